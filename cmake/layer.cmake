@@ -1,0 +1,20 @@
+# sdf_layer(NAME DIR [BACKEND] DEPS ...): a static library from DIR/*.cpp, plus
+# DIR/<platform>/*.cpp when BACKEND is given. Include paths are from the project root,
+# so code says #include "streams/stream.h".
+function(sdf_layer name dir)
+  cmake_parse_arguments(L "BACKEND" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+  if(L_BACKEND)
+    file(GLOB backend CONFIGURE_DEPENDS ${dir}/${SDF_PLATFORM}/*.cpp)
+    list(APPEND sources ${backend})
+  endif()
+  if(sources)
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${L_DEPS})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${L_DEPS})
+  endif()
+endfunction()

@@ -1,0 +1,56 @@
+// AES-256 decryption (FIPS-197 equivalent inverse cipher) and the CBC stream loop.
+//
+// Block decryption uses the processor's AES instructions when present and the table-driven
+// cipher otherwise; both give the same bytes. The stream loop moves data in chunks but keeps
+// the observable behaviour of a block-at-a-time loop: the same output, the same progress
+// values in the same order, the same errors, the same bytes in the destination after one.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+#include "streams/stream.h"
+
+namespace sdf {
+
+using AesKey256 = std::array<std::uint8_t, 32>;
+using AesBlock = std::array<std::uint8_t, 16>;
+
+// Round keys 0..14 of the equivalent inverse cipher, one 32-bit little-endian word per column.
+struct AesDecryptionSchedule {
+  std::uint32_t Words[60];
+};
+
+class EAESError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Plain bytes written so far; may be empty (no progress).
+using AesProgressProc = std::function<void(std::int32_t done)>;
+
+// Which block cipher runs. Auto picks AES instructions when the processor has them.
+enum class AesPath { Auto, Table, Instructions };
+bool AesInstructionsAvailable();
+
+void AesExpandDecryptionKey(const AesKey256& key, AesDecryptionSchedule& schedule);
+void AesDecryptBlock(const AesBlock& in, const AesDecryptionSchedule& schedule, AesBlock& out,
+                     AesPath path = AesPath::Auto);
+
+// count 0: the whole source from position 0; otherwise min(count, what remains).
+// Raises EAESError "Invalid buffer size for decryption", "Stream read error", "Stream write error".
+void AesDecryptStream(TStream& source, std::int32_t count, const AesKey256& key,
+                      const AesProgressProc& progress, TStream& dest, const AesBlock& iv,
+                      AesPath path = AesPath::Auto);
+void AesDecryptStreamExpanded(TStream& source, std::int32_t count,
+                              const AesDecryptionSchedule& schedule,
+                              const AesProgressProc& progress, TStream& dest, const AesBlock& iv,
+                              AesPath path = AesPath::Auto);
+
+// 32 zero bytes with the first min(32, length) bytes of the decoded password over them.
+AesKey256 MakeAesKey(const std::string& decodedPassword);
+
+}  // namespace sdf

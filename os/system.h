@@ -1,0 +1,44 @@
+// The rest of the platform layer: program path, folders, temporary files, text comparison,
+// and the shell. Paths follow the rules of os/file.h (Windows-1252, backslashes).
+#pragma once
+
+#include <string>
+
+namespace os {
+
+// Full path of the running program.
+std::string ModulePath();
+// The process's current folder, without a trailing backslash (except a drive root).
+std::string CurrentFolder();
+// The user's folder for temporary files, ending in a backslash; empty on failure.
+std::string TempFolder();
+// A new empty file with a unique name in TempFolder(), named from up to three characters of
+// prefix; its full path, or empty on failure.
+std::string CreateTempFile(const std::string& prefix);
+
+bool FolderExists(const std::string& path);
+bool FileExists(const std::string& path);
+// Creates every missing folder of path (relative paths count from the current folder).
+// True when the folder exists afterwards.
+bool CreateFolders(const std::string& path);
+bool RemoveFile(const std::string& path);
+
+// Equal under the user's locale, ignoring case (whole texts, full lengths).
+bool TextEqualsIgnoreCase(const std::string& a, const std::string& b);
+
+// Show states for Shell::Execute, the Windows values.
+constexpr int ShowNormal = 1;
+constexpr int Show = 5;
+
+// The system shell, injected so that tests can record calls instead of starting programs.
+class Shell {
+ public:
+  virtual ~Shell() = default;
+  virtual void Execute(const std::string& verb, const std::string& file,
+                       const std::string& parameters, const std::string& folder, int show) = 0;
+};
+
+// ShellExecuteA on Windows; xdg-open (detached) on POSIX.
+Shell& SystemShell();
+
+}  // namespace os

@@ -1,0 +1,102 @@
+// The stream family that carries every byte of the program.
+//
+// Positions and sizes are signed 32-bit. The virtual operations report by their counts only;
+// nothing here throws except the decompression stream (see zlib_stream.h).
+//
+// Unlike the classic family, the block helpers return what really moved, so that a caller can
+// tell a short source or a full disk from success.
+#pragma once
+
+#include <cstdint>
+
+#include "os/file.h"
+
+namespace sdf {
+
+class TStream {
+ public:
+  virtual ~TStream() = default;
+  TStream() = default;
+  TStream(const TStream&) = delete;
+  TStream& operator=(const TStream&) = delete;
+
+  virtual void Resize(std::int32_t newSize);
+  // Up to count bytes into buffer; the number read (0 at the end or on failure).
+  virtual std::int32_t ReadData(void* buffer, std::int32_t count) = 0;
+  // Up to count bytes from buffer; the number written (0 on failure).
+  virtual std::int32_t WriteData(const void* buffer, std::int32_t count) = 0;
+  // origin: 0 from the beginning, 1 from the current position, 2 from the end. New position.
+  virtual std::int32_t SeekTo(std::int32_t offset, std::uint16_t origin) = 0;
+
+  std::int32_t Position();
+  void SetPosition(std::int32_t position);
+  // Seeks to the end and back; -1 for a stream that cannot tell.
+  std::int32_t Size();
+  // One ReadData / WriteData when count is not 0; the number that moved.
+  std::int32_t ReadBlock(void* buffer, std::int32_t count);
+  std::int32_t WriteBlock(const void* buffer, std::int32_t count);
+  // Copies count bytes from source (at its position) to this stream (at its position) in chunks
+  // of at most CopyChunk bytes. A count of 0 copies the whole source from its position 0.
+  // Stops at the end of the source or at a short write; returns the number of bytes written.
+  std::int32_t CopyBytesFrom(TStream& source, std::int32_t count);
+
+  static constexpr std::int32_t CopyChunk = 61440;
+};
+
+// A stream over an operating-system file handle. It does not own the handle.
+class THandleStream : public TStream {
+ public:
+  explicit THandleStream(os::FileHandle handle) : handle_(handle) {}
+  void Resize(std::int32_t newSize) override;
+  std::int32_t ReadData(void* buffer, std::int32_t count) override;
+  std::int32_t WriteData(const void* buffer, std::int32_t count) override;
+  std::int32_t SeekTo(std::int32_t offset, std::uint16_t origin) override;
+  os::FileHandle Handle() const { return handle_; }
+  bool IsOpen() const { return handle_ != os::kInvalidHandle; }
+
+ protected:
+  os::FileHandle handle_;
+};
+
+// Opens or creates a file (modes in os/file.h) and closes it on destruction. A failed open
+// leaves an invalid handle: reads and writes give 0, Position and Size give -1.
+class TFileStream : public THandleStream {
+ public:
+  TFileStream(const std::string& fileName, std::uint16_t mode);
+  ~TFileStream() override;
+};
+
+// Reads and seeks over a block of memory it does not own. The position may lie beyond the size.
+class TCustomMemoryStream : public TStream {
+ public:
+  void AttachMemory(void* memory, std::int32_t size);
+  std::int32_t ReadData(void* buffer, std::int32_t count) override;
+  std::int32_t SeekTo(std::int32_t offset, std::uint16_t origin) override;
+  void* Memory() const { return memory_; }
+
+ protected:
+  void* memory_ = nullptr;
+  std::int32_t size_ = 0;
+  std::int32_t position_ = 0;
+};
+
+// A growing memory stream that owns its block; capacity moves in steps of 8192 bytes.
+// When memory cannot be had, writes give 0 and Resize leaves the size as it was.
+class TMemoryStream : public TCustomMemoryStream {
+ public:
+  ~TMemoryStream() override;
+  void Resize(std::int32_t newSize) override;
+  std::int32_t WriteData(const void* buffer, std::int32_t count) override;
+  // Rounds capacity up to a multiple of 8192 (0 stays 0) and returns the block for it,
+  // or nullptr when it cannot be had.
+  virtual void* Reallocate(std::int32_t& capacity);
+
+  bool Reserve(std::int32_t capacity);
+  void Empty();
+  std::int32_t Capacity() const { return capacity_; }
+
+ private:
+  std::int32_t capacity_ = 0;
+};
+
+}  // namespace sdf

@@ -1,0 +1,71 @@
+// Inflation on the fly from a source stream, as a read-only stream of the same family.
+//
+// The source stays the caller's. Input is fetched in chunks of InputChunk bytes; the progress
+// event fires once per fetch, before that chunk is inflated. Position counts the bytes inflated
+// so far; setting it to 0 restarts from position 0 of the source, forward seeks inflate and
+// discard, anything else raises EDecompressionError("Invalid stream operation"). Damaged data
+// raises EDecompressionError("error"). When the source runs dry, ReadData returns what it
+// produced. Once a read has failed, the stream stays failed: every later read raises again.
+#pragma once
+
+#include <zlib.h>
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "streams/stream.h"
+
+namespace sdf {
+
+class EZlibError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class EDecompressionError : public EZlibError {
+ public:
+  using EZlibError::EZlibError;
+};
+
+// A handler with its context; the handler gets the context and the sending stream.
+struct TProgressEvent {
+  void (*Handler)(void* context, TStream& sender) = nullptr;
+  void* Context = nullptr;
+};
+
+class TCustomZlibStream : public TStream {
+ public:
+  explicit TCustomZlibStream(TStream& source);
+  ~TCustomZlibStream() override;
+
+  TProgressEvent ProgressEvent;
+  virtual void NotifyProgress();
+
+  static constexpr std::int32_t InputChunk = 65536;
+
+ protected:
+  TStream& source_;
+  std::int32_t savedSourcePosition_;
+  z_stream zstream_{};
+  std::unique_ptr<unsigned char[]> input_;
+};
+
+class TDecompressionStream : public TCustomZlibStream {
+ public:
+  explicit TDecompressionStream(TStream& source);
+  ~TDecompressionStream() override;
+
+  std::int32_t ReadData(void* buffer, std::int32_t count) override;
+  std::int32_t WriteData(const void* buffer, std::int32_t count) override;  // always raises
+  std::int32_t SeekTo(std::int32_t offset, std::uint16_t origin) override;
+
+  // Bytes inflated so far; the same as Position, without the call.
+  std::int64_t TotalOut() const { return static_cast<std::int64_t>(zstream_.total_out); }
+
+ private:
+  bool failed_ = false;
+};
+
+}  // namespace sdf

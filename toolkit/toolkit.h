@@ -1,0 +1,141 @@
+// Our own small window library: the operations the decryptor window needs, nothing more.
+//
+// A Toolkit creates controls and hands out ControlIds; every other call names a control by its
+// id. Texts are Windows-1252 bytes. Colours are 0x00BBGGRR; a value with the top bit set is the
+// system colour of its low byte, resolved by the backend. Handlers run on the one UI thread,
+// also nested inside ProcessMessages while a long operation runs.
+//
+// Backends: toolkit/win32 (real windows) and toolkit/headless (no screen, scripted; for tests).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace tk {
+
+using Color = std::uint32_t;
+using ControlId = int;  // 0 names no control
+constexpr ControlId kNoControl = 0;
+
+enum class ControlKind {
+  Window,         // top-level window; its text is the caption
+  GradientPanel,  // self-drawn vertical gradient, one band per pixel row
+  LinkStrip,      // self-drawn strip: text with a 1-pixel shadow, clickable
+  Label,          // static text
+  Edit,           // single-line edit, optionally a password field
+  Button,         // flat push button drawn by us
+  ProgressBar,    // smooth bar, range 0..100
+  RichText,       // read-only rich-text view with address detection
+  PaintBox,       // blank control drawn by its paint handler
+};
+
+enum class Align { None, Top, Client };
+
+struct Rect {
+  int Left = 0, Top = 0, Width = 0, Height = 0;
+};
+
+struct ControlOptions {
+  ControlKind Kind = ControlKind::Label;
+  ControlId Parent = kNoControl;
+  Rect Bounds;                // relative to the parent's client area; Window: outer size
+  Align Alignment = Align::None;
+  std::string Text;
+  bool Bold = false;
+  bool TabStop = false;
+  bool Password = false;      // Edit: show the system's mask character
+  bool Visible = true;
+  bool Transparent = false;   // Label, ProgressBar: the parent's drawing shows behind
+  bool AutoSize = false;      // Label: sized to its text
+  bool NoMaximize = false;    // Window
+};
+
+class Bitmap {
+ public:
+  virtual ~Bitmap() = default;
+  virtual int Width() const = 0;
+  virtual int Height() const = 0;
+};
+
+// Drawing surface handed to a PaintBox's paint handler; clips to the control.
+class Canvas {
+ public:
+  virtual ~Canvas() = default;
+  virtual int Width() const = 0;
+  virtual int Height() const = 0;
+  virtual void Draw(const Bitmap& bitmap, int left, int top) = 0;
+  virtual void DrawStretched(const Bitmap& bitmap, const Rect& target) = 0;
+};
+
+struct Handlers {
+  std::function<void()> Click;
+  std::function<void(int key)> KeyUp;                    // key code, e.g. 13 for Enter
+  std::function<void(const std::string& url)> Link;      // RichText: press on a detected address
+  std::function<void(Canvas& canvas)> Paint;             // PaintBox
+  std::function<void()> Destroy;                         // Window, when it is destroyed
+};
+
+// Message box flags and results, with the values of the Windows API.
+namespace mb {
+constexpr unsigned Ok = 0x0;
+constexpr unsigned YesNo = 0x4;
+constexpr unsigned IconQuestion = 0x20;
+constexpr unsigned IconExclamation = 0x30;
+constexpr unsigned SetForeground = 0x10000;
+constexpr int IdOk = 1;
+constexpr int IdYes = 6;
+constexpr int IdNo = 7;
+}  // namespace mb
+
+// Beep types for Beep(), the Windows message-beep values.
+namespace beep {
+constexpr unsigned Default = 0x0;
+constexpr unsigned Exclamation = 0x30;
+}  // namespace beep
+
+class Toolkit {
+ public:
+  virtual ~Toolkit() = default;
+
+  virtual ControlId Create(const ControlOptions& options, Handlers handlers) = 0;
+
+  virtual void SetText(ControlId id, const std::string& text) = 0;
+  virtual std::string Text(ControlId id) const = 0;
+  virtual void SetColor(ControlId id, Color background) = 0;
+  virtual void SetTextColor(ControlId id, Color text) = 0;
+  virtual void SetShadowColor(ControlId id, Color shadow) = 0;       // LinkStrip
+  virtual void SetGradient(ControlId id, Color top, Color bottom) = 0;  // GradientPanel
+  virtual void SetBarColor(ControlId id, Color bar) = 0;             // ProgressBar
+  virtual void SetProgress(ControlId id, int position) = 0;          // ProgressBar, 0..100
+  virtual void SetBold(ControlId id, bool bold) = 0;
+  virtual void SetVisible(ControlId id, bool visible) = 0;
+  virtual void SetEnabled(ControlId id, bool enabled) = 0;
+  virtual bool Enabled(ControlId id) const = 0;
+  virtual void SetFocus(ControlId id) = 0;
+  virtual void Invalidate(ControlId id) = 0;
+  virtual void ProcessPaint(ControlId id) = 0;           // paint what is pending for one control
+  virtual void SetPasswordChar(ControlId id, char mask) = 0;  // Edit; 0 shows the text
+  virtual void LoadRichText(ControlId id, const std::string& rtf) = 0;  // replaces the content
+  virtual void SetCaret(ControlId id, int position) = 0;  // RichText
+
+  // An empty bitmap for empty bytes; nullptr for bytes that are no bitmap.
+  virtual std::unique_ptr<Bitmap> LoadBitmap(const std::string& bytes) = 0;
+
+  virtual void CenterOnScreen(ControlId window) = 0;
+  virtual void ShowMinimizedNoActivate(ControlId window) = 0;
+  virtual void PostClose(ControlId window) = 0;          // takes effect back in the loop
+  virtual void ProcessMessages() = 0;                    // handle what is queued, if anything
+  virtual void RunLoop(ControlId window) = 0;            // show, dispatch until closed, destroy
+
+  // owner kNoControl: a box without owner window.
+  virtual int MessageBox(ControlId owner, const std::string& caption, const std::string& text,
+                         unsigned flags) = 0;
+  virtual void Beep(unsigned type) = 0;
+  // The chosen file-system folder, or nothing when cancelled.
+  virtual std::optional<std::string> BrowseFolder(ControlId owner, const std::string& title) = 0;
+};
+
+}  // namespace tk
