@@ -1,0 +1,61 @@
+// The extraction engine: walks a package body and writes every entry under a destination.
+// It runs without a window; the window, sdfx and the benchmarks plug in through the observer.
+//
+// Failures raise (EExtractionError for what the engine itself detects: an unsafe name, an
+// output file that cannot be created, a short write, a decryption that failed; the package
+// layer's and the streams' exceptions pass through). Whatever happens, the temporary files of
+// the entry in progress are removed; files completed before the failure stay.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+#include "streams/stream.h"
+
+namespace sdf {
+
+class EExtractionError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class ExtractionObserver {
+ public:
+  virtual ~ExtractionObserver() = default;
+  // Tested before each entry; the entry in progress is always finished.
+  virtual bool CancelRequested() { return false; }
+  // The name part of the entry whose name block was just decrypted.
+  virtual void EntryNamed(const std::string& currentName) { (void)currentName; }
+  // The cipher's reports for one stream (a name block or contents): done of total plain bytes.
+  virtual void DecryptProgress(std::int32_t done, std::int32_t total) { (void)done; (void)total; }
+  // Once per fetched chunk of compressed input; percent of the entry inflated so far, 0 first.
+  virtual void DecompressProgress(int percent) { (void)percent; }
+  // The run's overall percentage, twice per entry.
+  virtual void OverallProgress(int percent) { (void)percent; }
+  // An entry's file is complete.
+  virtual void EntryWritten(const std::string& outPath) { (void)outPath; }
+};
+
+struct ExtractionOptions {
+  // The program's way: encrypted contents to a "raw" temporary file, decrypted to "dec", then
+  // out. Without: package → decryption → inflation → output, streamed (same bytes).
+  bool UseTempFiles = true;
+  // An existing output file is overwritten; without, it is an error.
+  bool Overwrite = true;
+};
+
+struct ExtractionResult {
+  bool Cancelled = false;
+  std::string RunFile;       // last entry marked to run
+  std::string MessageFile;   // last entry named "12MSGevt.txt" (any case)
+  std::string ExtractedDir;  // the folder written into, ending in a backslash
+};
+
+// package: the whole package file; noticeTail: where the trailer's text blocks end, counted
+// from the end of the file; dest: the destination folder (a backslash is added if missing).
+ExtractionResult ExtractAll(TStream& package, std::int32_t noticeTail,
+                            const std::string& decodedPassword, const std::string& dest,
+                            ExtractionObserver& observer, const ExtractionOptions& options = {});
+
+}  // namespace sdf

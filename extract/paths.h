@@ -1,0 +1,29 @@
+// Path routines of the extraction run. Paths are program paths (Windows-1252, backslashes).
+#pragma once
+
+#include <string>
+
+namespace sdf {
+
+// Up to and including the last backslash or colon; empty when there is none.
+std::string FolderPart(const std::string& path);
+// What follows the last backslash or colon.
+std::string NamePart(const std::string& path);
+bool FolderExists(const std::string& path);
+
+// A stored name is safe when it is a drive root ("C:\") followed by one or more plain
+// components: no empty, "." or ".." component, no further colon, no device name (CON, NUL,
+// COM1 ...), no UNC or "\\?\" form; '/' counts as a separator as it does on Windows.
+bool IsSafeStoredName(const std::string& name);
+
+// dest + the stored name without its drive root; creates the folders it needs (failures are
+// not reported here: the output file then cannot be created, which the run reports).
+// The name must be safe (IsSafeStoredName).
+std::string BuildOutputPath(const std::string& dest, const std::string& name);
+
+// The user's temporary folder + "sfd_inst\", created; empty when it cannot be made.
+std::string SetupTempDir();
+// A new empty temporary file named from prefix; empty on failure.
+std::string TempFileName(const std::string& prefix);
+
+}  // namespace sdf
