@@ -100,6 +100,8 @@ class Toolkit {
  public:
   virtual ~Toolkit() = default;
 
+  // A new control starts enabled, with its parent's background and text colours at that moment
+  // (a window starts with the system's button-face and window-text colours).
   virtual ControlId Create(const ControlOptions& options, Handlers handlers) = 0;
 
   virtual void SetText(ControlId id, const std::string& text) = 0;
