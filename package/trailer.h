@@ -1,0 +1,77 @@
+// The trailer readers: the package's description, read backwards from the end of its file.
+//
+// Call them in this order, each reader starting where the previous one stopped: CheckMagic,
+// ReadDesign, ReadPicture, ReadRichText, ReadLinkUrl, ReadLinkCaption, ReadNotice. The tails
+// (distances from the end of the file to a block's first data byte) are valid from the reader
+// that sets them on; PasswordDigestMatches and BodyPosition need all of them.
+//
+// Every length is checked against the file before it is used: a negative length, or one that
+// points before the start of the file, raises EPackageError (the file is not a package).
+// Damaged compressed data raises EDecompressionError. The stream stays the caller's and is
+// left wherever the last read put it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "crypto/sec_hash.h"
+#include "package/records.h"
+#include "streams/stream.h"
+
+namespace sdf {
+
+class TTrailerReader {
+ public:
+  explicit TTrailerReader(TStream& package) : package_(package) {}
+
+  // True when the file ends in SdfMagicArchive or SdfMagicSetup; sets InstallMode (setup
+  // magic). A file shorter than 4 bytes or a stream that cannot tell its size gives false.
+  bool CheckMagic();
+  bool InstallMode() const { return installMode_; }
+
+  // Reads the 100-byte record over design with one read; a short read changes only the bytes
+  // read. False when the file cannot hold the record.
+  bool ReadDesign(SdfDesign& design);
+
+  // The inflated block, at most UnpackedSize bytes (fewer when the zlib stream ends early);
+  // empty when StoredSize or UnpackedSize is 0. Set PictureTail / RichTextTail.
+  std::string ReadPicture();
+  std::string ReadRichText();
+
+  // Set LinkUrlTail / LinkCaptionTail / NoticeTail. A stored length of 0 gives false (or no
+  // notice) and leaves the text alone; otherwise the text is the stored bytes up to the first
+  // zero byte, and the tail counts the whole stored length.
+  bool ReadLinkUrl(std::string& url);
+  bool ReadLinkCaption(std::string& caption);
+  std::optional<std::string> ReadNotice();
+
+  // Compares the 20 stored digest bytes in front of the notice with digest, word by word.
+  // False when they cannot be read.
+  bool PasswordDigestMatches(const SecDigest& digest);
+
+  // Where the BodySize field lies (n - NoticeTail - 24); raises EPackageError when that is
+  // before the start of the file.
+  std::int32_t BodySizePosition();
+
+  std::int32_t PictureTail() const { return pictureTail_; }
+  std::int32_t RichTextTail() const { return richTextTail_; }
+  std::int32_t LinkUrlTail() const { return linkUrlTail_; }
+  std::int32_t LinkCaptionTail() const { return linkCaptionTail_; }
+  std::int32_t NoticeTail() const { return noticeTail_; }
+
+ private:
+  std::int64_t FileSize();
+  std::string ReadBlock(std::int32_t headerTail, std::int32_t& tail);
+  std::optional<std::string> ReadText(std::int32_t previousTail, std::int32_t& tail);
+
+  TStream& package_;
+  bool installMode_ = false;
+  std::int32_t pictureTail_ = 0;
+  std::int32_t richTextTail_ = 0;
+  std::int32_t linkUrlTail_ = 0;
+  std::int32_t linkCaptionTail_ = 0;
+  std::int32_t noticeTail_ = 0;
+};
+
+}  // namespace sdf
