@@ -15,9 +15,25 @@
 
 namespace sdf {
 
+// What went wrong, for callers that tell a hostile or damaged package from a local failure
+// (sdfx's exit codes); the window shows one box for all of them.
+enum class ExtractionFault {
+  Damaged,           // the contents came out shorter than stated, or decryption failed
+  UnsafeName,        // a stored name that could write outside the destination
+  CannotCreate,      // an output or temporary file that cannot be created
+  AlreadyExists,     // an existing output file while Overwrite is off
+  ShortWrite,        // the disk took fewer bytes than given
+};
+
 class EExtractionError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+  EExtractionError(ExtractionFault fault, const std::string& what)
+      : std::runtime_error(what), fault_(fault) {}
+  ExtractionFault Fault() const { return fault_; }
+
+ private:
+  ExtractionFault fault_ = ExtractionFault::Damaged;
 };
 
 class ExtractionObserver {
