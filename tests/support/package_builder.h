@@ -7,12 +7,14 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "crypto/sec_hash.h"
 #include "package/records.h"
+#include "streams/stream.h"
 
 namespace sdf::test {
 
@@ -69,6 +71,9 @@ class PackageBuilder {
   std::string Build(PackageLayout* layout = nullptr) const;
   void WriteTo(const std::filesystem::path& path, PackageLayout* layout = nullptr) const;
 };
+
+// A memory stream holding a copy of bytes, positioned at 0.
+std::unique_ptr<TMemoryStream> MemoryStreamOf(const std::string& bytes);
 
 // Overwrites 4 bytes of file at offset with value, little-endian.
 void PatchLe32(std::string& file, std::int64_t offset, std::int32_t value);

@@ -1,0 +1,158 @@
+#include "package/trailer.h"
+
+#include <algorithm>
+
+#include "crypto/password.h"
+#include "package/error.h"
+#include "streams/zlib_stream.h"
+
+namespace sdf {
+
+namespace {
+
+// Reads exactly count bytes at position, or raises: a trailer field that cannot be read in
+// full means the lengths in front of it were wrong.
+void ReadExactly(TStream& stream, std::int64_t position, void* buffer, std::int32_t count,
+                 const char* what) {
+  if (position < 0 || stream.SeekTo(static_cast<std::int32_t>(position), 0) != position ||
+      stream.ReadBlock(buffer, count) != count) {
+    throw EPackageError(what);
+  }
+}
+
+std::string CutAtZero(std::string text) {
+  const auto zero = text.find('\0');
+  if (zero != std::string::npos) text.resize(zero);
+  return text;
+}
+
+}  // namespace
+
+std::int64_t TTrailerReader::FileSize() {
+  const std::int32_t n = package_.Size();
+  if (n < 0) throw EPackageError("file size unknown");
+  return n;
+}
+
+bool TTrailerReader::CheckMagic() {
+  const std::int32_t n = package_.Size();
+  std::uint8_t bytes[4];
+  if (n < 4 || package_.SeekTo(n - 4, 0) != n - 4 || package_.ReadBlock(bytes, 4) != 4) {
+    return false;
+  }
+  const std::int32_t magic = ReadLe32(bytes);
+  installMode_ = magic == SdfMagicSetup;
+  return magic == SdfMagicArchive || magic == SdfMagicSetup;
+}
+
+bool TTrailerReader::ReadDesign(SdfDesign& design) {
+  const std::int32_t n = package_.Size();
+  if (n < 4 + SdfDesignSize) return false;
+  const std::int32_t position = n - 4 - SdfDesignSize;
+  if (package_.SeekTo(position, 0) != position) return false;
+  std::uint8_t bytes[SdfDesignSize];
+  const std::int32_t got = package_.ReadData(bytes, SdfDesignSize);
+  DecodeDesign(bytes, got, design);
+  return true;
+}
+
+std::string TTrailerReader::ReadBlock(std::int32_t headerTail, std::int32_t& tail) {
+  const std::int64_t n = FileSize();
+  std::uint8_t bytes[SdfEntryHeaderSize];
+  ReadExactly(package_, n - headerTail, bytes, SdfEntryHeaderSize, "trailer block header out of range");
+  const SdfEntryHeader header = DecodeEntryHeader(bytes);
+  if (header.StoredSize < 0 || header.UnpackedSize < 0) {
+    throw EPackageError("negative trailer block size");
+  }
+  const std::int64_t end = static_cast<std::int64_t>(headerTail) + header.StoredSize;
+  if (end > n) throw EPackageError("trailer block before the start of the file");
+  tail = static_cast<std::int32_t>(end);
+  if (header.StoredSize == 0 || header.UnpackedSize == 0) return {};
+  if (header.UnpackedSize > MaxInflatedSize(header.StoredSize)) {
+    throw EPackageError("trailer block inflated size out of range");
+  }
+
+  TMemoryStream source;
+  if (package_.SeekTo(static_cast<std::int32_t>(n - end), 0) != n - end ||
+      source.CopyBytesFrom(package_, header.StoredSize) != header.StoredSize) {
+    throw EPackageError("trailer block truncated");
+  }
+  source.SetPosition(0);
+  TDecompressionStream inflater(source);
+  inflater.SetPosition(0);
+
+  // Grows with what really comes out, never beyond UnpackedSize.
+  std::string inflated;
+  std::int32_t left = header.UnpackedSize;
+  while (left > 0) {
+    const std::int32_t chunk = std::min<std::int32_t>(left, TStream::CopyChunk);
+    const std::size_t at = inflated.size();
+    inflated.resize(at + static_cast<std::size_t>(chunk));
+    const std::int32_t got = inflater.ReadData(&inflated[at], chunk);
+    inflated.resize(at + static_cast<std::size_t>(got));
+    if (got <= 0) break;
+    left -= got;
+  }
+  return inflated;
+}
+
+std::string TTrailerReader::ReadPicture() {
+  return ReadBlock(4 + SdfDesignSize + SdfEntryHeaderSize, pictureTail_);
+}
+
+std::string TTrailerReader::ReadRichText() {
+  return ReadBlock(pictureTail_ + SdfEntryHeaderSize, richTextTail_);
+}
+
+std::optional<std::string> TTrailerReader::ReadText(std::int32_t previousTail,
+                                                    std::int32_t& tail) {
+  const std::int64_t n = FileSize();
+  std::uint8_t bytes[4];
+  ReadExactly(package_, n - previousTail - 4, bytes, 4, "text length out of range");
+  const std::int32_t length = ReadLe32(bytes);
+  if (length < 0) throw EPackageError("negative text length");
+  const std::int64_t end = static_cast<std::int64_t>(previousTail) + 4 + length;
+  if (end > n) throw EPackageError("text before the start of the file");
+  tail = static_cast<std::int32_t>(end);
+  if (length == 0) return std::nullopt;
+  std::string text(static_cast<std::size_t>(length), '\0');
+  ReadExactly(package_, n - end, &text[0], length, "text truncated");
+  return CutAtZero(std::move(text));
+}
+
+bool TTrailerReader::ReadLinkUrl(std::string& url) {
+  auto text = ReadText(richTextTail_, linkUrlTail_);
+  if (!text) return false;
+  url = std::move(*text);
+  return true;
+}
+
+bool TTrailerReader::ReadLinkCaption(std::string& caption) {
+  auto text = ReadText(linkUrlTail_, linkCaptionTail_);
+  if (!text) return false;
+  caption = std::move(*text);
+  return true;
+}
+
+std::optional<std::string> TTrailerReader::ReadNotice() {
+  return ReadText(linkCaptionTail_, noticeTail_);
+}
+
+bool TTrailerReader::PasswordDigestMatches(const SecDigest& digest) {
+  const std::int32_t n = package_.Size();
+  const std::int64_t position = static_cast<std::int64_t>(n) - noticeTail_ - 20;
+  std::uint8_t stored[20];
+  if (n < 0 || position < 0 || package_.SeekTo(static_cast<std::int32_t>(position), 0) != position ||
+      package_.ReadBlock(stored, 20) != 20) {
+    return false;
+  }
+  return DigestMatches(digest, stored);
+}
+
+std::int32_t TTrailerReader::BodySizePosition() {
+  const std::int64_t position = FileSize() - noticeTail_ - 24;
+  if (position < 0) throw EPackageError("body size field before the start of the file");
+  return static_cast<std::int32_t>(position);
+}
+
+}  // namespace sdf

@@ -1,0 +1,307 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "crypto/password.h"
+#include "package/error.h"
+#include "package/trailer.h"
+#include "streams/zlib_stream.h"
+#include "tests/support/package_builder.h"
+
+namespace sdf {
+namespace {
+
+using test::MemoryStreamOf;
+using test::PackageBuilder;
+using test::PackageLayout;
+using test::PatchLe32;
+
+// Runs the readers in the window's order and keeps what they gave.
+struct TrailerRead {
+  bool Magic = false;
+  bool InstallMode = false;
+  SdfDesign Design = InitialDesign();
+  std::string Picture, RichText;
+  std::string LinkUrl = "default url", LinkCaption = "default caption";
+  bool HasUrl = false, HasCaption = false;
+  std::optional<std::string> Notice;
+  std::int32_t Tails[5] = {};
+};
+
+TrailerRead ReadAll(TTrailerReader& reader) {
+  TrailerRead r;
+  r.Magic = reader.CheckMagic();
+  r.InstallMode = reader.InstallMode();
+  EXPECT_TRUE(reader.ReadDesign(r.Design));
+  r.Picture = reader.ReadPicture();
+  r.RichText = reader.ReadRichText();
+  r.HasUrl = reader.ReadLinkUrl(r.LinkUrl);
+  r.HasCaption = reader.ReadLinkCaption(r.LinkCaption);
+  r.Notice = reader.ReadNotice();
+  r.Tails[0] = reader.PictureTail();
+  r.Tails[1] = reader.RichTextTail();
+  r.Tails[2] = reader.LinkUrlTail();
+  r.Tails[3] = reader.LinkCaptionTail();
+  r.Tails[4] = reader.NoticeTail();
+  return r;
+}
+
+TrailerRead ReadAll(TStream& stream) {
+  TTrailerReader reader(stream);
+  return ReadAll(reader);
+}
+
+TEST(PackageTrailer, ReadsEveryBlockOfAFullTrailer) {
+  PackageBuilder b;
+  b.Design.Language = 1;
+  b.Design.OkButtonColor = 0x80000005;  // a system colour
+  b.Picture = std::string("BM") + std::string(3000, '\x42');
+  b.RichText = "{\\rtf1\\ansi Gr\\'fc\\'dfe}";
+  b.LinkUrl = "https://example.org/";
+  b.LinkCaption = "<<< example >>>";
+  b.Notice = std::string(153, 'N');
+  PackageLayout layout;
+  const std::string file = b.Build(&layout);
+  auto stream = MemoryStreamOf(file);
+
+  const TrailerRead r = ReadAll(*stream);
+  EXPECT_TRUE(r.Magic);
+  EXPECT_FALSE(r.InstallMode);
+  EXPECT_EQ(r.Design.Language, 1);
+  EXPECT_EQ(r.Design.OkButtonColor, 0x80000005u);
+  EXPECT_EQ(r.Picture, b.Picture);
+  EXPECT_EQ(r.RichText, b.RichText);
+  EXPECT_TRUE(r.HasUrl);
+  EXPECT_EQ(r.LinkUrl, b.LinkUrl);
+  EXPECT_EQ(r.LinkCaption, b.LinkCaption);
+  ASSERT_TRUE(r.Notice);
+  EXPECT_EQ(*r.Notice, b.Notice);
+
+  // Each block's data ends where the next reader's length or header begins.
+  const std::int64_t n = static_cast<std::int64_t>(file.size());
+  EXPECT_EQ(n - r.Tails[0], layout.RichTextHeaderAt + 16);
+  EXPECT_EQ(n - r.Tails[1], layout.LinkUrlLengthAt + 4);
+  EXPECT_EQ(n - r.Tails[2], layout.LinkCaptionLengthAt + 4);
+  EXPECT_EQ(n - r.Tails[3], layout.NoticeLengthAt + 4);
+  EXPECT_EQ(n - r.Tails[4], layout.DigestAt + 20);
+  EXPECT_EQ(r.Tails[4], r.Tails[3] + 4 + 153);
+}
+
+TEST(PackageTrailer, DigestAndBodySizeLieInFrontOfTheNotice) {
+  PackageBuilder b;
+  b.Notice = "Read me first.";
+  b.LinkCaption = "c";
+  PackageLayout layout;
+  auto stream = MemoryStreamOf(b.Build(&layout));
+  TTrailerReader reader(*stream);
+  ReadAll(reader);
+  EXPECT_TRUE(reader.PasswordDigestMatches(ComputePasswordDigest("secret")));
+  EXPECT_FALSE(reader.PasswordDigestMatches(ComputePasswordDigest("Secret")));
+  EXPECT_EQ(reader.BodySizePosition(), layout.BodySizeAt);
+}
+
+TEST(PackageTrailer, MagicDecidesPackageAndInstallMode) {
+  struct Case {
+    std::int32_t Magic;
+    bool IsPackage;
+    bool Install;
+  };
+  for (const Case c : {Case{130261, true, false}, Case{920463, true, true}, Case{0, false, false},
+                       Case{130262, false, false}, Case{-130261, false, false}}) {
+    PackageBuilder b;
+    b.Magic = c.Magic;
+    auto stream = MemoryStreamOf(b.Build());
+    TTrailerReader reader(*stream);
+    EXPECT_EQ(reader.CheckMagic(), c.IsPackage) << c.Magic;
+    EXPECT_EQ(reader.InstallMode(), c.Install) << c.Magic;
+  }
+  auto tiny = MemoryStreamOf("\xD5\xFC\x01");
+  EXPECT_FALSE(TTrailerReader(*tiny).CheckMagic());
+}
+
+TEST(PackageTrailer, EmptyBlocksAndTextsOccupyOnlyTheirHeadersAndLengths) {
+  PackageBuilder b;
+  auto stream = MemoryStreamOf(b.Build());
+  const TrailerRead r = ReadAll(*stream);
+  EXPECT_TRUE(r.Picture.empty());
+  EXPECT_TRUE(r.RichText.empty());
+  EXPECT_FALSE(r.HasUrl);
+  EXPECT_FALSE(r.HasCaption);
+  EXPECT_EQ(r.LinkUrl, "default url");  // left alone
+  EXPECT_EQ(r.LinkCaption, "default caption");
+  EXPECT_FALSE(r.Notice);
+  EXPECT_EQ(r.Tails[0], 120);
+  EXPECT_EQ(r.Tails[1], 136);
+  EXPECT_EQ(r.Tails[4], r.Tails[1] + 12);
+}
+
+TEST(PackageTrailer, TextsEndAtAZeroByteAndTailsCountTheWholeLength) {
+  PackageBuilder b;
+  b.LinkUrl = std::string("http://a.example/\0hidden", 24);
+  b.Notice = std::string("\0after", 6);
+  auto stream = MemoryStreamOf(b.Build());
+  const TrailerRead r = ReadAll(*stream);
+  EXPECT_EQ(r.LinkUrl, "http://a.example/");
+  EXPECT_EQ(r.Tails[2], r.Tails[1] + 4 + 24);
+  ASSERT_TRUE(r.Notice);  // a stored notice, empty as a text
+  EXPECT_EQ(*r.Notice, "");
+  EXPECT_EQ(r.Tails[4], r.Tails[3] + 4 + 6);
+}
+
+TEST(PackageTrailer, BlockWithoutUnpackedSizeIsEmptyWhateverItStores) {
+  PackageBuilder b;
+  b.RichText = "{\\rtf1 text}";
+  PackageLayout layout;
+  std::string file = b.Build(&layout);
+  PatchLe32(file, layout.RichTextHeaderAt + 4, 0);  // UnpackedSize
+  auto stream = MemoryStreamOf(file);
+  const TrailerRead r = ReadAll(*stream);
+  EXPECT_TRUE(r.RichText.empty());
+  EXPECT_EQ(r.Tails[1], r.Tails[0] + 16 + static_cast<std::int32_t>(layout.RichTextHeaderAt -
+                                                                   layout.LinkUrlLengthAt - 4));
+}
+
+// Hands out at most Limit bytes per read, as a stream that cannot give the whole record at once.
+class TShortReads : public TStream {
+ public:
+  TShortReads(TStream& inner, std::int32_t limit) : inner_(inner), limit_(limit) {}
+  std::int32_t ReadData(void* buffer, std::int32_t count) override {
+    return inner_.ReadData(buffer, count < limit_ ? count : limit_);
+  }
+  std::int32_t WriteData(const void*, std::int32_t) override { return 0; }
+  std::int32_t SeekTo(std::int32_t offset, std::uint16_t origin) override {
+    return inner_.SeekTo(offset, origin);
+  }
+
+ private:
+  TStream& inner_;
+  std::int32_t limit_;
+};
+
+TEST(PackageTrailer, ShortDesignReadKeepsTheRestOfTheInitialValues) {
+  PackageBuilder b;
+  SdfDesign black{};
+  b.Design = black;
+  b.Design.Language = 1;
+  auto stream = MemoryStreamOf(b.Build());
+  TShortReads shortReads(*stream, 8);
+  TTrailerReader reader(shortReads);
+  SdfDesign design = InitialDesign();
+  ASSERT_TRUE(reader.ReadDesign(design));
+  EXPECT_EQ(design.LinkShadowColor, 0u);         // read
+  EXPECT_EQ(design.LinkTextColor, 0xFFu);        // beyond the 8 bytes: initial
+  EXPECT_EQ(design.Language, 0);
+  auto tiny = MemoryStreamOf(std::string(103, '\0'));
+  EXPECT_FALSE(TTrailerReader(*tiny).ReadDesign(design));
+}
+
+TEST(PackageTrailer, DigestComparesTheStoredLayoutExactly) {
+  SecDigest digest = ComputePasswordDigest("secret");
+  struct Case {
+    const char* What;
+    SecDigest Stored;
+    bool Matches;
+  };
+  SecDigest lastByte = digest;
+  lastByte[19] ^= 1;
+  SecDigest standardOrder = digest;  // each word's bytes reversed: the usual SHA-1 byte string
+  for (int w = 0; w < 5; ++w) std::swap(standardOrder[4 * w], standardOrder[4 * w + 3]),
+                                  std::swap(standardOrder[4 * w + 1], standardOrder[4 * w + 2]);
+  for (const Case& c : {Case{"same", digest, true}, Case{"last byte", lastByte, false},
+                        Case{"standard byte order", standardOrder, false}}) {
+    PackageBuilder b;
+    b.Digest = c.Stored;
+    b.Notice = "n";
+    auto stream = MemoryStreamOf(b.Build());
+    TTrailerReader reader(*stream);
+    ReadAll(reader);
+    EXPECT_EQ(reader.PasswordDigestMatches(digest), c.Matches) << c.What;
+  }
+}
+
+enum class Reader { Picture, RichText, LinkUrl, LinkCaption, Notice, BodySize };
+
+// Reads up to and including the given reader; the damage must surface there.
+void ReadUpTo(TStream& stream, Reader last) {
+  TTrailerReader reader(stream);
+  std::string text;
+  reader.ReadPicture();
+  if (last == Reader::Picture) return;
+  reader.ReadRichText();
+  if (last == Reader::RichText) return;
+  reader.ReadLinkUrl(text);
+  if (last == Reader::LinkUrl) return;
+  reader.ReadLinkCaption(text);
+  if (last == Reader::LinkCaption) return;
+  reader.ReadNotice();
+  if (last == Reader::Notice) return;
+  reader.BodySizePosition();
+}
+
+TEST(PackageTrailer, DamagedLengthsAreRefusedByTheReaderThatMeetsThem) {
+  using Value = std::int32_t (*)(const PackageLayout&);
+  struct Case {
+    const char* What;
+    std::int64_t PackageLayout::*Field;
+    std::int32_t FieldOffset;
+    Value NewValue;
+    Reader FailsIn;
+  };
+  const Value fileSize = [](const PackageLayout& l) { return static_cast<std::int32_t>(l.FileSize); };
+  const Case cases[] = {
+      {"negative picture size", &PackageLayout::PictureHeaderAt, 8,
+       [](const PackageLayout&) { return -16; }, Reader::Picture},
+      {"picture before the file", &PackageLayout::PictureHeaderAt, 8, fileSize, Reader::Picture},
+      {"negative picture unpacked size", &PackageLayout::PictureHeaderAt, 4,
+       [](const PackageLayout&) { return -1; }, Reader::Picture},
+      {"impossible picture expansion", &PackageLayout::PictureHeaderAt, 4,
+       [](const PackageLayout&) { return 0x7FFFFFFF; }, Reader::Picture},
+      {"rich text before the file", &PackageLayout::RichTextHeaderAt, 8, fileSize,
+       Reader::RichText},
+      {"negative address length", &PackageLayout::LinkUrlLengthAt, 0,
+       [](const PackageLayout&) { return -1; }, Reader::LinkUrl},
+      {"address before the file", &PackageLayout::LinkUrlLengthAt, 0, fileSize, Reader::LinkUrl},
+      {"negative caption length", &PackageLayout::LinkCaptionLengthAt, 0,
+       [](const PackageLayout&) { return -4; }, Reader::LinkCaption},
+      {"notice far before the file", &PackageLayout::NoticeLengthAt, 0,
+       [](const PackageLayout&) { return 0x7FFFFFF0; }, Reader::Notice},
+      // The notice reaches down to byte 4: it fits, the digest and body size in front do not.
+      {"body size field before the file", &PackageLayout::NoticeLengthAt, 0,
+       [](const PackageLayout& l) { return static_cast<std::int32_t>(l.NoticeLengthAt - 4); },
+       Reader::BodySize},
+  };
+  for (const Case& c : cases) {
+    PackageBuilder b;
+    b.Picture = "BM picture bytes";
+    b.RichText = "{\\rtf1 x}";
+    b.LinkUrl = "u";
+    b.LinkCaption = "c";
+    b.Notice = "n";
+    PackageLayout layout;
+    std::string file = b.Build(&layout);
+    PatchLe32(file, layout.*c.Field + c.FieldOffset, c.NewValue(layout));
+    auto stream = MemoryStreamOf(file);
+    if (c.FailsIn != Reader::Picture) {
+      const auto before = static_cast<Reader>(static_cast<int>(c.FailsIn) - 1);
+      EXPECT_NO_THROW(ReadUpTo(*stream, before)) << c.What;
+    }
+    EXPECT_THROW(ReadUpTo(*stream, c.FailsIn), EPackageError) << c.What;
+  }
+}
+
+TEST(PackageTrailer, DamagedCompressedBlockRaisesTheInflationError) {
+  PackageBuilder b;
+  b.Picture = std::string(500, 'p');
+  PackageLayout layout;
+  std::string file = b.Build(&layout);
+  file[static_cast<std::size_t>(layout.PictureHeaderAt) - 20] ^= 0x55;  // inside the zlib data
+  file[static_cast<std::size_t>(layout.PictureHeaderAt) - 2] ^= 0x55;   // and its check value
+  auto stream = MemoryStreamOf(file);
+  EXPECT_THROW(ReadUpTo(*stream, Reader::Picture), EDecompressionError);
+
+  auto tooShort = MemoryStreamOf(std::string(119, '\0'));
+  EXPECT_THROW(ReadUpTo(*tooShort, Reader::Picture), EPackageError);
+}
+
+}  // namespace
+}  // namespace sdf
