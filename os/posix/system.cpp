@@ -1,0 +1,124 @@
+// The rest of the platform layer over POSIX calls. Paths cross the edge through NativePath
+// and ProgramPath, so callers see Windows-style program paths here as well.
+#include "os/system.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "os/folder_chain.h"
+#include "os/posix/native_path.h"
+
+namespace os {
+namespace {
+
+bool Stat(const std::string& path, struct stat& info) {
+  return stat(NativePath(path).c_str(), &info) == 0;
+}
+
+// Windows-1252 lower case to upper case, as the Windows locale folds them: ASCII, the accented
+// range 0xE0-0xFE except the division sign, and the four letters of the 0x8x/0x9x rows.
+unsigned char FoldCase(unsigned char c) {
+  if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 0x20);
+  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<unsigned char>(c - 0x20);
+  switch (c) {
+    case 0x9A: return 0x8A;  // s caron
+    case 0x9C: return 0x8C;  // oe
+    case 0x9E: return 0x8E;  // z caron
+    case 0xFF: return 0x9F;  // y diaeresis
+    default: return c;
+  }
+}
+
+}  // namespace
+
+std::string ModulePath() {
+  std::vector<char> buffer(256);
+  for (;;) {
+    const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());
+    if (length < 0) return {};
+    if (static_cast<std::size_t>(length) < buffer.size()) {
+      return ProgramPath(std::string(buffer.data(), static_cast<std::size_t>(length)));
+    }
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+std::string CurrentFolder() {
+  std::vector<char> buffer(256);
+  while (getcwd(buffer.data(), buffer.size()) == nullptr) {
+    if (errno != ERANGE) return {};
+    buffer.resize(buffer.size() * 2);
+  }
+  return ProgramPath(buffer.data());
+}
+
+std::string TempFolder() {
+  const char* variable = std::getenv("TMPDIR");
+  std::string folder = ProgramPath(variable != nullptr && *variable != '\0' ? variable : "/tmp");
+  if (folder.back() != '\\') folder += '\\';
+  return folder;
+}
+
+std::string CreateTempFile(const std::string& prefix) {
+  // The names GetTempFileNameA gives: up to three characters of the prefix, a 16-bit number
+  // in hexadecimal that is not 0, ".tmp"; the number counts on from a random start until a
+  // name is free.
+  const std::string stem = TempFolder() + prefix.substr(0, 3);
+  unsigned number = std::random_device{}() & 0xFFFF;
+  for (unsigned attempt = 0; attempt < 0xFFFF; ++attempt, number = (number + 1) & 0xFFFF) {
+    if (number == 0) continue;
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, "%X.tmp", number);
+    const std::string path = stem + suffix;
+    const int fd = open(NativePath(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      close(fd);
+      return path;
+    }
+    if (errno != EEXIST) return {};
+  }
+  return {};
+}
+
+bool FolderExists(const std::string& path) {
+  struct stat info;
+  return Stat(path, info) && S_ISDIR(info.st_mode);
+}
+
+bool FileExists(const std::string& path) {
+  struct stat info;
+  return Stat(path, info) && !S_ISDIR(info.st_mode);
+}
+
+bool CreateFolders(const std::string& path) {
+  for (const std::string& folder : FolderChain(path)) {
+    if (!FolderExists(folder)) mkdir(NativePath(folder).c_str(), 0777);
+  }
+  return !path.empty() && FolderExists(path);
+}
+
+bool RemoveFile(const std::string& path) { return unlink(NativePath(path).c_str()) == 0; }
+
+bool TextEqualsIgnoreCase(const std::string& a, const std::string& b) {
+  // A fixed Windows-1252 case folding stands in for the user's locale: program texts are
+  // Windows-1252 whatever the POSIX locale says. The Windows comparison goes further (it
+  // expands \xDF to "ss" and \xE6 to "ae", and ignores the soft hyphen); none of that occurs
+  // in the texts the program compares, so one byte stays one byte here.
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (FoldCase(static_cast<unsigned char>(a[i])) != FoldCase(static_cast<unsigned char>(b[i]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace os

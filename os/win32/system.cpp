@@ -1,0 +1,84 @@
+// The rest of the platform layer over kernel32, through the ANSI entry points: every path and
+// text is a Windows-1252 byte string.
+#include "os/system.h"
+
+#include <windows.h>
+
+#include <string>
+
+#include "os/folder_chain.h"
+
+namespace os {
+namespace {
+
+// Calls fill(buffer, size) until the text fits: the API returns the length written, or the
+// size it needs when the buffer is too small (both conventions end the same way here).
+template <typename Fill>
+std::string GrowingText(Fill fill) {
+  std::string text(MAX_PATH, '\0');
+  for (;;) {
+    const DWORD length = fill(&text[0], static_cast<DWORD>(text.size()));
+    if (length == 0) return {};
+    if (length < text.size()) {
+      text.resize(length);
+      return text;
+    }
+    text.resize(text.size() * 2 > length ? text.size() * 2 : length + 1);
+  }
+}
+
+DWORD Attributes(const std::string& path) { return GetFileAttributesA(path.c_str()); }
+
+}  // namespace
+
+std::string ModulePath() {
+  // GetModuleFileNameA truncates silently and returns the buffer size then; grow until not.
+  return GrowingText([](char* buffer, DWORD size) {
+    const DWORD length = GetModuleFileNameA(nullptr, buffer, size);
+    return length == size ? size : length;
+  });
+}
+
+std::string CurrentFolder() {
+  return GrowingText([](char* buffer, DWORD size) { return GetCurrentDirectoryA(size, buffer); });
+}
+
+std::string TempFolder() {
+  return GrowingText([](char* buffer, DWORD size) { return GetTempPathA(size, buffer); });
+}
+
+std::string CreateTempFile(const std::string& prefix) {
+  const std::string folder = TempFolder();
+  if (folder.empty()) return {};
+  char name[MAX_PATH];
+  // Unique number 0: Windows picks the number and creates the empty file.
+  if (GetTempFileNameA(folder.c_str(), prefix.c_str(), 0, name) == 0) return {};
+  return name;
+}
+
+bool FolderExists(const std::string& path) {
+  const DWORD attributes = Attributes(path);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool FileExists(const std::string& path) {
+  const DWORD attributes = Attributes(path);
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool CreateFolders(const std::string& path) {
+  for (const std::string& folder : FolderChain(path)) {
+    if (!FolderExists(folder)) CreateDirectoryA(folder.c_str(), nullptr);
+  }
+  return !path.empty() && FolderExists(path);
+}
+
+bool RemoveFile(const std::string& path) { return DeleteFileA(path.c_str()) != 0; }
+
+bool TextEqualsIgnoreCase(const std::string& a, const std::string& b) {
+  return CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.data(),
+                        static_cast<int>(a.size()), b.data(),
+                        static_cast<int>(b.size())) == CSTR_EQUAL;
+}
+
+}  // namespace os
