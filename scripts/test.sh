@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# The whole test suite: the native, sanitized and Windows builds, each built and run through
+# CTest (the Windows one under Wine), then the fuzz and end-to-end scripts when they exist.
+# Every stage runs even after a failure; the exit code is non-zero when any stage failed.
+#
+#   SDF_JOBS=N   parallel build and test jobs (default: the processor count, at most 16)
+set -uo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$here" || exit 1
+
+jobs=${SDF_JOBS:-$(nproc)}
+[ "$jobs" -gt 16 ] && jobs=16
+
+# One Wine prefix for every Windows stage; only its own wineserver is ended at the exit.
+export WINEPREFIX=$here/build/wineprefix
+end_wine() { wineserver -k 2>/dev/null || true; }
+trap end_wine EXIT
+
+bash scripts/deps.sh || exit 1
+
+results=()
+failed=0
+stage() {
+  local name=$1 started=$SECONDS
+  shift
+  echo
+  echo "=== $name"
+  if "$@"; then
+    results+=("passed  $(printf '%4d' $((SECONDS - started)))s  $name")
+  else
+    results+=("FAILED  $(printf '%4d' $((SECONDS - started)))s  $name")
+    failed=1
+  fi
+}
+
+preset() {
+  local name=$1
+  cmake --preset "$name" >/dev/null &&
+    cmake --build --preset "$name" -j"$jobs" &&
+    ctest --preset "$name" -j"$jobs" --timeout 900
+}
+
+stage "native build and tests" preset native
+stage "asan build and tests" preset asan
+stage "windows build and tests under Wine" preset windows
+for script in fuzz e2e; do
+  if [ -f "scripts/$script.sh" ]; then
+    stage "$script" bash "scripts/$script.sh"
+  else
+    results+=("absent         $script (scripts/$script.sh not written yet)")
+  fi
+done
+
+echo
+echo "=== summary"
+printf '%s\n' "${results[@]}"
+exit "$failed"
