@@ -1,0 +1,212 @@
+#include "toolkit/headless/headless.h"
+
+#include <stdexcept>
+#include <utility>
+
+#include "toolkit/bitmap_info.h"
+
+namespace tk {
+namespace {
+
+constexpr Color kSystemButtonFace = 0x8000000F;
+constexpr Color kSystemWindowText = 0x80000008;
+constexpr char kSystemPasswordChar = '*';
+
+class HeadlessBitmap : public Bitmap {
+ public:
+  HeadlessBitmap(int width, int height) : width_(width), height_(height) {}
+  int Width() const override { return width_; }
+  int Height() const override { return height_; }
+
+ private:
+  int width_, height_;
+};
+
+// Floor division by two, also for a window larger than the screen.
+int FloorHalf(int value) { return value >= 0 ? value / 2 : -((1 - value) / 2); }
+
+}  // namespace
+
+std::string ControlState::Displayed() const {
+  return PasswordChar != 0 ? std::string(Text.size(), PasswordChar) : Text;
+}
+
+HeadlessToolkit::HeadlessToolkit() = default;
+HeadlessToolkit::~HeadlessToolkit() = default;
+
+HeadlessToolkit::Control& HeadlessToolkit::At(ControlId id) {
+  return const_cast<Control&>(std::as_const(*this).At(id));
+}
+
+const HeadlessToolkit::Control& HeadlessToolkit::At(ControlId id) const {
+  if (id < 1 || static_cast<std::size_t>(id) > controls_.size())
+    throw std::out_of_range("no control with id " + std::to_string(id));
+  return controls_[static_cast<std::size_t>(id) - 1];
+}
+
+HeadlessToolkit::Control& HeadlessToolkit::WindowAt(ControlId id) {
+  Control& control = At(id);
+  if (control.State.Options.Kind != ControlKind::Window)
+    throw std::invalid_argument("control " + std::to_string(id) + " is no window");
+  return control;
+}
+
+const ControlState& HeadlessToolkit::State(ControlId id) const { return At(id).State; }
+ControlId HeadlessToolkit::Focused() const { return focus_; }
+const std::vector<Event>& HeadlessToolkit::Events() const { return events_; }
+
+bool HeadlessToolkit::ClosedRequested() const {
+  return mainWindow_ != kNoControl && State(mainWindow_).CloseRequested;
+}
+
+bool HeadlessToolkit::Closed() const {
+  return mainWindow_ != kNoControl && State(mainWindow_).Destroyed;
+}
+
+void HeadlessToolkit::AnswerBox(int answer) { boxAnswers_.push_back(answer); }
+
+void HeadlessToolkit::AnswerFolder(std::optional<std::string> folder) {
+  folderAnswers_.push_back(std::move(folder));
+}
+
+void HeadlessToolkit::SetScreenSize(int width, int height) {
+  screenWidth_ = width;
+  screenHeight_ = height;
+}
+
+ControlId HeadlessToolkit::Create(const ControlOptions& options, Handlers handlers) {
+  Control control;
+  ControlState& state = control.State;
+  state.Options = options;
+  if (options.Parent != kNoControl) {
+    const ControlState& parent = State(options.Parent);
+    state.Background = parent.Background;
+    state.TextColor = parent.TextColor;
+  } else {
+    state.Background = kSystemButtonFace;
+    state.TextColor = kSystemWindowText;
+  }
+  state.Text = options.Text;
+  state.Bold = options.Bold;
+  state.Visible = options.Visible;
+  if (options.Kind == ControlKind::Edit && options.Password)
+    state.PasswordChar = kSystemPasswordChar;
+  state.PaintPending = true;  // a new control paints once it is on screen
+  control.On = std::move(handlers);
+  controls_.push_back(std::move(control));
+  const auto id = static_cast<ControlId>(controls_.size());
+  if (options.Kind == ControlKind::Window && mainWindow_ == kNoControl) mainWindow_ = id;
+  return id;
+}
+
+void HeadlessToolkit::SetText(ControlId id, const std::string& text) {
+  ControlState& state = At(id).State;
+  state.Text = text;
+  state.TextHistory.push_back(text);
+}
+
+std::string HeadlessToolkit::Text(ControlId id) const { return State(id).Text; }
+void HeadlessToolkit::SetColor(ControlId id, Color background) {
+  At(id).State.Background = background;
+}
+void HeadlessToolkit::SetTextColor(ControlId id, Color text) { At(id).State.TextColor = text; }
+void HeadlessToolkit::SetShadowColor(ControlId id, Color shadow) {
+  At(id).State.ShadowColor = shadow;
+}
+
+void HeadlessToolkit::SetGradient(ControlId id, Color top, Color bottom) {
+  ControlState& state = At(id).State;
+  state.GradientTop = top;
+  state.GradientBottom = bottom;
+}
+
+void HeadlessToolkit::SetBarColor(ControlId id, Color bar) { At(id).State.BarColor = bar; }
+
+void HeadlessToolkit::SetProgress(ControlId id, int position) {
+  ControlState& state = At(id).State;
+  state.Progress = position;
+  state.ProgressHistory.push_back(position);
+}
+
+void HeadlessToolkit::SetBold(ControlId id, bool bold) { At(id).State.Bold = bold; }
+
+void HeadlessToolkit::SetVisible(ControlId id, bool visible) {
+  ControlState& state = At(id).State;
+  if (visible && !state.Visible) state.PaintPending = true;
+  state.Visible = visible;
+}
+
+void HeadlessToolkit::SetEnabled(ControlId id, bool enabled) { At(id).State.Enabled = enabled; }
+bool HeadlessToolkit::Enabled(ControlId id) const { return State(id).Enabled; }
+
+void HeadlessToolkit::SetFocus(ControlId id) {
+  At(id);
+  focus_ = id;
+}
+
+void HeadlessToolkit::Invalidate(ControlId id) {
+  ControlState& state = At(id).State;
+  ++state.Invalidations;
+  state.PaintPending = true;
+}
+
+void HeadlessToolkit::SetPasswordChar(ControlId id, char mask) {
+  ControlState& state = At(id).State;
+  state.PasswordChar = mask;
+  ++state.PasswordCharCalls;
+}
+
+void HeadlessToolkit::LoadRichText(ControlId id, const std::string& rtf) {
+  At(id).State.RichText = rtf;
+}
+void HeadlessToolkit::SetCaret(ControlId id, int position) { At(id).State.Caret = position; }
+
+std::unique_ptr<Bitmap> HeadlessToolkit::LoadBitmap(const std::string& bytes) {
+  if (bytes.empty()) return std::make_unique<HeadlessBitmap>(0, 0);
+  const std::optional<BitmapInfo> info = ParseBitmapInfo(bytes);
+  if (!info) return nullptr;
+  return std::make_unique<HeadlessBitmap>(info->Width, info->Height);
+}
+
+void HeadlessToolkit::CenterOnScreen(ControlId window) {
+  Rect& bounds = WindowAt(window).State.Options.Bounds;
+  bounds.Left = FloorHalf(screenWidth_ - bounds.Width);
+  bounds.Top = FloorHalf(screenHeight_ - bounds.Height);
+  events_.push_back(WindowCentered{window, bounds.Left, bounds.Top});
+}
+
+void HeadlessToolkit::ShowMinimizedNoActivate(ControlId window) {
+  ControlState& state = WindowAt(window).State;
+  state.Shown = true;
+  state.Minimized = true;
+  events_.push_back(WindowMinimized{window});
+}
+
+int HeadlessToolkit::MessageBox(ControlId owner, const std::string& caption,
+                                const std::string& text, unsigned flags) {
+  if (owner != kNoControl) At(owner);
+  constexpr unsigned kButtonsMask = 0xF;
+  int answer = (flags & kButtonsMask) == mb::YesNo ? mb::IdYes : mb::IdOk;
+  if (!boxAnswers_.empty()) {
+    answer = boxAnswers_.front();
+    boxAnswers_.pop_front();
+  }
+  events_.push_back(BoxShown{owner, caption, text, flags, answer});
+  return answer;
+}
+
+void HeadlessToolkit::Beep(unsigned type) { events_.push_back(Beeped{type}); }
+
+std::optional<std::string> HeadlessToolkit::BrowseFolder(ControlId owner,
+                                                         const std::string& title) {
+  if (owner != kNoControl) At(owner);
+  std::optional<std::string> answer;
+  if (!folderAnswers_.empty()) {
+    answer = std::move(folderAnswers_.front());
+    folderAnswers_.pop_front();
+  }
+  events_.push_back(FolderAsked{owner, title, answer});
+  return answer;
+}
+
+}  // namespace tk

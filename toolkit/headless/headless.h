@@ -1,0 +1,209 @@
+// A window backend without a screen, for tests.
+//
+// It keeps the state every control would show, records what a person would have seen (boxes,
+// beeps, captions, paints) and plays a queue of scripted user actions. Steps run in the order
+// queued, one per ProcessMessages call (like one queued input message) and one after the other
+// in RunLoop; a step queued with When waits, and holds back the steps behind it, until its
+// condition holds. Steps may run nested: a handler started by one step may call
+// ProcessMessages and so run the next.
+//
+// A close request (PostClose, or the CloseWindow action) only marks the window; no step runs
+// while a close is pending, and the close takes effect in RunLoop, which then destroys the
+// window (its Destroy handler runs). RunLoop also returns when the script runs dry or stalls on
+// a condition; the window then stays open and is not destroyed.
+//
+// Message boxes take the next scripted answer; without one an Ok box answers IdOk and a YesNo
+// box IdYes. The folder dialog takes the next scripted folder; without one it is cancelled.
+#pragma once
+
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "toolkit/toolkit.h"
+
+namespace tk {
+
+// One drawing call of a paint handler, with the rectangle it asked for (before clipping).
+struct DrawCall {
+  bool Stretched = false;
+  Rect Target;
+};
+
+struct ControlState {
+  ControlOptions Options;  // as created
+  std::string Text;
+  std::vector<std::string> TextHistory;  // every SetText, in order: a window's captions
+  Color Background = 0, TextColor = 0, ShadowColor = 0;
+  Color GradientTop = 0, GradientBottom = 0, BarColor = 0;
+  bool Bold = false;
+  bool Visible = true;
+  bool Enabled = true;
+  int Progress = 0;
+  std::vector<int> ProgressHistory;  // every SetProgress, in order
+  char PasswordChar = 0;             // '*' for a password edit until SetPasswordChar
+  int PasswordCharCalls = 0;
+  std::string RichText;  // the bytes of the last LoadRichText
+  int Caret = 0;
+  int Invalidations = 0;
+  bool PaintPending = false;                  // invalidated and not painted since
+  std::vector<std::vector<DrawCall>> Paints;  // one entry per paint of a PaintBox
+  bool Shown = false;  // window: RunLoop or ShowMinimizedNoActivate showed it
+  bool Minimized = false;
+  bool CloseRequested = false;
+  bool Destroyed = false;
+
+  // The text as a person sees it: masked while a password character is set.
+  std::string Displayed() const;
+};
+
+// The record of what a person would have seen or been asked, in order.
+struct BoxShown {
+  ControlId Owner = kNoControl;
+  std::string Caption, Text;
+  unsigned Flags = 0;
+  int Answer = 0;
+};
+struct Beeped {
+  unsigned Type = 0;
+};
+struct FolderAsked {
+  ControlId Owner = kNoControl;
+  std::string Title;
+  std::optional<std::string> Answer;
+};
+struct WindowMinimized {
+  ControlId Window = kNoControl;
+};
+struct WindowCentered {
+  ControlId Window = kNoControl;
+  int Left = 0, Top = 0;
+};
+struct WindowDestroyed {
+  ControlId Window = kNoControl;
+};
+using Event =
+    std::variant<BoxShown, Beeped, FolderAsked, WindowMinimized, WindowCentered, WindowDestroyed>;
+
+// A user action for the script. Input reaches only a control that is visible and enabled
+// together with its parents; other input is dropped, as the real window would ignore it.
+struct UserAction {
+  enum class Kind { Type, Click, KeyUp, PressEnter, Tab, ShiftTab, ClickLink, CloseWindow };
+  Kind What = Kind::Click;
+  ControlId Target = kNoControl;
+  std::string Text;  // Type: the new text; ClickLink: the address
+  int Key = 0;
+};
+
+namespace user {
+// Focus the edit and replace its text, like Ctrl+A and typing; raises no key events.
+UserAction Type(ControlId edit, std::string text);
+// The Click handler; a button, edit or rich-text view also takes the focus, as on a real press.
+UserAction Click(ControlId control);
+UserAction KeyUp(ControlId control, int key);  // the KeyUp handler; the focus stays
+UserAction PressEnter();                       // KeyUp 13 on the focused control
+UserAction Tab();       // focus to the next visible, enabled tab stop in creation order
+UserAction ShiftTab();  // and to the previous one; both wrap around
+UserAction ClickLink(ControlId richText, std::string url);  // the Link handler; takes the focus
+UserAction CloseWindow(ControlId window);                   // the window's close control
+}  // namespace user
+
+class HeadlessToolkit : public Toolkit {
+ public:
+  HeadlessToolkit();
+  ~HeadlessToolkit() override;
+
+  // The script.
+  void Queue(UserAction action);
+  void When(std::function<bool()> condition, UserAction action);
+  void AnswerBox(int answer);
+  void AnswerFolder(std::optional<std::string> folder);  // nothing: the dialog is cancelled
+  void SetScreenSize(int width, int height);             // 1024 by 768 unless set
+  std::size_t PendingSteps() const;
+
+  // What happened.
+  const ControlState& State(ControlId id) const;
+  ControlId Focused() const;
+  const std::vector<Event>& Events() const;
+  template <class T>
+  std::vector<T> EventsOf() const {
+    std::vector<T> found;
+    for (const Event& event : Events())
+      if (const T* match = std::get_if<T>(&event)) found.push_back(*match);
+    return found;
+  }
+  bool ClosedRequested() const;      // the first window created has a close pending or done
+  bool Closed() const;               // and RunLoop has destroyed it
+  void Repaint(ControlId paintBox);  // runs the Paint handler now, recording its drawing
+
+  // Toolkit.
+  ControlId Create(const ControlOptions& options, Handlers handlers) override;
+  void SetText(ControlId id, const std::string& text) override;
+  std::string Text(ControlId id) const override;
+  void SetColor(ControlId id, Color background) override;
+  void SetTextColor(ControlId id, Color text) override;
+  void SetShadowColor(ControlId id, Color shadow) override;
+  void SetGradient(ControlId id, Color top, Color bottom) override;
+  void SetBarColor(ControlId id, Color bar) override;
+  void SetProgress(ControlId id, int position) override;
+  void SetBold(ControlId id, bool bold) override;
+  void SetVisible(ControlId id, bool visible) override;
+  void SetEnabled(ControlId id, bool enabled) override;
+  bool Enabled(ControlId id) const override;
+  void SetFocus(ControlId id) override;
+  void Invalidate(ControlId id) override;
+  void ProcessPaint(ControlId id) override;
+  void SetPasswordChar(ControlId id, char mask) override;
+  void LoadRichText(ControlId id, const std::string& rtf) override;
+  void SetCaret(ControlId id, int position) override;
+  std::unique_ptr<Bitmap> LoadBitmap(const std::string& bytes) override;
+  void CenterOnScreen(ControlId window) override;
+  void ShowMinimizedNoActivate(ControlId window) override;
+  void PostClose(ControlId window) override;
+  void ProcessMessages() override;
+  void RunLoop(ControlId window) override;
+  int MessageBox(ControlId owner, const std::string& caption, const std::string& text,
+                 unsigned flags) override;
+  void Beep(unsigned type) override;
+  std::optional<std::string> BrowseFolder(ControlId owner, const std::string& title) override;
+
+ private:
+  struct Control {
+    ControlState State;
+    Handlers On;
+  };
+  struct Step {
+    std::function<bool()> Condition;  // empty: ready at once
+    UserAction Action;
+  };
+
+  Control& At(ControlId id);
+  const Control& At(ControlId id) const;
+  Control& WindowAt(ControlId id);
+  bool EveryAncestor(ControlId id, bool (*test)(const ControlState&)) const;  // id included
+  bool TakesInput(ControlId id) const;
+  bool ClosePending() const;
+  bool RunStep();
+  void Perform(const UserAction& action);
+  void KeyUpOn(ControlId id, int key);
+  void MoveFocus(bool forward);
+  void PaintPendingIn(ControlId root);  // kNoControl: everywhere
+  void Paint(ControlId id);
+
+  std::deque<Control> controls_;  // id n is controls_[n - 1]; a deque keeps references valid
+  ControlId focus_ = kNoControl;
+  ControlId mainWindow_ = kNoControl;
+  std::deque<Step> steps_;
+  std::deque<int> boxAnswers_;
+  std::deque<std::optional<std::string>> folderAnswers_;
+  std::vector<Event> events_;
+  int screenWidth_ = 1024;
+  int screenHeight_ = 768;
+};
+
+}  // namespace tk
