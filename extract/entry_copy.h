@@ -1,0 +1,22 @@
+// Private to the engine: the steps that move an entry's bytes, each making sure that every
+// byte arrived.
+#pragma once
+
+#include <cstdint>
+
+#include "extract/extraction.h"
+#include "package/records.h"
+#include "streams/stream.h"
+
+namespace sdf {
+
+// count bytes from source (at its position) to out. Raises EExtractionError: ShortWrite when
+// out took fewer bytes than the source gave, Damaged when the source ran dry first.
+void CopyExactly(TStream& source, TStream& out, std::int32_t count);
+
+// The entry's file from its decrypted contents (plain, at its start): UnpackedSize bytes,
+// inflated when the entry is packed, with DecompressProgress once per fetched input chunk.
+void WriteDecryptedContents(TStream& plain, const SdfEntryHeader& header, TStream& out,
+                            ExtractionObserver& observer);
+
+}  // namespace sdf
