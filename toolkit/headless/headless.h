@@ -14,6 +14,10 @@
 //
 // Message boxes take the next scripted answer; without one an Ok box answers IdOk and a YesNo
 // box IdYes. The folder dialog takes the next scripted folder; without one it is cancelled.
+//
+// Paints are recorded once the window is on screen: RunLoop, ProcessMessages and ProcessPaint
+// paint what is pending (new, invalidated or shown again). An unknown id throws
+// std::out_of_range; a scripted action on the wrong kind of control throws when queued.
 #pragma once
 
 #include <cstddef>
