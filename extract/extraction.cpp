@@ -34,12 +34,12 @@ std::string WithBackslash(std::string folder) {
 
 class TExtractionRun {
  public:
-  TExtractionRun(TStream& package, std::int32_t noticeTail, const std::string& password,
+  TExtractionRun(TStream& package, std::int32_t noticeTail, const AesKey256& key,
                  const std::string& dest, ExtractionObserver& observer,
                  const ExtractionOptions& options)
       : package_(package),
         body_(package, BodySizePosition(package, noticeTail)),
-        key_(MakeAesKey(password)),
+        key_(key),
         dest_(WithBackslash(dest)),
         observer_(observer),
         options_(options),
@@ -183,7 +183,13 @@ class TExtractionRun {
 ExtractionResult ExtractAll(TStream& package, std::int32_t noticeTail,
                             const std::string& decodedPassword, const std::string& dest,
                             ExtractionObserver& observer, const ExtractionOptions& options) {
-  TExtractionRun run(package, noticeTail, decodedPassword, dest, observer, options);
+  return ExtractAll(package, noticeTail, MakeAesKey(decodedPassword), dest, observer, options);
+}
+
+ExtractionResult ExtractAll(TStream& package, std::int32_t noticeTail, const AesKey256& key,
+                            const std::string& dest, ExtractionObserver& observer,
+                            const ExtractionOptions& options) {
+  TExtractionRun run(package, noticeTail, key, dest, observer, options);
   return run.Walk();
 }
 

@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "crypto/aes.h"
 #include "streams/stream.h"
 
 namespace sdf {
@@ -73,5 +74,9 @@ struct ExtractionResult {
 ExtractionResult ExtractAll(TStream& package, std::int32_t noticeTail,
                             const std::string& decodedPassword, const std::string& dest,
                             ExtractionObserver& observer, const ExtractionOptions& options = {});
+// The same with the key formed already (tools that checked the password themselves).
+ExtractionResult ExtractAll(TStream& package, std::int32_t noticeTail, const AesKey256& key,
+                            const std::string& dest, ExtractionObserver& observer,
+                            const ExtractionOptions& options = {});
 
 }  // namespace sdf
