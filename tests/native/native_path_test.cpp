@@ -1,0 +1,59 @@
+// The POSIX edge of the path rules: Windows-1252 with backslashes in the program, UTF-8 with
+// slashes on the system.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "os/posix/native_path.h"
+
+namespace os {
+namespace {
+
+TEST(NativePathTest, TranslatesSeparatorsAndTheUpperHalf) {
+  const struct {
+    const char* program;
+    const char* native;
+  } cases[] = {
+      {"C:\\data\\a.txt", "C:/data/a.txt"},
+      {"Gr\xFC\xDF\x65", "Gr\xC3\xBC\xC3\x9F\x65"},  // Latin-1 part: U+00FC, U+00DF
+      {"\x80", "\xE2\x82\xAC"},                      // euro sign, U+20AC
+      {"\x8A\x9F", "\xC5\xA0\xC5\xB8"},              // S caron, Y diaeresis
+      {"\x99", "\xE2\x84\xA2"},                      // trade mark, U+2122
+      {"\x81\x9D", "\xC2\x81\xC2\x9D"},              // undefined bytes: the C1 controls
+      {"\xA0\xFF", "\xC2\xA0\xC3\xBF"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(NativePath(c.program), c.native) << c.program;
+    EXPECT_EQ(ProgramPath(c.native), c.program) << c.native;
+  }
+}
+
+TEST(NativePathTest, EveryByteSurvivesTheRoundTrip) {
+  std::string all;
+  for (int byte = 1; byte < 256; ++byte) {
+    if (byte != '/') all += static_cast<char>(byte);  // '/' comes back as '\'
+  }
+  EXPECT_EQ(Windows1252FromUtf8(Utf8FromWindows1252(all)), all);
+  EXPECT_EQ(ProgramPath(NativePath(all)), all);
+}
+
+TEST(NativePathTest, WhatWindows1252CannotSayBecomesAQuestionMark) {
+  const struct {
+    const char* native;
+    const char* program;
+  } cases[] = {
+      {"a\xE4\xB8\xAD" "b", "a?b"},         // U+4E2D
+      {"\xF0\x9F\x98\x80", "?"},            // beyond the BMP
+      {"\xC2\x80", "?"},                    // U+0080 has no byte in Windows-1252
+      {"\xFF" "a\x80" "b", "?a?b"},         // bytes that start nothing
+      {"\xC3", "?"},                        // cut off
+      {"\xE2\x82" "x", "??x"},              // cut off before a plain byte
+      {"\xC0\xAF", "??"},                   // overlong '/'
+      {"\xED\xA0\x80", "???"},              // a surrogate
+      {"/x/\xC3\xA9", "\\x\\\xE9"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ProgramPath(c.native), c.program) << c.native;
+}
+
+}  // namespace
+}  // namespace os
