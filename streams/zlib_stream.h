@@ -4,8 +4,10 @@
 // event fires once per fetch, before that chunk is inflated. Position counts the bytes inflated
 // so far; setting it to 0 restarts from position 0 of the source, forward seeks inflate and
 // discard, anything else raises EDecompressionError("Invalid stream operation"). Damaged data
-// raises EDecompressionError("error"). When the source runs dry, ReadData returns what it
-// produced. Once a read has failed, the stream stays failed: every later read raises again.
+// raises EDecompressionError("error"), and so does a stream that asks for a preset dictionary.
+// When the source runs dry, or the compressed data ends, ReadData returns what it produced;
+// reads after the end give 0 and touch the source no more. Once a read has failed, the stream
+// stays failed: every later read raises again, until Position = 0 restarts it.
 #pragma once
 
 #include <zlib.h>
@@ -66,6 +68,7 @@ class TDecompressionStream : public TCustomZlibStream {
 
  private:
   bool failed_ = false;
+  bool ended_ = false;
 };
 
 }  // namespace sdf

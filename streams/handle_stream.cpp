@@ -1,0 +1,30 @@
+#include "streams/stream.h"
+
+namespace sdf {
+
+void THandleStream::Resize(std::int32_t newSize) {
+  // A failure of either call goes unreported, as with the classic family.
+  os::FileSeek(handle_, newSize, os::SeekBegin);
+  os::FileSetEnd(handle_);
+}
+
+std::int32_t THandleStream::ReadData(void* buffer, std::int32_t count) {
+  return os::FileRead(handle_, buffer, count);
+}
+
+std::int32_t THandleStream::WriteData(const void* buffer, std::int32_t count) {
+  return os::FileWrite(handle_, buffer, count);
+}
+
+std::int32_t THandleStream::SeekTo(std::int32_t offset, std::uint16_t origin) {
+  return os::FileSeek(handle_, offset, origin);
+}
+
+TFileStream::TFileStream(const std::string& fileName, std::uint16_t mode)
+    : THandleStream(os::FileOpen(fileName, mode)) {}
+
+TFileStream::~TFileStream() {
+  if (handle_ >= 0) os::FileClose(handle_);
+}
+
+}  // namespace sdf
