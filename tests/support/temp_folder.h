@@ -1,0 +1,33 @@
+// A fresh, uniquely named folder under the system's temporary folder for one test, removed
+// with everything in it when the object goes. Portable (std::filesystem only), so it serves
+// the native build and the Windows build under Wine alike.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace sdf::test {
+
+class TempFolder {
+ public:
+  explicit TempFolder(const std::string& prefix = "sdf");
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+
+  const std::filesystem::path& Path() const { return path_; }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+  // The program's spelling of a path inside the folder: backslashes, as os/file.h expects.
+  std::string ProgramPath(const std::string& name) const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+// The program's spelling of any path the test made (its names must be ASCII).
+std::string ProgramPathOf(const std::filesystem::path& path);
+
+std::string ReadContents(const std::filesystem::path& path);
+void WriteContents(const std::filesystem::path& path, const std::string& bytes);
+
+}  // namespace sdf::test

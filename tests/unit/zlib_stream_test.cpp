@@ -1,0 +1,228 @@
+// The decompression stream over real zlib data: rewinding and skipping, the refused
+// operations, damaged and hostile input, and the progress event.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "streams/zlib_stream.h"
+#include "tests/support/stream_bytes.h"
+
+namespace sdf {
+namespace {
+
+using test::LoadStream;
+using test::RandomBytes;
+using test::StreamBytes;
+using test::TextBytes;
+
+std::string Deflate(const std::string& data, int level = Z_DEFAULT_COMPRESSION,
+                    const std::string& dictionary = "") {
+  z_stream z{};
+  EXPECT_EQ(deflateInit(&z, level), Z_OK);
+  if (!dictionary.empty()) {
+    deflateSetDictionary(&z, reinterpret_cast<const Bytef*>(dictionary.data()),
+                         static_cast<uInt>(dictionary.size()));
+  }
+  std::string out(deflateBound(&z, static_cast<uLong>(data.size())), '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+  z.avail_in = static_cast<uInt>(data.size());
+  z.next_out = reinterpret_cast<Bytef*>(&out[0]);
+  z.avail_out = static_cast<uInt>(out.size());
+  EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
+// The message of the EDecompressionError that f raises, or a note that none came.
+std::string ErrorOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const EDecompressionError& error) {
+    return error.what();
+  }
+  return "(nothing raised)";
+}
+
+std::string Read(TStream& stream, std::int32_t count) {
+  std::string out(static_cast<std::size_t>(count), '\0');
+  out.resize(static_cast<std::size_t>(stream.ReadData(&out[0], count)));
+  return out;
+}
+
+// Counts progress events and notes where the source stood and how much was inflated.
+struct ProgressLog {
+  static void Record(void* context, TStream& sender) {
+    auto* log = static_cast<ProgressLog*>(context);
+    log->senders.push_back(&sender);
+    log->sourcePositions.push_back(log->source->Position());
+    log->inflated.push_back(static_cast<TDecompressionStream&>(sender).TotalOut());
+  }
+  void Attach(TDecompressionStream& stream) { stream.ProgressEvent = {&Record, this}; }
+
+  TStream* source = nullptr;
+  std::vector<TStream*> senders;
+  std::vector<std::int32_t> sourcePositions;
+  std::vector<std::int64_t> inflated;
+};
+
+class ZlibStreamTest : public testing::Test {
+ protected:
+  void Load(const std::string& compressed) { LoadStream(source_, compressed); }
+  TMemoryStream source_;
+};
+
+TEST_F(ZlibStreamTest, InflatesWholeDataThroughTheBlockCopy) {
+  const std::string data = TextBytes(500000);
+  Load(Deflate(data));
+  TDecompressionStream inflater(source_);
+  inflater.SetPosition(0);
+  TMemoryStream target;
+  EXPECT_EQ(target.CopyBytesFrom(inflater, static_cast<std::int32_t>(data.size())),
+            static_cast<std::int32_t>(data.size()));
+  EXPECT_EQ(StreamBytes(target), data);
+  EXPECT_EQ(inflater.Position(), static_cast<std::int32_t>(data.size()));
+}
+
+TEST_F(ZlibStreamTest, PositionZeroRewindsTheSourceAndRestarts) {
+  const std::string data = TextBytes(20000);
+  const std::string compressed = Deflate(data);
+  Load("junk" + compressed);
+  source_.SetPosition(4);
+  TDecompressionStream inflater(source_);
+  // Reading from where the source stood at construction works...
+  EXPECT_EQ(Read(inflater, 100), data.substr(0, 100));
+  // ...but Position = 0 starts over at position 0 of the source, whatever it was.
+  Load(compressed);
+  source_.SetPosition(17);
+  EXPECT_EQ(inflater.SeekTo(0, os::SeekBegin), 0);
+  EXPECT_EQ(source_.Position(), 0);
+  EXPECT_EQ(Read(inflater, 100), data.substr(0, 100));
+  EXPECT_EQ(inflater.Position(), 100);
+}
+
+TEST_F(ZlibStreamTest, ForwardSeeksSkipAndBackwardSeeksAreRefused) {
+  const std::string data = TextBytes(50000);
+  Load(Deflate(data));
+  TDecompressionStream inflater(source_);
+  inflater.SetPosition(0);
+  inflater.SetPosition(10);
+  EXPECT_EQ(inflater.Position(), 10);
+  EXPECT_EQ(Read(inflater, 5), data.substr(10, 5));
+  EXPECT_EQ(inflater.SeekTo(2 * 4096 + 7, os::SeekCurrent), 15 + 2 * 4096 + 7);
+  EXPECT_EQ(Read(inflater, 3), data.substr(15 + 2 * 4096 + 7, 3));
+  const std::int32_t here = inflater.Position();
+  EXPECT_EQ(ErrorOf([&] { inflater.SetPosition(5); }), "Invalid stream operation");
+  EXPECT_EQ(ErrorOf([&] { inflater.SetPosition(here); }), "Invalid stream operation");
+  EXPECT_EQ(ErrorOf([&] { inflater.SeekTo(-1, os::SeekCurrent); }), "Invalid stream operation");
+  EXPECT_EQ(Read(inflater, 4), data.substr(static_cast<std::size_t>(here), 4));  // still usable
+}
+
+TEST_F(ZlibStreamTest, SizeSeekFromTheEndAndWritingAreRefused) {
+  Load(Deflate("some data"));
+  TDecompressionStream inflater(source_);
+  const std::vector<std::function<void()>> refused = {
+      [&] { inflater.Size(); },
+      [&] { inflater.SeekTo(0, os::SeekEnd); },
+      [&] { inflater.WriteData("x", 1); },
+      [&] { TMemoryStream target; target.CopyBytesFrom(inflater, 0); },
+  };
+  for (std::size_t i = 0; i < refused.size(); ++i) {
+    EXPECT_EQ(ErrorOf(refused[i]), "Invalid stream operation") << i;
+  }
+}
+
+TEST_F(ZlibStreamTest, DamagedDataRaisesOnEveryReadUntilRewound) {
+  const std::string data = TextBytes(30000);
+  std::string badCheck = Deflate(data);
+  badCheck.back() = static_cast<char>(badCheck.back() ^ 1);
+  const std::string presetDictionary = Deflate(data, Z_DEFAULT_COMPRESSION, "line of text");
+  for (const std::string& damaged : {std::string("this is no zlib data at all"), badCheck,
+                                     presetDictionary}) {
+    Load(damaged);
+    TDecompressionStream inflater(source_);
+    std::string buffer(40000, '\0');
+    EXPECT_EQ(ErrorOf([&] { inflater.ReadBlock(&buffer[0], 40000); }), "error");
+    // Errors stick, whatever the source holds now.
+    Load(Deflate(data));
+    EXPECT_EQ(ErrorOf([&] { inflater.ReadBlock(&buffer[0], 1); }), "error");
+    EXPECT_EQ(ErrorOf([&] { inflater.SetPosition(inflater.Position() + 1); }), "error");
+    inflater.SetPosition(0);
+    EXPECT_EQ(Read(inflater, 100), data.substr(0, 100));
+  }
+}
+
+TEST_F(ZlibStreamTest, TruncatedDataEndsWithWhatItProduced) {
+  const std::string data = RandomBytes(300000, 8);
+  const std::string compressed = Deflate(data);
+  Load(compressed.substr(0, compressed.size() / 2));
+  TDecompressionStream inflater(source_);
+  TMemoryStream target;
+  const std::int32_t copied = target.CopyBytesFrom(inflater, 300000);
+  EXPECT_GT(copied, 100000);
+  EXPECT_LT(copied, 200000);
+  EXPECT_EQ(StreamBytes(target), data.substr(0, static_cast<std::size_t>(copied)));
+  EXPECT_EQ(Read(inflater, 10), "");
+}
+
+TEST_F(ZlibStreamTest, ReadsAfterTheEndGiveZeroAndLeaveTrailingBytes) {
+  const std::string data = TextBytes(1000);
+  const std::string compressed = Deflate(data);
+  Load(compressed + RandomBytes(200000, 9));
+  TDecompressionStream inflater(source_);
+  ProgressLog log;
+  log.source = &source_;
+  log.Attach(inflater);
+  EXPECT_EQ(Read(inflater, 5000), data);
+  EXPECT_EQ(Read(inflater, 5000), "");
+  EXPECT_EQ(log.senders.size(), 1u);  // the bytes behind the end were never fetched
+  EXPECT_EQ(source_.Position(), 65536);
+}
+
+TEST_F(ZlibStreamTest, FetchesFromWhereItStoppedWhenOthersMovedTheSource) {
+  const std::string data = RandomBytes(200000, 10);
+  Load(Deflate(data));
+  TDecompressionStream inflater(source_);
+  EXPECT_EQ(Read(inflater, 100), data.substr(0, 100));
+  source_.SetPosition(3);
+  EXPECT_EQ(Read(inflater, 150000), data.substr(100, 150000));
+}
+
+TEST_F(ZlibStreamTest, ProgressFiresOncePerFetchBeforeInflating) {
+  const std::string data = RandomBytes(3 * 65536 + 32768, 11);
+  const std::string compressed = Deflate(data, 0);
+  ASSERT_GT(compressed.size(), 3u * 65536);
+  ASSERT_LT(compressed.size(), 4u * 65536);
+  Load(compressed);
+  TDecompressionStream inflater(source_);
+  ProgressLog log;
+  log.source = &source_;
+  log.Attach(inflater);
+  inflater.SetPosition(0);
+  TMemoryStream target;
+  EXPECT_EQ(target.CopyBytesFrom(inflater, static_cast<std::int32_t>(data.size())),
+            static_cast<std::int32_t>(data.size()));
+  const auto size = static_cast<std::int32_t>(compressed.size());
+  EXPECT_EQ(log.sourcePositions, (std::vector<std::int32_t>{65536, 131072, 196608, size}));
+  ASSERT_EQ(log.inflated.size(), 4u);
+  EXPECT_EQ(log.inflated[0], 0);
+  for (std::size_t i = 1; i < 4; ++i) {
+    EXPECT_GT(log.inflated[i], log.inflated[i - 1]);
+    EXPECT_LT(log.inflated[i], static_cast<std::int64_t>(data.size()));
+  }
+  for (TStream* sender : log.senders) EXPECT_EQ(sender, &inflater);
+  EXPECT_EQ(StreamBytes(target), data);
+}
+
+TEST_F(ZlibStreamTest, NoHandlerIsFine) {
+  Load(Deflate("abc"));
+  TDecompressionStream inflater(source_);
+  EXPECT_EQ(Read(inflater, 10), "abc");
+}
+
+}  // namespace
+}  // namespace sdf
