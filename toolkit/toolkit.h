@@ -3,7 +3,8 @@
 // A Toolkit creates controls and hands out ControlIds; every other call names a control by its
 // id. Texts are Windows-1252 bytes. Colours are 0x00BBGGRR; a value with the top bit set is the
 // system colour of its low byte, resolved by the backend. Handlers run on the one UI thread,
-// also nested inside ProcessMessages while a long operation runs.
+// also nested inside ProcessMessages while a long operation runs. An exception thrown by a
+// handler comes out of the ProcessMessages or RunLoop call that dispatched its event.
 //
 // Backends: toolkit/win32 (real windows) and toolkit/headless (no screen, scripted; for tests).
 #pragma once
