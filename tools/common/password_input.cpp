@@ -1,0 +1,52 @@
+#include "tools/common/password_input.h"
+
+#include <fstream>
+#include <iostream>
+
+#include "crypto/password.h"
+#include "tools/common/terminal.h"
+#include "tools/common/text_1252.h"
+
+namespace sdf::tools {
+
+namespace {
+
+void DropLineEnd(std::string& line) {
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+}
+
+}  // namespace
+
+std::string DecodeTypedPassword(const std::string& utf8Text) {
+  std::string typed;
+  if (!Utf8To1252(utf8Text, typed)) {
+    throw EPasswordInput("the password holds a character that Windows-1252 cannot store");
+  }
+  std::string decoded;
+  if (UnescapePassword(typed, decoded) < 0) {
+    throw EPasswordInput("broken escape in the password (write $$ for $, $hh for a byte)");
+  }
+  if (decoded.empty()) throw EPasswordInput("empty password");
+  return decoded;
+}
+
+std::string ReadPassword(const std::string& passwordFile, bool confirm) {
+  std::string line;
+  if (!passwordFile.empty()) {
+    std::ifstream in(passwordFile, std::ios::binary);
+    if (!in) throw EPasswordInput("cannot read the password file " + passwordFile);
+    std::getline(in, line);
+  } else if (IsTerminal(stdin)) {
+    if (!ReadHiddenLine("Password: ", line)) throw EPasswordInput("no password given");
+    std::string again;
+    if (confirm && (!ReadHiddenLine("Password again: ", again) || again != line)) {
+      throw EPasswordInput("the passwords do not match");
+    }
+  } else if (!std::getline(std::cin, line)) {
+    throw EPasswordInput("no password on standard input");
+  }
+  DropLineEnd(line);
+  return DecodeTypedPassword(line);
+}
+
+}  // namespace sdf::tools

@@ -1,0 +1,87 @@
+#include "tools/sdfx/commands.h"
+
+#include "crypto/aes.h"
+#include "package/error.h"
+#include "streams/zlib_stream.h"
+#include "tools/common/password_input.h"
+
+namespace sdf::tools {
+
+const std::vector<TCommand>& Commands() {
+  static const std::vector<TCommand> table = {
+      {"info", "FILE", "the package's kind, design, texts and sizes (no password)", InfoCommand},
+      {"list", "[--password-file F] FILE", "each entry's name, sizes, packing and run mark",
+       ListCommand},
+      {"test", "[--password-file F] FILE", "decrypt and inflate every entry, writing nothing",
+       TestCommand},
+  };
+  return table;
+}
+
+namespace {
+
+void PrintUsage(std::ostream& err) {
+  err << "usage: sdfx COMMAND [options] FILE\n";
+  for (const TCommand& c : Commands()) {
+    err << "  sdfx " << c.Name << " " << c.Usage << "\n      " << c.Summary << "\n";
+  }
+  err << "The password comes from --password-file, the terminal, or standard input.\n"
+         "Exit codes: 0 done, 1 usage or I/O error, 2 wrong password, 3 damaged package.\n";
+}
+
+TCommandArgs ParseArgs(int argc, char** argv) {
+  TCommandArgs args;
+  for (int i = 2; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--password-file") {
+      if (i + 1 >= argc) throw ECommandError(ExitUsage, "--password-file needs a value");
+      args.PasswordFile = argv[++i];
+    } else if (args.File.empty()) {
+      args.File = arg;
+    } else {
+      args.Operands.push_back(arg);
+    }
+  }
+  if (args.File.empty()) throw ECommandError(ExitUsage, "no FILE given");
+  return args;
+}
+
+}  // namespace
+
+int RunSdfx(int argc, char** argv, std::ostream& out, std::ostream& err) {
+  if (argc < 2) {
+    PrintUsage(err);
+    return ExitUsage;
+  }
+  const std::string name = argv[1];
+  for (const TCommand& command : Commands()) {
+    if (name != command.Name) continue;
+    auto fail = [&err](int code, const std::string& message) {
+      err << "sdfx: " << message << "\n";
+      return code;
+    };
+    try {
+      return command.Run(ParseArgs(argc, argv), out);
+    } catch (const ECommandError& e) {
+      if (e.Code == ExitUsage && argc < 3) PrintUsage(err);
+      return fail(e.Code, e.what());
+    } catch (const EPasswordInput& e) {
+      return fail(ExitUsage, e.what());
+    } catch (const EPackageWriteError& e) {
+      return fail(ExitUsage, e.what());
+    } catch (const EPackageError& e) {
+      return fail(ExitDamaged, e.what());
+    } catch (const EAESError& e) {
+      return fail(ExitDamaged, std::string("damaged package: ") + e.what());
+    } catch (const EZlibError& e) {
+      return fail(ExitDamaged, std::string("damaged package: compressed data: ") + e.what());
+    } catch (const std::exception& e) {
+      return fail(ExitUsage, e.what());
+    }
+  }
+  if (name != "-h" && name != "--help") err << "sdfx: unknown command " << name << "\n";
+  PrintUsage(err);
+  return name == "-h" || name == "--help" ? ExitOk : ExitUsage;
+}
+
+}  // namespace sdf::tools

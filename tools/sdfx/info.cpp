@@ -1,0 +1,55 @@
+#include <cstdio>
+
+#include "tools/common/text_1252.h"
+#include "tools/sdfx/commands.h"
+#include "tools/sdfx/package_file.h"
+#include "package/body.h"
+
+namespace sdf::tools {
+
+namespace {
+
+std::string Hex(std::uint32_t value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08X", value);
+  return text;
+}
+
+void PrintText(std::ostream& out, const char* label, const std::optional<std::string>& text) {
+  out << label;
+  if (text) {
+    out << "\"" << Utf8From1252(*text) << "\"\n";
+  } else {
+    out << "(none)\n";
+  }
+}
+
+}  // namespace
+
+int InfoCommand(const TCommandArgs& args, std::ostream& out) {
+  TPackageFile package(args.File);
+  const TTrailerReader& t = *package.Trailer;
+  TBodyReader body(*package.Stream, package.BodySizePosition);
+
+  out << "kind: " << (t.InstallMode() ? "setup" : "archive") << "\n";
+  out << "language: " << static_cast<int>(package.Design.Language)
+      << (package.Design.Language == 1 ? " (English)" : package.Design.Language == 0 ? " (German)" : "")
+      << "\n";
+  PrintText(out, "link url: ", package.LinkUrl);
+  PrintText(out, "link caption: ", package.LinkCaption);
+  PrintText(out, "notice: ", package.Notice);
+  out << "picture: " << t.PictureTail() - 120 << " bytes stored, " << package.Picture.size()
+      << " bytes inflated\n";
+  out << "description: " << t.RichTextTail() - t.PictureTail() - 16 << " bytes stored, "
+      << package.RichText.size() << " bytes inflated\n";
+  out << "entries: " << (body.EntryCount() > 0 ? body.EntryCount() : 0) << "\n";
+  out << "body size: " << body.BodySize() << "\n";
+  out << "design:\n";
+  for (std::size_t i = 0; i < SdfDesignColorCount; ++i) {
+    const SdfDesignColorField& f = DesignColorFields()[i];
+    out << "  " << f.Name << " = " << Hex(package.Design.*f.Member) << "\n";
+  }
+  return ExitOk;
+}
+
+}  // namespace sdf::tools

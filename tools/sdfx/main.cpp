@@ -1,0 +1,6 @@
+// sdfx: reads the package inside a self-decrypting file without running it.
+#include <iostream>
+
+#include "tools/sdfx/commands.h"
+
+int main(int argc, char** argv) { return sdf::tools::RunSdfx(argc, argv, std::cout, std::cerr); }

@@ -1,0 +1,51 @@
+#include "tools/sdfx/package_file.h"
+
+#include <filesystem>
+#include <limits>
+
+#include "crypto/password.h"
+#include "package/error.h"
+#include "streams/zlib_stream.h"
+#include "tools/common/password_input.h"
+#include "tools/sdfx/commands.h"
+
+namespace sdf::tools {
+
+TPackageFile::TPackageFile(const std::string& path) {
+  std::error_code error;
+  const auto size = std::filesystem::file_size(path, error);
+  if (error) throw ECommandError(ExitUsage, "cannot read " + path + ": " + error.message());
+  if (size > static_cast<std::uintmax_t>(std::numeric_limits<std::int32_t>::max())) {
+    throw ECommandError(ExitDamaged, path + " is over 2 GiB: not a package");
+  }
+  FileSize = static_cast<std::int32_t>(size);
+  Stream = std::make_unique<TStdioStream>(path, "rb");
+  if (!Stream->IsOpen()) throw ECommandError(ExitUsage, "cannot open " + path);
+  Trailer = std::make_unique<TTrailerReader>(*Stream);
+  try {
+    if (!Trailer->CheckMagic() || !Trailer->ReadDesign(Design)) {
+      throw ECommandError(ExitDamaged, path + " holds no package");
+    }
+    Picture = Trailer->ReadPicture();
+    RichText = Trailer->ReadRichText();
+    std::string text;
+    if (Trailer->ReadLinkUrl(text)) LinkUrl = text;
+    if (Trailer->ReadLinkCaption(text)) LinkCaption = text;
+    Notice = Trailer->ReadNotice();
+    BodySizePosition = Trailer->BodySizePosition();
+  } catch (const EDecompressionError& e) {
+    throw ECommandError(ExitDamaged, std::string("damaged package: trailer block: ") + e.what());
+  } catch (const EPackageError& e) {
+    throw ECommandError(ExitDamaged, e.what());
+  }
+}
+
+AesKey256 TPackageFile::UnlockWith(const std::string& passwordFile) {
+  const std::string password = ReadPassword(passwordFile, false);
+  if (!Trailer->PasswordDigestMatches(ComputePasswordDigest(password))) {
+    throw ECommandError(ExitWrongPassword, "wrong password");
+  }
+  return MakeAesKey(password);
+}
+
+}  // namespace sdf::tools

@@ -1,0 +1,33 @@
+// A package file opened for reading: the whole trailer read in the window's order, the body
+// located, and the password checked when one is needed.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "crypto/aes.h"
+#include "package/trailer.h"
+#include "tools/common/stdio_stream.h"
+
+namespace sdf::tools {
+
+struct TPackageFile {
+  // Raises ECommandError: ExitUsage when the file cannot be read, ExitDamaged when it is not a
+  // package or its trailer is damaged.
+  explicit TPackageFile(const std::string& path);
+
+  // Reads the password (see password_input.h) and checks it against the stored digest;
+  // ECommandError ExitWrongPassword when it does not match. The key for the entries.
+  AesKey256 UnlockWith(const std::string& passwordFile);
+
+  std::unique_ptr<TStdioStream> Stream;
+  std::unique_ptr<TTrailerReader> Trailer;
+  std::int32_t FileSize = 0;
+  SdfDesign Design = InitialDesign();
+  std::string Picture, RichText;
+  std::optional<std::string> LinkUrl, LinkCaption, Notice;
+  std::int32_t BodySizePosition = 0;
+};
+
+}  // namespace sdf::tools
