@@ -1,0 +1,56 @@
+// What both fuzz targets share: the input as a package file in memory, the trailer read in the
+// window's order, and the failures a damaged package may raise.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "crypto/aes.h"
+#include "package/error.h"
+#include "package/trailer.h"
+#include "streams/zlib_stream.h"
+
+namespace sdf::fuzz {
+
+inline std::unique_ptr<TMemoryStream> StreamOf(const std::uint8_t* data, std::size_t size) {
+  auto stream = std::make_unique<TMemoryStream>();
+  stream->WriteBlock(data, static_cast<std::int32_t>(size));
+  stream->SetPosition(0);
+  return stream;
+}
+
+// Runs every trailer reader; false when the input is no package.
+inline bool ReadTrailer(TTrailerReader& reader) {
+  SdfDesign design = InitialDesign();
+  if (!reader.CheckMagic() || !reader.ReadDesign(design)) return false;
+  reader.ReadPicture();
+  reader.ReadRichText();
+  std::string text;
+  reader.ReadLinkUrl(text);
+  reader.ReadLinkCaption(text);
+  reader.ReadNotice();
+  return true;
+}
+
+// Takes every byte, keeps none.
+class TSink : public TStream {
+ public:
+  std::int32_t ReadData(void*, std::int32_t) override { return 0; }
+  std::int32_t WriteData(const void*, std::int32_t count) override { return count; }
+  std::int32_t SeekTo(std::int32_t, std::uint16_t) override { return 0; }
+};
+
+// Runs work; the failures a damaged package is allowed to end with are swallowed, anything
+// else (a crash, a sanitizer report, another exception) is a finding.
+template <typename Work>
+void IgnoringDamage(Work work) {
+  try {
+    work();
+  } catch (const EPackageError&) {
+  } catch (const EDecompressionError&) {
+  } catch (const EAESError&) {
+  }
+}
+
+}  // namespace sdf::fuzz
