@@ -1,0 +1,165 @@
+// Making controls: the window class and styles of each kind, what each kind needs once made,
+// and the layout of aligned children.
+#include "toolkit/win32/backend.h"
+
+#include <uxtheme.h>
+
+#include <algorithm>
+
+namespace tk::win32 {
+namespace {
+
+constexpr Color kButtonFace = 0x8000000F;  // COLOR_BTNFACE
+constexpr Color kWindowText = 0x80000008;  // COLOR_WINDOWTEXT
+
+bool OwnClass(ControlKind kind) {
+  return kind == ControlKind::Window || kind == ControlKind::GradientPanel ||
+         kind == ControlKind::LinkStrip || kind == ControlKind::PaintBox;
+}
+
+struct ClassAndStyle {
+  const char* className;
+  DWORD style;
+};
+
+ClassAndStyle ClassFor(const ControlOptions& options, const char* richEditClass) {
+  switch (options.Kind) {
+    case ControlKind::Window: {
+      DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+      if (options.NoMaximize) style &= ~WS_MAXIMIZEBOX;
+      return {kWindowClass, style};
+    }
+    case ControlKind::GradientPanel: return {kPanelClass, WS_CLIPCHILDREN};
+    case ControlKind::LinkStrip: return {kLinkStripClass, 0};
+    // Labels are drawn by their parent, so that a transparent one shows the gradient.
+    case ControlKind::Label: return {"STATIC", SS_OWNERDRAW};
+    case ControlKind::Edit:
+      return {"EDIT", ES_AUTOHSCROLL | (options.Password ? DWORD{ES_PASSWORD} : 0)};
+    case ControlKind::Button: return {"BUTTON", BS_OWNERDRAW};
+    case ControlKind::ProgressBar: return {PROGRESS_CLASSA, PBS_SMOOTH};
+    case ControlKind::RichText:
+      // No horizontal scroll bar and no ES_AUTOHSCROLL: lines wrap at the right edge.
+      return {richEditClass,
+              WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_NOHIDESEL | ES_AUTOVSCROLL};
+    case ControlKind::PaintBox: return {kPaintBoxClass, 0};
+  }
+  return {nullptr, 0};
+}
+
+}  // namespace
+
+ControlId Win32Toolkit::Create(const ControlOptions& options, Handlers handlers) {
+  auto made = std::make_unique<Control>();
+  Control& control = *made;
+  control.kit = this;
+  control.id = static_cast<ControlId>(controls_.size() + 1);
+  control.options = options;
+  control.handlers = std::move(handlers);
+  control.bold = options.Bold;
+  if (const Control* parent = Find(options.Parent)) {
+    control.background = parent->background;
+    control.text = parent->text;
+  } else {
+    control.background = kButtonFace;
+    control.text = kWindowText;
+  }
+  controls_.push_back(std::move(made));
+
+  if (!CreateHandle(control)) return kNoControl;
+  if (options.Kind == ControlKind::Window && mainWindow_ == kNoControl) mainWindow_ = control.id;
+  ApplyFont(control);
+
+  switch (options.Kind) {
+    case ControlKind::Edit:
+      control.brush.reset(CreateSolidBrush(ResolveColor(control.background)));
+      break;
+    case ControlKind::ProgressBar:
+      // The themed bar ignores its colours; the classic one shows them.
+      SetWindowTheme(control.hwnd, L" ", L" ");
+      SendMessageA(control.hwnd, PBM_SETRANGE32, 0, 100);
+      SendMessageA(control.hwnd, PBM_SETBKCOLOR, 0, ResolveColor(control.background));
+      break;
+    case ControlKind::RichText:
+      SendMessageA(control.hwnd, EM_SETBKGNDCOLOR, 0, ResolveColor(control.background));
+      SendMessageA(control.hwnd, EM_AUTOURLDETECT, TRUE, 0);
+      SendMessageA(control.hwnd, EM_SETEVENTMASK, 0, ENM_LINK);
+      break;
+    case ControlKind::Label:
+      if (options.AutoSize) FitToText(control);
+      break;
+    default:
+      break;
+  }
+  if (options.Alignment != Align::None) {
+    if (const Control* parent = Find(options.Parent)) LayOut(*parent);
+  }
+  return control.id;
+}
+
+HWND Win32Toolkit::CreateHandle(Control& control) {
+  const ControlOptions& options = control.options;
+  const ClassAndStyle kind = ClassFor(options, richEditClass_);
+  if (!kind.className) return nullptr;
+  if (options.Kind == ControlKind::RichText && !richEdit_) return nullptr;
+
+  const bool topLevel = options.Kind == ControlKind::Window;
+  HWND parent = Handle(options.Parent);
+  if (!topLevel && !parent) return nullptr;
+  DWORD style = kind.style;
+  // A window shows when its loop starts; children show with it.
+  if (!topLevel) style |= WS_CHILD | (options.Visible ? WS_VISIBLE : 0);
+  if (options.TabStop) style |= WS_TABSTOP;
+
+  const Rect& r = options.Bounds;
+  // Children carry their id, which is what WM_COMMAND, WM_DRAWITEM and WM_NOTIFY report.
+  HMENU menu = topLevel ? nullptr : reinterpret_cast<HMENU>(static_cast<INT_PTR>(control.id));
+  const bool own = OwnClass(options.Kind);
+  HWND hwnd = CreateWindowExA(0, kind.className, options.Text.c_str(), style, r.Left, r.Top,
+                              r.Width, r.Height, parent, menu, instance_,
+                              own ? &control : nullptr);
+  if (!hwnd) return nullptr;
+  if (!own) {
+    control.hwnd = hwnd;
+    SetWindowSubclass(hwnd, ChildSubclassProc, 0, reinterpret_cast<DWORD_PTR>(&control));
+  }
+  return hwnd;
+}
+
+void Win32Toolkit::FitToText(Control& control) {
+  const std::string text = Text(control.id);
+  WindowDc screen(control.hwnd);
+  Selection font(screen.dc(), FontOf(control));
+  RECT extent{};
+  DrawTextA(screen.dc(), text.c_str(), static_cast<int>(text.size()), &extent,
+            DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+  SetWindowPos(control.hwnd, nullptr, 0, 0, extent.right, extent.bottom,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Win32Toolkit::LayOut(const Control& container) {
+  RECT client{};
+  GetClientRect(container.hwnd, &client);
+  const auto children = [&](Align alignment, auto place) {
+    for (const auto& child : controls_) {
+      if (!child->hwnd || child->options.Parent != container.id ||
+          child->options.Alignment != alignment)
+        continue;
+      // Hidden children take no room; IsWindowVisible would also ask the hidden parents.
+      if (!(GetWindowLongA(child->hwnd, GWL_STYLE) & WS_VISIBLE)) continue;
+      place(*child);
+    }
+  };
+  int top = 0;
+  children(Align::Top, [&](const Control& child) {
+    const int height = child.options.Bounds.Height;
+    SetWindowPos(child.hwnd, nullptr, 0, top, client.right, height,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    top += height;
+  });
+  children(Align::Client, [&](const Control& child) {
+    SetWindowPos(child.hwnd, nullptr, 0, top, client.right, std::max<LONG>(0, client.bottom - top),
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+  });
+}
+
+}  // namespace tk::win32

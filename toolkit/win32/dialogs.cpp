@@ -1,0 +1,79 @@
+// Boxes, beeps, the folder dialog, and placing the top-level window.
+#include "toolkit/win32/backend.h"
+
+#include <objbase.h>
+#include <shlobj.h>
+
+#include <memory>
+
+namespace tk::win32 {
+namespace {
+
+void CentreOnScreen(HWND hwnd) {
+  RECT outer{};
+  GetWindowRect(hwnd, &outer);
+  // Floor of the half, also for a window larger than the screen.
+  const int left = (GetSystemMetrics(SM_CXSCREEN) - (outer.right - outer.left)) >> 1;
+  const int top = (GetSystemMetrics(SM_CYSCREEN) - (outer.bottom - outer.top)) >> 1;
+  SetWindowPos(hwnd, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+int CALLBACK CentreWhenShown(HWND dialog, UINT message, LPARAM, LPARAM) {
+  if (message == BFFM_INITIALIZED) CentreOnScreen(dialog);
+  return 0;
+}
+
+// The shell's folder dialog needs COM on this thread for as long as it is open.
+class ComScope {
+ public:
+  ComScope()
+      : initialised_(SUCCEEDED(
+            CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE))) {}
+  ComScope(const ComScope&) = delete;
+  ComScope& operator=(const ComScope&) = delete;
+  ~ComScope() {
+    if (initialised_) CoUninitialize();
+  }
+
+ private:
+  bool initialised_;
+};
+
+struct ItemListFree {
+  void operator()(ITEMIDLIST* list) const { CoTaskMemFree(list); }
+};
+
+}  // namespace
+
+int Win32Toolkit::MessageBox(ControlId owner, const std::string& caption,
+                             const std::string& text, unsigned flags) {
+  return MessageBoxA(Handle(owner), text.c_str(), caption.c_str(), flags);
+}
+
+void Win32Toolkit::Beep(unsigned type) { MessageBeep(type); }
+
+std::optional<std::string> Win32Toolkit::BrowseFolder(ControlId owner, const std::string& title) {
+  ComScope com;
+  char displayName[MAX_PATH] = {};
+  BROWSEINFOA browse{};
+  browse.hwndOwner = Handle(owner);
+  browse.pszDisplayName = displayName;
+  browse.lpszTitle = title.c_str();
+  browse.ulFlags = BIF_RETURNONLYFSDIRS;
+  browse.lpfn = CentreWhenShown;
+  const std::unique_ptr<ITEMIDLIST, ItemListFree> chosen(SHBrowseForFolderA(&browse));
+  if (!chosen) return std::nullopt;
+  char path[MAX_PATH] = {};
+  if (!SHGetPathFromIDListA(chosen.get(), path)) return std::nullopt;
+  return std::string(path);
+}
+
+void Win32Toolkit::CenterOnScreen(ControlId window) {
+  if (HWND hwnd = Handle(window)) CentreOnScreen(hwnd);
+}
+
+void Win32Toolkit::ShowMinimizedNoActivate(ControlId window) {
+  if (HWND hwnd = Handle(window)) ShowWindow(hwnd, SW_SHOWMINNOACTIVE);
+}
+
+}  // namespace tk::win32

@@ -1,0 +1,106 @@
+// The faces we draw ourselves: the gradient panel, the link strip, the flat buttons, the
+// labels and the picture box. Each draws into a buffer of its whole area.
+#include "toolkit/win32/backend.h"
+#include "toolkit/win32/dib.h"
+
+namespace tk::win32 {
+namespace {
+
+void DrawCaption(HDC dc, const std::string& text, RECT area, UINT format) {
+  DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &area, format | DT_NOPREFIX);
+}
+
+}  // namespace
+
+void Win32Toolkit::PaintParentBackground(const Control& control, HDC dc,
+                                         const RECT& area) const {
+  const Control* parent = Find(control.options.Parent);
+  if (!parent) {
+    FillSolid(dc, area, ResolveColor(control.background));
+    return;
+  }
+  if (parent->options.Kind != ControlKind::GradientPanel) {
+    FillSolid(dc, area, ResolveColor(parent->background));
+    return;
+  }
+  // The panel's rows behind this control, counted from the panel's top.
+  POINT origin{0, 0};
+  MapWindowPoints(control.hwnd, parent->hwnd, &origin, 1);
+  RECT panel{};
+  GetClientRect(parent->hwnd, &panel);
+  PaintGradient(dc, area, origin.y + area.top, panel.bottom, ResolveColor(parent->gradientTop),
+                ResolveColor(parent->gradientBottom));
+}
+
+void Win32Toolkit::DrawGradientPanel(const Control& panel, HDC dc, const RECT& area) const {
+  PaintGradient(dc, area, area.top, area.bottom - area.top, ResolveColor(panel.gradientTop),
+                ResolveColor(panel.gradientBottom));
+}
+
+void Win32Toolkit::DrawLinkStrip(const Control& strip, HDC dc, const RECT& area) const {
+  FillSolid(dc, area, ResolveColor(strip.background));
+  const std::string text = Text(strip.id);
+  Selection font(dc, FontOf(strip));
+  SetBkMode(dc, TRANSPARENT);
+  constexpr UINT kFormat = DT_CENTER | DT_TOP | DT_SINGLELINE;
+  RECT shadow = area;
+  OffsetRect(&shadow, 1, 1);
+  ::SetTextColor(dc, ResolveColor(strip.shadow));
+  DrawCaption(dc, text, shadow, kFormat);
+  ::SetTextColor(dc, ResolveColor(strip.text));
+  DrawCaption(dc, text, area, kFormat);
+}
+
+void Win32Toolkit::DrawButton(const Control& button, const DRAWITEMSTRUCT& item) const {
+  RECT face = item.rcItem;
+  BufferedDc buffer(item.hDC, face);
+  HDC dc = buffer.dc();
+  FillSolid(dc, face, ResolveColor(button.background));
+
+  const bool pressed = item.itemState & ODS_SELECTED;
+  const bool focused = item.itemState & ODS_FOCUS;
+  // Flat: an edge only while the button is pressed, under the mouse or focused.
+  if (pressed) {
+    DrawEdge(dc, &face, EDGE_SUNKEN, BF_RECT);
+  } else if (button.hover || focused) {
+    DrawEdge(dc, &face, EDGE_RAISED, BF_RECT);
+  }
+  if (focused) {
+    RECT frame = face;
+    InflateRect(&frame, -2, -2);  // inside the 2-pixel edge
+    FrameRect(dc, &frame, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  }
+
+  RECT caption = face;
+  if (pressed) OffsetRect(&caption, 1, 1);
+  Selection font(dc, FontOf(button));
+  SetBkMode(dc, TRANSPARENT);
+  ::SetTextColor(dc, item.itemState & ODS_DISABLED ? GetSysColor(COLOR_GRAYTEXT)
+                                                   : ResolveColor(button.text));
+  DrawCaption(dc, Text(button.id), caption, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+}
+
+void Win32Toolkit::DrawLabel(const Control& label, const DRAWITEMSTRUCT& item) const {
+  const RECT area = item.rcItem;
+  BufferedDc buffer(item.hDC, area);
+  HDC dc = buffer.dc();
+  if (label.options.Transparent) {
+    PaintParentBackground(label, dc, area);
+  } else {
+    FillSolid(dc, area, ResolveColor(label.background));
+  }
+  Selection font(dc, FontOf(label));
+  SetBkMode(dc, TRANSPARENT);
+  ::SetTextColor(dc, item.itemState & ODS_DISABLED ? GetSysColor(COLOR_GRAYTEXT)
+                                                   : ResolveColor(label.text));
+  // One line; a text too long for the label ends in an ellipsis rather than a cut-off line.
+  DrawCaption(dc, Text(label.id), area, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_END_ELLIPSIS);
+}
+
+void Win32Toolkit::DrawPaintBox(Control& box, HDC dc, const RECT& area) {
+  FillSolid(dc, area, ResolveColor(box.background));
+  DcCanvas canvas(dc, area.right - area.left, area.bottom - area.top);
+  Call(box.handlers.Paint, canvas);
+}
+
+}  // namespace tk::win32

@@ -1,0 +1,120 @@
+// The message loop, the nested processing of pending messages, and keyboard navigation
+// between tab stops, which every dispatch goes through.
+#include <utility>
+
+#include "toolkit/win32/backend.h"
+
+namespace tk::win32 {
+namespace {
+
+bool IsTabStop(HWND hwnd) {
+  return (GetWindowLongA(hwnd, GWL_STYLE) & WS_TABSTOP) && IsWindowVisible(hwnd) &&
+         IsWindowEnabled(hwnd);
+}
+
+// Keys that the focused control keeps for itself instead of moving the focus.
+bool KeepsKey(const Control* focused, WPARAM key) {
+  if (!focused) return true;  // not one of ours: leave it its keys
+  switch (focused->options.Kind) {
+    case ControlKind::Edit: return key == VK_LEFT || key == VK_RIGHT;  // the caret
+    case ControlKind::RichText: return true;                          // caret and scrolling
+    default: return false;
+  }
+}
+
+}  // namespace
+
+HWND Win32Toolkit::NextTabStop(const Control& window, HWND from, bool forward) const {
+  std::vector<HWND> tree;  // the window's controls in creation order
+  int at = -1;
+  for (const auto& control : controls_) {
+    if (!control->hwnd || !IsChild(window.hwnd, control->hwnd)) continue;
+    if (control->hwnd == from) at = static_cast<int>(tree.size());
+    tree.push_back(control->hwnd);
+  }
+  const int count = static_cast<int>(tree.size());
+  if (at < 0) at = forward ? -1 : count;
+  for (int step = 1; step <= count; ++step) {
+    const int i = ((forward ? at + step : at - step) % count + count) % count;
+    if (IsTabStop(tree[static_cast<std::size_t>(i)])) return tree[static_cast<std::size_t>(i)];
+  }
+  return nullptr;
+}
+
+bool Win32Toolkit::Navigate(const MSG& message) {
+  if (message.message != WM_KEYDOWN || !message.hwnd) return false;
+  const Control* window = FromHandle(GetAncestor(message.hwnd, GA_ROOT));
+  if (!window || window->options.Kind != ControlKind::Window) return false;
+
+  HWND focus = GetFocus();
+  const Control* focused = FromHandle(focus);
+  bool forward = true;
+  switch (message.wParam) {
+    case VK_TAB:
+      if (GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0) return false;
+      forward = GetKeyState(VK_SHIFT) >= 0;
+      break;
+    case VK_LEFT:
+    case VK_UP:
+    case VK_PRIOR:
+    case VK_RIGHT:
+    case VK_DOWN:
+    case VK_NEXT:
+      if (KeepsKey(focused, message.wParam)) return false;
+      forward = message.wParam == VK_RIGHT || message.wParam == VK_DOWN ||
+                message.wParam == VK_NEXT;
+      break;
+    default:
+      return false;
+  }
+  if (HWND next = NextTabStop(*window, focus, forward)) ::SetFocus(next);
+  return true;
+}
+
+void Win32Toolkit::Dispatch(MSG& message) {
+  if (!Navigate(message)) {
+    // No WM_CHAR for Enter: a single-line edit would beep at it. The key-up still comes.
+    if (message.message != WM_KEYDOWN || message.wParam != VK_RETURN) TranslateMessage(&message);
+    DispatchMessageA(&message);
+  }
+  RethrowPending();
+}
+
+void Win32Toolkit::RethrowPending() {
+  if (pending_) std::rethrow_exception(std::exchange(pending_, nullptr));
+}
+
+void Win32Toolkit::ProcessMessages() {
+  MSG message;
+  while (HIWORD(GetQueueStatus(QS_ALLINPUT)) != 0 &&
+         PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (message.message == WM_QUIT) {
+      // Not ours to end here: the main loop must see it.
+      PostQuitMessage(static_cast<int>(message.wParam));
+      return;
+    }
+    Dispatch(message);
+  }
+}
+
+void Win32Toolkit::RunLoop(ControlId window) {
+  HWND hwnd = Handle(window);
+  if (!hwnd) return;
+  ShowWindow(hwnd, SW_SHOW);
+  UpdateWindow(hwnd);
+  MSG message;
+  while (GetMessageA(&message, nullptr, 0, 0) > 0) Dispatch(message);
+  if (HWND left = Handle(window)) DestroyWindow(left);
+  RethrowPending();  // from the Destroy handler just run
+}
+
+void Win32Toolkit::PostClose(ControlId window) {
+  if (HWND hwnd = Handle(window)) PostMessageA(hwnd, WM_CLOSE, 0, 0);
+}
+
+void Win32Toolkit::ProcessPaint(ControlId id) {
+  // UpdateWindow with the children spelled out: a window's pending paint includes theirs.
+  if (HWND hwnd = Handle(id)) RedrawWindow(hwnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+}
+
+}  // namespace tk::win32

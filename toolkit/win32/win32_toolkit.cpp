@@ -1,0 +1,112 @@
+#include "toolkit/win32/win32_toolkit.h"
+
+#include "toolkit/win32/backend.h"
+
+namespace tk {
+
+std::unique_ptr<Toolkit> CreateWin32Toolkit(HINSTANCE instance) {
+  return std::make_unique<win32::Win32Toolkit>(instance);
+}
+
+namespace win32 {
+namespace {
+
+struct WindowClass {
+  const char* name;
+  UINT style;
+  LPCSTR cursor;
+};
+
+// The panel and the picture box paint relative to their size, the strip centres its text:
+// a new size repaints them whole.
+const WindowClass kClasses[] = {
+    {kWindowClass, 0, IDC_ARROW},
+    {kPanelClass, CS_HREDRAW | CS_VREDRAW, IDC_ARROW},
+    {kLinkStripClass, CS_HREDRAW, IDC_HAND},
+    {kPaintBoxClass, CS_HREDRAW | CS_VREDRAW, IDC_ARROW},
+};
+
+void RegisterClasses(HINSTANCE instance) {
+  for (const WindowClass& entry : kClasses) {
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof wc;
+    wc.style = entry.style;
+    wc.lpfnWndProc = ControlWindowProc;
+    wc.hInstance = instance;
+    wc.hCursor = LoadCursorA(nullptr, entry.cursor);
+    wc.lpszClassName = entry.name;
+    RegisterClassExA(&wc);
+  }
+}
+
+}  // namespace
+
+Win32Toolkit::Win32Toolkit(HINSTANCE instance)
+    : instance_(instance ? instance : GetModuleHandleA(nullptr)) {
+  INITCOMMONCONTROLSEX common{sizeof common, ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
+  InitCommonControlsEx(&common);
+
+  // Both fonts derive from the system's GUI font, so the bold one matches it in face and size.
+  LOGFONTA face{};
+  GetObjectA(GetStockObject(DEFAULT_GUI_FONT), sizeof face, &face);
+  font_.reset(CreateFontIndirectA(&face));
+  face.lfWeight = FW_BOLD;
+  boldFont_.reset(CreateFontIndirectA(&face));
+
+  // From the system folder only: the program usually runs from a download folder, where a
+  // planted DLL of the same name must not be picked up.
+  HMODULE module = LoadLibraryExA("riched20.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  richEditClass_ = "RichEdit20A";
+  if (!module) {
+    module = LoadLibraryExA("riched32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    richEditClass_ = "RICHEDIT";
+  }
+  richEdit_.reset(module);
+
+  RegisterClasses(instance_);
+}
+
+Win32Toolkit::~Win32Toolkit() {
+  // The owner of the handlers is going away: destruction now calls back into nothing and
+  // leaves no quit message behind.
+  for (auto& control : controls_) control->handlers = Handlers{};
+  mainWindow_ = kNoControl;
+  for (auto& control : controls_) {
+    if (control->hwnd && control->options.Kind == ControlKind::Window) DestroyWindow(control->hwnd);
+  }
+  controls_.clear();
+  for (const WindowClass& entry : kClasses) UnregisterClassA(entry.name, instance_);
+}
+
+Control* Win32Toolkit::Find(ControlId id) const {
+  if (id <= 0 || static_cast<std::size_t>(id) > controls_.size()) return nullptr;
+  Control* control = controls_[static_cast<std::size_t>(id) - 1].get();
+  return control->hwnd ? control : nullptr;
+}
+
+HWND Win32Toolkit::Handle(ControlId id) const {
+  const Control* control = Find(id);
+  return control ? control->hwnd : nullptr;
+}
+
+Control* Win32Toolkit::FromHandle(HWND hwnd) const {
+  if (!hwnd) return nullptr;
+  // Children carry their id; a window's id field is not ours, so compare the handle too.
+  const int id = GetDlgCtrlID(hwnd);
+  if (Control* control = Find(id); control && control->hwnd == hwnd) return control;
+  for (const auto& control : controls_) {
+    if (control->hwnd == hwnd) return control.get();
+  }
+  return nullptr;
+}
+
+HFONT Win32Toolkit::FontOf(const Control& control) const {
+  return control.bold ? boldFont_.get() : font_.get();
+}
+
+void Win32Toolkit::ApplyFont(Control& control) {
+  SendMessageA(control.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(FontOf(control)), TRUE);
+}
+
+}  // namespace win32
+}  // namespace tk

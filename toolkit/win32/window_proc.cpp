@@ -1,0 +1,218 @@
+// The window procedures: one switch for our own classes, one for the standard controls we
+// subclass. Each case unpacks its parameters and calls a small handler.
+#include "toolkit/win32/backend.h"
+
+namespace tk::win32 {
+
+LRESULT CALLBACK ControlWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    auto* created = reinterpret_cast<const CREATESTRUCTA*>(lParam);
+    auto* control = static_cast<Control*>(created->lpCreateParams);
+    control->hwnd = hwnd;
+    SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(control));
+  }
+  auto* control = reinterpret_cast<Control*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+  if (!control) return DefWindowProcA(hwnd, message, wParam, lParam);
+  return control->kit->OnMessage(*control, message, wParam, lParam);
+}
+
+LRESULT CALLBACK ChildSubclassProc(HWND, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                   DWORD_PTR data) {
+  auto* control = reinterpret_cast<Control*>(data);
+  return control->kit->OnChildMessage(*control, message, wParam, lParam);
+}
+
+LRESULT Win32Toolkit::OnMessage(Control& control, UINT message, WPARAM wParam, LPARAM lParam) {
+  HWND hwnd = control.hwnd;
+  const ControlKind kind = control.options.Kind;
+  switch (message) {
+    case WM_ERASEBKGND:
+      return 1;  // WM_PAINT covers every pixel, through a buffer
+    case WM_PAINT:
+      OnPaint(control);
+      return 0;
+    case WM_SIZE:
+      OnSize(control);
+      return 0;
+    case WM_COMMAND:
+      OnCommand(wParam, lParam);
+      return 0;
+    case WM_DRAWITEM:
+      if (OnDrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam))) return TRUE;
+      break;
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORSTATIC:
+      if (LRESULT brush = OnControlColor(reinterpret_cast<HDC>(wParam),
+                                         reinterpret_cast<HWND>(lParam)))
+        return brush;
+      break;
+    case WM_NOTIFY:
+      return OnNotify(*reinterpret_cast<const NMHDR*>(lParam));
+    case WM_LBUTTONDOWN:
+      if (kind == ControlKind::LinkStrip) {
+        control.pressed = true;
+        SetCapture(hwnd);
+        return 0;
+      }
+      break;
+    case WM_LBUTTONUP:
+      if (kind == ControlKind::LinkStrip && control.pressed) {
+        control.pressed = false;
+        ReleaseCapture();
+        RECT client{};
+        GetClientRect(hwnd, &client);
+        const POINT at{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+        if (PtInRect(&client, at)) Call(control.handlers.Click);
+        return 0;
+      }
+      break;
+    case WM_CAPTURECHANGED:
+      control.pressed = false;
+      break;
+    case WM_ACTIVATE:
+      // Not minimised: DefWindowProc would focus the window itself.
+      if (kind == ControlKind::Window && LOWORD(wParam) != WA_INACTIVE && !HIWORD(wParam)) {
+        RestoreFocus(control);
+        return 0;
+      }
+      break;
+    case WM_SETFOCUS:
+      if (kind == ControlKind::Window) RestoreFocus(control);
+      return 0;
+    case WM_CLOSE:
+      DestroyWindow(hwnd);
+      return 0;
+    case WM_DESTROY:
+      OnDestroy(control);
+      return 0;
+    case WM_NCDESTROY:
+      SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
+      control.hwnd = nullptr;
+      break;
+  }
+  return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+LRESULT Win32Toolkit::OnChildMessage(Control& control, UINT message, WPARAM wParam,
+                                     LPARAM lParam) {
+  HWND hwnd = control.hwnd;
+  const bool button = control.options.Kind == ControlKind::Button;
+  switch (message) {
+    case WM_SETFOCUS:
+      RememberFocus(control);
+      break;
+    case WM_KEYUP:
+      // The key goes on to the control afterwards, unless the handler destroyed it.
+      Call(control.handlers.KeyUp, static_cast<int>(wParam));
+      if (!control.hwnd) return 0;
+      break;
+    case WM_LBUTTONDBLCLK:
+      // An owner-drawn button turns a quick second click into BN_DOUBLECLICKED; we want two
+      // clicks.
+      if (button) return DefSubclassProc(hwnd, WM_LBUTTONDOWN, wParam, lParam);
+      break;
+    case WM_MOUSEMOVE:
+      if (button && !control.hover) {
+        control.hover = true;
+        TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, hwnd, 0};
+        TrackMouseEvent(&track);
+        InvalidateRect(hwnd, nullptr, FALSE);
+      }
+      break;
+    case WM_MOUSELEAVE:
+      if (button) {
+        control.hover = false;
+        InvalidateRect(hwnd, nullptr, FALSE);
+      }
+      break;
+    case WM_NCDESTROY:
+      RemoveWindowSubclass(hwnd, ChildSubclassProc, 0);
+      control.hwnd = nullptr;
+      break;
+  }
+  return DefSubclassProc(hwnd, message, wParam, lParam);
+}
+
+void Win32Toolkit::OnPaint(Control& control) {
+  PaintScope paint(control.hwnd);
+  RECT client{};
+  GetClientRect(control.hwnd, &client);
+  BufferedDc buffer(paint.dc(), client);
+  switch (control.options.Kind) {
+    case ControlKind::GradientPanel: DrawGradientPanel(control, buffer.dc(), client); break;
+    case ControlKind::LinkStrip: DrawLinkStrip(control, buffer.dc(), client); break;
+    case ControlKind::PaintBox: DrawPaintBox(control, buffer.dc(), client); break;
+    default: FillSolid(buffer.dc(), client, ResolveColor(control.background)); break;
+  }
+}
+
+void Win32Toolkit::OnSize(Control& control) {
+  LayOut(control);
+  // Every row of the gradient moves with the height, also behind the transparent children.
+  if (control.options.Kind == ControlKind::GradientPanel)
+    RedrawWindow(control.hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+}
+
+void Win32Toolkit::OnCommand(WPARAM wParam, LPARAM lParam) {
+  if (HIWORD(wParam) != BN_CLICKED) return;
+  Control* button = FromHandle(reinterpret_cast<HWND>(lParam));
+  if (button && button->options.Kind == ControlKind::Button) Call(button->handlers.Click);
+}
+
+LRESULT Win32Toolkit::OnDrawItem(const DRAWITEMSTRUCT& item) {
+  const Control* control = FromHandle(item.hwndItem);
+  if (!control) return FALSE;
+  if (control->options.Kind == ControlKind::Button) DrawButton(*control, item);
+  else if (control->options.Kind == ControlKind::Label) DrawLabel(*control, item);
+  else return FALSE;
+  return TRUE;
+}
+
+LRESULT Win32Toolkit::OnControlColor(HDC dc, HWND child) {
+  // Edits ask with WM_CTLCOLOREDIT, or with WM_CTLCOLORSTATIC while disabled or read-only.
+  Control* edit = FromHandle(child);
+  if (!edit || edit->options.Kind != ControlKind::Edit || !edit->brush) return 0;
+  ::SetTextColor(dc, ResolveColor(edit->text));
+  SetBkColor(dc, ResolveColor(edit->background));
+  return reinterpret_cast<LRESULT>(edit->brush.get());
+}
+
+LRESULT Win32Toolkit::OnNotify(const NMHDR& header) {
+  if (header.code != EN_LINK) return 0;
+  const Control* view = FromHandle(header.hwndFrom);
+  if (!view || view->options.Kind != ControlKind::RichText) return 0;
+  const auto& link = reinterpret_cast<const ENLINK&>(header);
+  if (link.msg != WM_LBUTTONDOWN && link.msg != WM_RBUTTONDOWN) return 0;
+  if (link.chrg.cpMin < 0 || link.chrg.cpMax <= link.chrg.cpMin) return 0;
+  std::string address(static_cast<std::size_t>(link.chrg.cpMax - link.chrg.cpMin) + 1, '\0');
+  TEXTRANGEA range{link.chrg, address.data()};
+  const LRESULT length =
+      SendMessageA(header.hwndFrom, EM_GETTEXTRANGE, 0, reinterpret_cast<LPARAM>(&range));
+  address.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
+  // 0: the control still handles the press (caret, selection) as usual.
+  Call(view->handlers.Link, address);
+  return 0;
+}
+
+void Win32Toolkit::RememberFocus(const Control& control) {
+  if (Control* window = FromHandle(GetAncestor(control.hwnd, GA_ROOT)); window && window != &control)
+    window->lastFocus = control.hwnd;
+}
+
+void Win32Toolkit::RestoreFocus(Control& window) {
+  // As a dialog does: the child that had the focus last gets it back (after a minimise, a
+  // deactivation), else the first tab stop.
+  HWND target = window.lastFocus;
+  if (!target || !IsChild(window.hwnd, target) || !IsWindowEnabled(target) ||
+      !IsWindowVisible(target))
+    target = NextTabStop(window, nullptr, true);
+  if (target) ::SetFocus(target);
+}
+
+void Win32Toolkit::OnDestroy(Control& control) {
+  if (control.options.Kind != ControlKind::Window) return;
+  Call(control.handlers.Destroy);
+  if (control.id == mainWindow_) PostQuitMessage(0);
+}
+
+}  // namespace tk::win32
