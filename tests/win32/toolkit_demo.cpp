@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
                                          : "none"));
   Say(std::string("garbage bitmap ") + (ui.LoadBitmap("not a bitmap") ? "loaded" : "refused"));
 
-  const auto make = [&ui](tk::ControlKind kind, tk::ControlId parent, tk::Rect bounds,
+  const auto make = [](tk::ControlKind kind, tk::ControlId parent, tk::Rect bounds,
                           const std::string& text, tk::Handlers handlers = {}) {
     tk::ControlOptions options;
     options.Kind = kind;
