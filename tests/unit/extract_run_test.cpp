@@ -1,0 +1,277 @@
+// The extraction engine on real packages and folders, in both of its ways (through the
+// program's temporary files and streamed); each case looks at the disk afterwards.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "extract/extraction.h"
+#include "os/system.h"
+#include "package/error.h"
+#include "package/writer.h"
+#include "streams/zlib_stream.h"
+#include "tests/unit/extract_test_support.h"
+
+namespace sdf::test {
+namespace {
+
+std::string RandomBytes(std::size_t size, unsigned seed) {
+  std::mt19937 random(seed);
+  std::string bytes(size, '\0');
+  for (char& c : bytes) c = static_cast<char>(random());
+  return bytes;
+}
+
+std::string Text(std::size_t size) {
+  std::string text;
+  for (int line = 0; text.size() < size; ++line) {
+    text += "line " + std::to_string(line) + " of a text that packs well\r\n";
+  }
+  text.resize(size);
+  return text;
+}
+
+BuilderEntry Entry(const std::string& name, const std::string& contents, bool packed = false) {
+  BuilderEntry entry;
+  entry.Name = name;
+  entry.Contents = contents;
+  entry.Packed = packed;
+  return entry;
+}
+
+// How a run ended: "none", "damaged" (the engine's Damaged fault, the package layer's error or
+// the inflation's), or the name of another fault.
+template <typename F>
+std::string FailureOf(F run) {
+  try {
+    run();
+    return "none";
+  } catch (const EExtractionError& e) {
+    return e.Fault() == ExtractionFault::Damaged ? "damaged" : e.what();
+  } catch (const EPackageError&) {
+    return "damaged";
+  } catch (const EDecompressionError&) {
+    return "damaged";
+  }
+}
+
+class ExtractRunTest : public testing::TestWithParam<EngineMode>, public ExtractionFixture {
+ protected:
+  ExtractionOptions Options() const {
+    ExtractionOptions options;
+    options.UseTempFiles = GetParam().UseTempFiles;
+    return options;
+  }
+  ExtractionResult RunEngine(const PackageBuilder& builder, const fs::path& dest = {}) {
+    return Extract(builder, observer_, Options(), dest);
+  }
+  RecordingObserver observer_;
+};
+
+TEST_P(ExtractRunTest, WritesEveryFileByteForByteWithItsFolders) {
+  PackageBuilder builder;
+  builder.Add(Entry("C:\\data\\sub\\report.txt", Text(300000), /*packed=*/true))
+      .Add(Entry("C:\\data\\random.bin", RandomBytes(100003, 1)))
+      .Add(Entry("C:\\data\\packed-random.bin", RandomBytes(70000, 2), /*packed=*/true))
+      .Add(Entry("C:\\empty.txt", ""))
+      .Add(Entry("C:\\one-block.bin", RandomBytes(16, 3)))
+      .Add(Entry("C:\\odd.txt", "seventeen bytes!!"))
+      .Add(Entry("C:\\top.txt", "at the destination's top"))
+      .Add(Entry("C:\\Gr\xFC\xDF" "e.txt", "umlauts in the name"));
+
+  const ExtractionResult result = RunEngine(builder);
+
+  EXPECT_FALSE(result.Cancelled);
+  EXPECT_EQ(result.ExtractedDir, ProgramPathOf(Dest()) + "\\");
+  EXPECT_EQ(ReadContents(Dest() / "data" / "sub" / "report.txt"), builder.Entries[0].Contents);
+  EXPECT_EQ(ReadContents(Dest() / "data" / "random.bin"), builder.Entries[1].Contents);
+  EXPECT_EQ(ReadContents(Dest() / "data" / "packed-random.bin"), builder.Entries[2].Contents);
+  EXPECT_EQ(ReadContents(Dest() / "one-block.bin"), builder.Entries[4].Contents);
+  EXPECT_EQ(ReadContents(Dest() / "odd.txt"), builder.Entries[5].Contents);
+  EXPECT_EQ(ReadContents(Dest() / "top.txt"), builder.Entries[6].Contents);
+  EXPECT_TRUE(os::FileExists(ProgramPathOf(Dest()) + "\\Gr\xFC\xDF" "e.txt"));
+  EXPECT_EQ(TreeOf(Dest()).size(), 10u) << "eight files and two folders, nothing else";
+  EXPECT_EQ(fs::file_size(Dest() / "empty.txt"), 0u);
+  EXPECT_EQ(observer_.names, (std::vector<std::string>{
+                                 "report.txt", "random.bin", "packed-random.bin", "empty.txt",
+                                 "one-block.bin", "odd.txt", "top.txt", "Gr\xFC\xDF" "e.txt"}));
+  EXPECT_EQ(observer_.written.size(), 8u);
+  EXPECT_EQ(TempLeftovers(), std::vector<std::string>{});
+}
+
+TEST_P(ExtractRunTest, OverallProgressMovesTwicePerEntry) {
+  // Two equal entries: about 25, 50, 75 and 100, a little short because BodySize also counts
+  // the count, headers and names.
+  PackageBuilder builder;
+  builder.Add(Entry("C:\\a.bin", RandomBytes(65536, 4)))
+      .Add(Entry("C:\\b.bin", RandomBytes(65536, 5)));
+  RunEngine(builder);
+  EXPECT_EQ(observer_.overall, (std::vector<int>{24, 49, 74, 99}));
+}
+
+TEST_P(ExtractRunTest, DamageInTheSecondOfThreeEntriesEndsTheRunThere) {
+  const std::string shortStream = ZlibCompress("only part of the file");
+  const std::string garbage = RandomBytes(4000, 6);
+  for (const std::string* data : {&shortStream, &garbage}) {
+    fs::remove_all(Dest());
+    PackageBuilder builder;
+    builder.Add(Entry("C:\\first.txt", Text(200000), /*packed=*/true));
+    BuilderEntry damaged = Entry("C:\\second.txt", Text(50000), /*packed=*/true);
+    damaged.Data = *data;
+    builder.Add(damaged).Add(Entry("C:\\third.txt", "never reached"));
+
+    EXPECT_EQ(FailureOf([&] { RunEngine(builder); }), "damaged");
+
+    EXPECT_EQ(ReadContents(Dest() / "first.txt"), builder.Entries[0].Contents);
+    EXPECT_FALSE(fs::exists(Dest() / "third.txt"));
+    EXPECT_EQ(TempLeftovers(), std::vector<std::string>{});
+  }
+}
+
+TEST_P(ExtractRunTest, HostileNamesAreRefusedAndNothingLandsOutsideTheDestination) {
+  const char* const hostile[] = {
+      "..\\x.txt",       "C:\\a\\..\\..\\x.txt", "D:x.txt",         "C:\\a:stream",
+      "\\\\server\\share\\x.txt", "\\\\?\\C:\\x.txt",    "C:\\CON",       "C:\\nul.txt",
+      "C:\\a/../../x.txt", "x.txt",          "C:\\a\\..\\x.txt", "C:\\a\\b\\..\\..\\..\\x.txt",
+  };
+  // The destination lies two folders down, so that a parent step would still land in Root().
+  const fs::path dest = Root() / "outer" / "dest";
+  for (const char* name : hostile) {
+    fs::remove_all(Root() / "outer");
+    fs::create_directories(dest);
+    PackageBuilder builder;
+    builder.Add(Entry("C:\\before.txt", "written"))
+        .Add(Entry(name, "hostile"))
+        .Add(Entry("C:\\after.txt", "not reached"));
+
+    try {
+      RunEngine(builder, dest);
+      ADD_FAILURE() << "accepted " << name;
+    } catch (const EExtractionError& e) {
+      EXPECT_EQ(e.Fault(), ExtractionFault::UnsafeName) << name;
+    }
+
+    EXPECT_EQ(TreeOf(Root()), (std::vector<std::string>{"outer", "outer/dest",
+                                                        "outer/dest/before.txt", "package.exe",
+                                                        "tmp"}))
+        << name;
+    EXPECT_EQ(TempLeftovers(), std::vector<std::string>{}) << name;
+  }
+}
+
+TEST_P(ExtractRunTest, AnOutputThatCannotBeCreatedIsAFailure) {
+  const struct {
+    const char* name;
+    const char* blocker;  // made under the destination before the run
+    bool folder;
+  } cases[] = {
+      {"C:\\taken.txt", "taken.txt", true},       // a folder where the file should go
+      {"C:\\file\\inner.txt", "file", false},     // a file where a folder should go
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(Dest());
+    fs::create_directories(Dest());
+    if (c.folder) {
+      fs::create_directories(Dest() / c.blocker);
+    } else {
+      WriteContents(Dest() / c.blocker, "in the way");
+    }
+    PackageBuilder builder;
+    builder.Add(Entry(c.name, Text(1000))).Add(Entry("C:\\later.txt", "x"));
+    try {
+      RunEngine(builder);
+      ADD_FAILURE() << c.name;
+    } catch (const EExtractionError& e) {
+      EXPECT_EQ(e.Fault(), ExtractionFault::CannotCreate) << c.name;
+    }
+    EXPECT_FALSE(fs::exists(Dest() / "later.txt"));
+    EXPECT_EQ(TempLeftovers(), std::vector<std::string>{});
+  }
+}
+
+TEST_P(ExtractRunTest, ExistingFilesAreKeptUnlessOverwriting) {
+  PackageBuilder builder;
+  builder.Add(Entry("C:\\kept.txt", "from the package"));
+  fs::create_directories(Dest());
+  WriteContents(Dest() / "kept.txt", "the user's own");
+
+  ExtractionOptions keep = Options();
+  keep.Overwrite = false;
+  try {
+    Extract(builder, observer_, keep);
+    ADD_FAILURE() << "overwrote an existing file";
+  } catch (const EExtractionError& e) {
+    EXPECT_EQ(e.Fault(), ExtractionFault::AlreadyExists);
+  }
+  EXPECT_EQ(ReadContents(Dest() / "kept.txt"), "the user's own");
+
+  RunEngine(builder);
+  EXPECT_EQ(ReadContents(Dest() / "kept.txt"), "from the package");
+}
+
+TEST_P(ExtractRunTest, CancelFinishesTheEntryInProgressAndReadsNoMore) {
+  PackageBuilder builder;
+  for (int i = 1; i <= 5; ++i) {
+    builder.Add(Entry("C:\\f" + std::to_string(i) + ".txt", Text(100000 + i), i % 2 == 0));
+  }
+  builder.Entries[4].RunAfterExtract = true;
+  observer_.cancelWhileNaming = 3;
+
+  const ExtractionResult result = RunEngine(builder);
+
+  EXPECT_TRUE(result.Cancelled);
+  for (int i = 1; i <= 3; ++i) {
+    const std::string name = "f" + std::to_string(i) + ".txt";
+    EXPECT_EQ(ReadContents(Dest() / name), builder.Entries[i - 1].Contents) << name;
+  }
+  EXPECT_EQ(TreeOf(Dest()), (std::vector<std::string>{"f1.txt", "f2.txt", "f3.txt"}));
+  EXPECT_EQ(observer_.names.size(), 3u);
+  EXPECT_EQ(result.RunFile, "");
+  EXPECT_EQ(TempLeftovers(), std::vector<std::string>{});
+}
+
+TEST_P(ExtractRunTest, MarksTheMessageFileAndTheLastFileToRun) {
+  PackageBuilder builder;
+  BuilderEntry first = Entry("C:\\setup\\first.exe", "MZ one");
+  first.RunAfterExtract = true;
+  BuilderEntry second = Entry("C:\\setup\\second.exe", "MZ two");
+  second.RunAfterExtract = true;
+  builder.Add(Entry("C:\\docs\\12msgEVT.TXT", "read me first"))
+      .Add(first)
+      .Add(second)
+      .Add(Entry("C:\\docs\\12MSGevt.txt.bak", "not the message file"));
+
+  const ExtractionResult result = RunEngine(builder);
+
+  const std::string dest = ProgramPathOf(Dest());
+  EXPECT_EQ(result.MessageFile, dest + "\\docs\\12msgEVT.TXT");
+  EXPECT_EQ(result.RunFile, dest + "\\setup\\second.exe");
+
+  PackageBuilder plain;
+  plain.Add(Entry("C:\\readme.txt", "x"));
+  const ExtractionResult none = RunEngine(plain);
+  EXPECT_EQ(none.MessageFile, "");
+  EXPECT_EQ(none.RunFile, "");
+  EXPECT_EQ(none.ExtractedDir, dest + "\\");
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ExtractRunTest, testing::ValuesIn(kEngineModes), ModeName);
+
+// The program's order of events for one packed entry: the name block's decryption (before
+// the name is known), the name, the contents' decryption, the bar, the inflation from 0, the
+// bar again, the file.
+TEST(ExtractEventsTest, TheProgramsWayReportsInItsOrder) {
+  ExtractionFixture fixture;
+  PackageBuilder builder;
+  builder.Add(Entry("C:\\a\\packed.txt", Text(300000), /*packed=*/true));
+  RecordingObserver observer;
+  fixture.Extract(builder, observer);
+  EXPECT_EQ(observer.trace,
+            (std::vector<std::string>{"decrypt", "named", "decrypt", "overall", "decompress",
+                                      "overall", "written"}));
+}
+
+}  // namespace
+}  // namespace sdf::test

@@ -1,0 +1,161 @@
+// Shared by the extraction tests: program paths of the test's folders, a private temporary
+// folder for the run, an observer that records what the engine reported, and a package file
+// opened the way the program opens its own.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "extract/extraction.h"
+#include "os/file.h"
+#include "streams/stream.h"
+#include "tests/support/package_builder.h"
+#include "tests/support/temp_folder.h"
+
+namespace sdf::test {
+
+namespace fs = std::filesystem;
+
+// Every file and folder under root, relative, with '/' separators, sorted.
+inline std::vector<std::string> TreeOf(const fs::path& root) {
+  std::vector<std::string> names;
+  std::error_code error;
+  if (!fs::exists(root, error)) return names;
+  for (const auto& item : fs::recursive_directory_iterator(root)) {
+    names.push_back(item.path().lexically_relative(root).generic_string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Points the user's temporary folder (TMPDIR on POSIX, TMP and TEMP on Windows) at folder for
+// the object's life, so that a test can see every temporary file a run leaves behind.
+// create false leaves the path as it is (to point it at something that is not a folder).
+class ScopedTempFolder {
+ public:
+  explicit ScopedTempFolder(const fs::path& folder, bool create = true) {
+    if (create) fs::create_directories(folder);
+    for (const char* name : {"TMPDIR", "TMP", "TEMP"}) {
+      const char* old = std::getenv(name);
+      saved_.push_back({name, old != nullptr, old ? old : ""});
+      Put(std::string(name) + "=" + folder.string());
+    }
+  }
+  ~ScopedTempFolder() {
+    for (const auto& variable : saved_) {
+      Put(variable.Name + "=" + variable.Value);
+      // "NAME=" removes the variable on Windows; a bare "NAME" removes it on POSIX (and is
+      // refused harmlessly on Windows).
+      if (!variable.WasSet) Put(variable.Name);
+    }
+  }
+  ScopedTempFolder(const ScopedTempFolder&) = delete;
+  ScopedTempFolder& operator=(const ScopedTempFolder&) = delete;
+
+ private:
+  // putenv keeps the pointer it is given, so the texts live until the process ends.
+  static void Put(const std::string& assignment) {
+    static std::vector<std::unique_ptr<std::string>> texts;
+    texts.push_back(std::make_unique<std::string>(assignment));
+    putenv(&(*texts.back())[0]);
+  }
+  struct Saved {
+    std::string Name;
+    bool WasSet;
+    std::string Value;
+  };
+  std::vector<Saved> saved_;
+};
+
+class RecordingObserver : public ExtractionObserver {
+ public:
+  bool CancelRequested() override { return cancel_; }
+  void EntryNamed(const std::string& name) override {
+    names.push_back(name);
+    decompressCalls_ = 0;
+    Trace("named");
+    if (static_cast<int>(names.size()) == cancelWhileNaming) cancel_ = true;
+  }
+  void DecryptProgress(std::int32_t done, std::int32_t total) override {
+    EXPECT_LE(done, total);
+    Trace("decrypt");
+  }
+  void DecompressProgress(int percent) override {
+    if (decompressCalls_++ == 0) {
+      EXPECT_EQ(percent, 0) << "an entry's inflation starts at 0";
+    } else {
+      EXPECT_GE(percent, lastDecompress_);
+    }
+    EXPECT_LE(percent, 100);
+    lastDecompress_ = percent;
+    Trace("decompress");
+  }
+  void OverallProgress(int percent) override {
+    overall.push_back(percent);
+    Trace("overall");
+  }
+  void EntryWritten(const std::string& outPath) override {
+    written.push_back(outPath);
+    Trace("written");
+  }
+
+  // The number of the entry (from 1) during which Abbruch is pressed; 0: never.
+  int cancelWhileNaming = 0;
+  std::vector<std::string> names;
+  std::vector<int> overall;
+  std::vector<std::string> written;
+  // The kinds of events in order, repeats of one kind folded into one.
+  std::vector<std::string> trace;
+
+ private:
+  void Trace(const char* kind) {
+    if (trace.empty() || trace.back() != kind) trace.push_back(kind);
+  }
+  bool cancel_ = false;
+  int decompressCalls_ = 0;
+  int lastDecompress_ = 0;
+};
+
+// A package file, a destination and a private temporary folder under one test folder.
+class ExtractionFixture {
+ public:
+  ExtractionFixture() : temp_(root_.Path() / "tmp") {}
+
+  const fs::path& Root() const { return root_.Path(); }
+  fs::path Dest() const { return root_.Path() / "out"; }
+  fs::path PackagePath() const { return root_.Path() / "package.exe"; }
+  std::vector<std::string> TempLeftovers() const { return TreeOf(root_.Path() / "tmp"); }
+
+  ExtractionResult Extract(const PackageBuilder& builder, ExtractionObserver& observer,
+                           const ExtractionOptions& options = {}, const fs::path& dest = {}) {
+    PackageLayout layout;
+    builder.WriteTo(PackagePath(), &layout);
+    TFileStream package(ProgramPathOf(PackagePath()), os::AccessRead | os::ShareDenyNone);
+    const auto noticeTail = static_cast<std::int32_t>(layout.FileSize - layout.BodySizeAt - 24);
+    return ExtractAll(package, noticeTail, builder.Password,
+                      ProgramPathOf(dest.empty() ? Dest() : dest), observer, options);
+  }
+
+ private:
+  TempFolder root_;
+  ScopedTempFolder temp_;
+};
+
+// The two ways the engine writes an entry, for parameterised tests.
+struct EngineMode {
+  const char* Name;
+  bool UseTempFiles;
+};
+inline const EngineMode kEngineModes[] = {{"TempFiles", true}, {"Streamed", false}};
+inline std::string ModeName(const testing::TestParamInfo<EngineMode>& info) {
+  return info.param.Name;
+}
+
+}  // namespace sdf::test
