@@ -14,6 +14,9 @@ const std::vector<TCommand>& Commands() {
        ListCommand},
       {"test", "[--password-file F] FILE", "decrypt and inflate every entry, writing nothing",
        TestCommand},
+      {"extract", "[--password-file F] FILE -o DIR [--overwrite]",
+       "write every entry under DIR (existing files are kept unless --overwrite)",
+       ExtractCommand},
   };
   return table;
 }

@@ -38,6 +38,7 @@ const std::vector<TCommand>& Commands();
 int InfoCommand(const TCommandArgs& args, std::ostream& out);
 int ListCommand(const TCommandArgs& args, std::ostream& out);
 int TestCommand(const TCommandArgs& args, std::ostream& out);
+int ExtractCommand(const TCommandArgs& args, std::ostream& out);
 
 // The whole program: parses argv, runs the command, maps every failure to its exit code with
 // a message on err.

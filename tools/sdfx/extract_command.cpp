@@ -1,0 +1,99 @@
+// sdfx extract: every entry written under a destination by the program's own engine, streamed
+// from the package without temporary files, with the program's refusal of unsafe names.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "extract/extraction.h"
+#include "os/system.h"
+#include "package/body.h"
+#include "tools/common/terminal.h"
+#include "tools/common/text_1252.h"
+#include "tools/sdfx/commands.h"
+#include "tools/sdfx/package_file.h"
+#include "tools/sdfx/progress_bar.h"
+
+namespace sdf::tools {
+
+namespace {
+
+struct TExtractArgs {
+  std::string File;
+  std::string Dest;
+  bool Overwrite = false;
+};
+
+// The shared parser leaves FILE and the rest in order; options may stand anywhere.
+TExtractArgs ParseExtractArgs(const TCommandArgs& args) {
+  std::vector<std::string> words{args.File};
+  words.insert(words.end(), args.Operands.begin(), args.Operands.end());
+  TExtractArgs parsed;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const std::string& word = words[i];
+    if (word == "-o" || word == "--output") {
+      if (i + 1 >= words.size()) throw ECommandError(ExitUsage, word + " needs a folder");
+      parsed.Dest = words[++i];
+    } else if (word == "--overwrite") {
+      parsed.Overwrite = true;
+    } else if (word.size() > 1 && word[0] == '-') {
+      throw ECommandError(ExitUsage, "unknown option " + word);
+    } else if (parsed.File.empty()) {
+      parsed.File = word;
+    } else {
+      throw ECommandError(ExitUsage, "more than one FILE: " + word);
+    }
+  }
+  if (parsed.File.empty()) throw ECommandError(ExitUsage, "no FILE given");
+  if (parsed.Dest.empty()) throw ECommandError(ExitUsage, "no destination: -o DIR");
+  return parsed;
+}
+
+// The engine takes program paths: Windows-1252 with backslashes.
+std::string ProgramPathOf(const std::string& utf8Path) {
+  std::string path;
+  if (!Utf8To1252(utf8Path, path)) {
+    throw ECommandError(ExitUsage, utf8Path + ": the name does not fit Windows-1252");
+  }
+  std::replace(path.begin(), path.end(), '/', '\\');
+  return path;
+}
+
+int ExitCodeOf(ExtractionFault fault) {
+  switch (fault) {
+    case ExtractionFault::Damaged:
+    case ExtractionFault::UnsafeName:
+      return ExitDamaged;
+    default:
+      return ExitUsage;  // the local disk's trouble, not the package's
+  }
+}
+
+}  // namespace
+
+int ExtractCommand(const TCommandArgs& args, std::ostream& out) {
+  const TExtractArgs parsed = ParseExtractArgs(args);
+  TPackageFile package(parsed.File);
+  const AesKey256 key = package.UnlockWith(args.PasswordFile);
+  const std::string dest = ProgramPathOf(parsed.Dest);
+  if (!os::CreateFolders(dest)) throw ECommandError(ExitUsage, "cannot create " + parsed.Dest);
+
+  const std::int32_t bodySize = TBodyReader(*package.Stream, package.BodySizePosition).BodySize();
+  TExtractProgress progress(IsTerminal(stderr) ? stderr : nullptr, bodySize);
+  ExtractionOptions options;
+  options.UseTempFiles = false;
+  options.Overwrite = parsed.Overwrite;
+  try {
+    ExtractAll(*package.Stream, package.Trailer->NoticeTail(), key, dest, progress, options);
+  } catch (const EExtractionError& e) {
+    progress.Abandon();
+    throw ECommandError(ExitCodeOf(e.Fault()), Utf8From1252(e.what()));
+  } catch (...) {
+    progress.Abandon();
+    throw;
+  }
+  progress.Finish();
+  out << progress.Files() << " files extracted into " << parsed.Dest << "\n";
+  return ExitOk;
+}
+
+}  // namespace sdf::tools
