@@ -3,8 +3,6 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -12,6 +10,8 @@
 #include "package/body.h"
 #include "package/trailer.h"
 #include "tests/support/package_builder.h"
+#include "tests/support/stream_bytes.h"
+#include "tests/support/temp_folder.h"
 
 namespace sdf {
 namespace {
@@ -23,16 +23,9 @@ struct ToolResult {
   std::string Out, Err;
 };
 
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
 void Spill(const fs::path& path, const std::string& bytes) {
   fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  test::WriteContents(path, bytes);
 }
 
 struct Entry {
@@ -55,7 +48,7 @@ struct Read {
 // walkAnyway: decode the entries even when the digest does not match.
 Read ReadPackage(const fs::path& file, const std::string& decodedPassword,
                  bool walkAnyway = false) {
-  auto stream = test::MemoryStreamOf(Slurp(file));
+  auto stream = test::MemoryStreamOf(test::ReadContents(file));
   TTrailerReader t(*stream);
   Read r;
   r.Magic = t.CheckMagic();
@@ -77,21 +70,10 @@ Read ReadPackage(const fs::path& file, const std::string& decodedPassword,
     Entry e{DecodeEntryName(be.NameBlock, key), be.Header, {}};
     TMemoryStream sink;
     DecodeEntryContents(*stream, be.Header, key, sink);
-    e.Contents.resize(static_cast<std::size_t>(sink.Size()));
-    sink.SetPosition(0);
-    if (!e.Contents.empty()) sink.ReadBlock(&e.Contents[0], sink.Size());
+    e.Contents = test::StreamBytes(sink);
     r.Entries.push_back(e);
   }
   return r;
-}
-
-std::string Random(std::size_t size, unsigned seed) {
-  std::string s(size, '\0');
-  for (auto& c : s) {
-    seed = seed * 1103515245u + 12345u;
-    c = static_cast<char>(seed >> 23);
-  }
-  return s;
 }
 
 class SdfpackRoundTrip : public ::testing::Test {
@@ -105,8 +87,8 @@ class SdfpackRoundTrip : public ::testing::Test {
     ToolResult r;
     const int status = std::system(line.c_str());
     r.Code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.Out = Slurp(Dir() / "out.txt");
-    r.Err = Slurp(Dir() / "err.txt");
+    r.Out = test::ReadContents(Dir() / "out.txt");
+    r.Err = test::ReadContents(Dir() / "err.txt");
     return r;
   }
 
@@ -129,21 +111,21 @@ class SdfpackRoundTrip : public ::testing::Test {
 TEST_F(SdfpackRoundTrip, StoresFilesAndFoldersUnderADriveRoot) {
   Spill(Dir() / "d" / "empty.txt", "");
   Spill(Dir() / "d" / "text.txt", std::string(5000, 'a') + "tail");
-  Spill(Dir() / "d" / "sub" / "noise.bin", Random(777, 7));
+  Spill(Dir() / "d" / "sub" / "noise.bin", test::RandomBytes(777, 7));
   Spill(Dir() / "abcdefghi.txt", "name of exactly 16 bytes");  // "C:\abcdefghi.txt"
   Spill(Dir() / "Gr\xC3\xBC\xC3\x9F" "e.txt", "umlauts");
   ASSERT_EQ(Pack("pw", "d abcdefghi.txt Gr\xC3\xBC\xC3\x9F" "e.txt").Code, 0);
 
   const Read r = ReadPackage(Dir() / "out.sdf", "pw");
   ASSERT_TRUE(r.Magic);
-  EXPECT_EQ(Slurp(Dir() / "out.sdf").compare(0, 23, "MZ not really a program"), 0);
+  EXPECT_EQ(test::ReadContents(Dir() / "out.sdf").compare(0, 23, "MZ not really a program"), 0);
   ASSERT_EQ(r.Entries.size(), 5u);
   EXPECT_EQ(r.Entries[0].Name, "C:\\d\\empty.txt");
   EXPECT_EQ(r.Entries[0].Header.StoredSize, 0);
   EXPECT_EQ(r.Entries[1].Name, "C:\\d\\sub\\noise.bin");
   EXPECT_FALSE(IsPacked(r.Entries[1].Header));  // random bytes do not shrink
   EXPECT_EQ(r.Entries[1].Header.StoredSize, 784);
-  EXPECT_EQ(r.Entries[1].Contents, Random(777, 7));
+  EXPECT_EQ(r.Entries[1].Contents, test::RandomBytes(777, 7));
   EXPECT_EQ(r.Entries[2].Name, "C:\\d\\text.txt");
   EXPECT_TRUE(IsPacked(r.Entries[2].Header));
   EXPECT_EQ(r.Entries[2].Contents, std::string(5000, 'a') + "tail");
@@ -215,7 +197,7 @@ TEST_F(SdfpackRoundTrip, FortyBytePasswordKeysWithItsFirst32) {
 TEST_F(SdfpackRoundTrip, SetupEnglishPictureDescriptionLinksAndColours) {
   Spill(Dir() / "setup.exe", "MZ setup");
   Spill(Dir() / "readme.txt", "read me");
-  Spill(Dir() / "pic.bmp", "BM" + Random(3000, 3));
+  Spill(Dir() / "pic.bmp", "BM" + test::RandomBytes(3000, 3));
   Spill(Dir() / "about.txt", "Gr\xC3\xBC\xC3\x9F" "e {braces} back\\slash\nline two");
   Spill(Dir() / "colors.ini", "# colours\nLinkColor = 0x123456\nOkButtonColor=255\n");
   Spill(Dir() / "notice.bin", std::string("Yes?\0hidden", 11));
@@ -231,7 +213,7 @@ TEST_F(SdfpackRoundTrip, SetupEnglishPictureDescriptionLinksAndColours) {
   EXPECT_EQ(r.Design.LinkColor, 0x123456u);
   EXPECT_EQ(r.Design.OkButtonColor, 255u);
   EXPECT_EQ(r.Design.ExitButtonColor, 0xFF0000u);  // untouched fields keep their defaults
-  EXPECT_EQ(r.Picture, "BM" + Random(3000, 3));
+  EXPECT_EQ(r.Picture, "BM" + test::RandomBytes(3000, 3));
   EXPECT_EQ(r.RichText.compare(0, 5, "{\\rtf"), 0);
   EXPECT_NE(r.RichText.find("Gr\\'fc\\'dfe \\{braces\\} back\\\\slash\\par"), std::string::npos)
       << r.RichText;
@@ -263,7 +245,7 @@ TEST_F(SdfpackRoundTrip, SdfxTellsDamageFromAWrongPasswordAndFromNoPackage) {
   Spill(Dir() / "a.txt", std::string(3000, 'a'));
   Spill(Dir() / "b.txt", "bbb");
   ASSERT_EQ(Pack("pw", "a.txt b.txt").Code, 0);
-  const std::string good = Slurp(Dir() / "out.sdf");
+  const std::string good = test::ReadContents(Dir() / "out.sdf");
   const std::size_t body = 23 + 4;  // stub, then EntryCount
 
   struct Case {

@@ -1,13 +1,11 @@
 #include "tests/support/package_builder.h"
 
-#include <atomic>
-#include <chrono>
 #include <fstream>
-#include <new>
 #include <stdexcept>
 
 #include "crypto/password.h"
 #include "package/writer.h"
+#include "tests/support/stream_bytes.h"
 
 namespace sdf::test {
 
@@ -86,28 +84,13 @@ void PackageBuilder::WriteTo(const std::filesystem::path& path, PackageLayout* l
 
 std::unique_ptr<TMemoryStream> MemoryStreamOf(const std::string& bytes) {
   auto stream = std::make_unique<TMemoryStream>();
-  const auto size = static_cast<std::int32_t>(bytes.size());
-  if (stream->WriteBlock(bytes.data(), size) != size) throw std::bad_alloc();
-  stream->SetPosition(0);
+  LoadStream(*stream, bytes);
   return stream;
 }
 
 void PatchLe32(std::string& file, std::int64_t offset, std::int32_t value) {
   WriteLe32(reinterpret_cast<std::uint8_t*>(&file.at(static_cast<std::size_t>(offset + 3)) - 3),
             value);
-}
-
-TempFolder::TempFolder() {
-  static std::atomic<unsigned> counter{0};
-  const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-  path_ = std::filesystem::temp_directory_path() /
-          ("sdf-test-" + std::to_string(stamp) + "-" + std::to_string(counter++));
-  std::filesystem::create_directories(path_);
-}
-
-TempFolder::~TempFolder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
 }
 
 }  // namespace sdf::test

@@ -15,6 +15,7 @@
 #include "crypto/sec_hash.h"
 #include "package/records.h"
 #include "streams/stream.h"
+#include "tests/support/temp_folder.h"
 
 namespace sdf::test {
 
@@ -82,18 +83,5 @@ void PatchLe32(std::string& file, std::int64_t offset, std::int32_t value);
 std::string AesCbcEncrypt(const std::string& plain, const std::string& decodedPassword);
 // One block with the forward cipher, for checking the encryptor itself.
 void AesEncryptBlock(const std::uint8_t key[32], const std::uint8_t in[16], std::uint8_t out[16]);
-
-// A fresh empty folder under the system's temporary folder, removed on destruction.
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::filesystem::path& Path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 }  // namespace sdf::test

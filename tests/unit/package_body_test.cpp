@@ -9,6 +9,7 @@
 #include "package/trailer.h"
 #include "package/writer.h"
 #include "tests/support/package_builder.h"
+#include "tests/support/stream_bytes.h"
 
 namespace sdf {
 namespace {
@@ -39,13 +40,6 @@ std::int32_t BodySizePosition(TStream& stream) {
   return reader.BodySizePosition();
 }
 
-std::string Contents(TStream& stream) {
-  std::string bytes(static_cast<std::size_t>(stream.Size()), '\0');
-  stream.SetPosition(0);
-  if (!bytes.empty()) stream.ReadBlock(&bytes[0], static_cast<std::int32_t>(bytes.size()));
-  return bytes;
-}
-
 // Walks the whole body with the password the builder used.
 std::vector<Decoded> DecodeAll(const std::string& file, const std::string& password) {
   auto stream = MemoryStreamOf(file);
@@ -59,17 +53,13 @@ std::vector<Decoded> DecodeAll(const std::string& file, const std::string& passw
     d.Header = entry.Header;
     TMemoryStream sink;
     DecodeEntryContents(*stream, entry.Header, key, sink);
-    d.Contents = Contents(sink);
+    d.Contents = test::StreamBytes(sink);
     out.push_back(d);
   }
   return out;
 }
 
-std::string Varied(std::size_t size) {
-  std::string s(size, '\0');
-  for (std::size_t i = 0; i < size; ++i) s[i] = static_cast<char>((i * 131 + i / 7) & 0xFF);
-  return s;
-}
+std::string Varied(std::size_t size) { return test::RandomBytes(size, 7); }
 
 TEST(PackageBody, DecodesStoredPackedAndEmptyEntries) {
   PackageBuilder b;
