@@ -1,5 +1,6 @@
 #include "streams/stream.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -7,6 +8,7 @@ namespace sdf {
 namespace {
 
 constexpr std::int64_t kCapacityStep = 8192;
+constexpr std::int64_t kLargestCapacity = INT32_MAX / kCapacityStep * kCapacityStep;
 
 // Positions wrap at 32 bits like the registers they were once kept in; defined here, where
 // plain signed addition would not be.
@@ -46,15 +48,29 @@ TMemoryStream::~TMemoryStream() { Empty(); }
 void* TMemoryStream::Reallocate(std::int32_t& capacity) {
   if (capacity < 0) return nullptr;
   const std::int64_t rounded = (capacity + kCapacityStep - 1) / kCapacityStep * kCapacityStep;
-  if (rounded > INT32_MAX) return nullptr;
+  if (rounded > kLargestCapacity) return nullptr;
   capacity = static_cast<std::int32_t>(rounded);
   if (capacity == capacity_) return memory_;
   if (capacity == 0) {
     std::free(memory_);
+    blockSize_ = 0;
     return nullptr;
   }
+  // The capacity moves in steps of 8192, but the block underneath grows by half again when it
+  // must grow: a stream written in chunks of 60 KiB would otherwise be moved once per chunk.
+  if (capacity <= blockSize_ && capacity >= blockSize_ / 2) return memory_;
+  std::int64_t size = capacity;
+  if (capacity > blockSize_) {
+    size = std::min(std::max(size, blockSize_ + blockSize_ / 2), kLargestCapacity);
+  }
+  void* block = std::realloc(memory_, static_cast<std::size_t>(size));
+  if (block == nullptr && size > capacity) {
+    size = capacity;
+    block = std::realloc(memory_, static_cast<std::size_t>(size));
+  }
   // On failure the old block stays valid and owned by this stream.
-  return std::realloc(memory_, static_cast<std::size_t>(capacity));
+  if (block != nullptr) blockSize_ = size;
+  return block;
 }
 
 bool TMemoryStream::Reserve(std::int32_t capacity) {

@@ -97,6 +97,7 @@ class TMemoryStream : public TCustomMemoryStream {
 
  private:
   std::int32_t capacity_ = 0;
+  std::int64_t blockSize_ = 0;  // what the heap gave, at least capacity_
 };
 
 }  // namespace sdf

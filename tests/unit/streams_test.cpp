@@ -139,6 +139,21 @@ TEST(MemoryStream, ResizeBelowThePositionMovesItToTheEnd) {
   EXPECT_EQ(StreamBytes(stream).substr(0, 40), std::string(40, 'a'));
 }
 
+TEST(MemoryStream, ShrinkingAndGrowingAgainKeepTheBytesBelowTheSize) {
+  TMemoryStream stream;
+  const std::string bytes = RandomBytes(200000, 12);
+  LoadStream(stream, bytes);
+  EXPECT_EQ(stream.Capacity(), 204800);
+  stream.Resize(10);
+  EXPECT_EQ(stream.Capacity(), 8192);
+  stream.Resize(300000);
+  EXPECT_EQ(stream.Capacity(), 303104);
+  EXPECT_EQ(StreamBytes(stream).substr(0, 10), bytes.substr(0, 10));
+  stream.SetPosition(250000);
+  EXPECT_EQ(stream.WriteBlock(bytes.data(), 60000), 60000);
+  EXPECT_EQ(StreamBytes(stream).substr(250000), bytes.substr(0, 60000));
+}
+
 TEST(MemoryStream, SeekOrigins) {
   struct Case {
     std::int32_t offset;
