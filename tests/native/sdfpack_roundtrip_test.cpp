@@ -283,6 +283,8 @@ TEST_F(SdfpackRoundTrip, SdfxTellsDamageFromAWrongPasswordAndFromNoPackage) {
 TEST_F(SdfpackRoundTrip, SdfpackRefusesWhatAPackageCannotHold) {
   Spill(Dir() / "\xE6\x97\xA5\xE6\x9C\xAC.txt", "no Windows-1252 name");
   Spill(Dir() / "ok.txt", "ok");
+  Spill(Dir() / "big.bin", "");
+  fs::resize_file(Dir() / "big.bin", std::uintmax_t{1} << 31);  // sparse: nothing is written
   struct Case {
     const char* What;
     const char* Args;
@@ -294,6 +296,7 @@ TEST_F(SdfpackRoundTrip, SdfpackRefusesWhatAPackageCannotHold) {
       {"path leaving its folder", "../x.txt", "\"..\""},
       {"--run naming no input", "--run other.txt ok.txt", "names no packed file"},
       {"unknown colour", "--colors ok.txt ok.txt", "line 1"},
+      {"file over 2 GiB", "ok.txt big.bin", "over the format's 2 GiB limit"},
   };
   for (const Case& c : cases) {
     const ToolResult r = Pack("pw", c.Args);
