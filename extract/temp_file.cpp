@@ -7,7 +7,12 @@
 namespace sdf {
 
 TTempFile::TTempFile(const std::string& prefix) : path_(TempFileName(prefix)) {
-  if (!path_.empty()) stream_ = std::make_unique<TFileStream>(path_, os::ModeCreate);
+  // The file is new and empty, so opening it as it is gives what ModeCreate would; and a file
+  // emptied by truncation is flushed to the disk on close by some file systems (ext4 takes it
+  // for a rewrite in place), which costs a small entry more than all its other work.
+  if (!path_.empty()) {
+    stream_ = std::make_unique<TFileStream>(path_, os::AccessReadWrite | os::ShareExclusive);
+  }
   if (!stream_ || !stream_->IsOpen()) {
     Remove();
     throw EExtractionError(ExtractionFault::CannotCreate, "cannot create a temporary file");
