@@ -1,0 +1,122 @@
+// Construction, the start-up sequence and the package description steps.
+#include "app/decryptor_form.h"
+
+#include <utility>
+
+#include "extract/paths.h"
+#include "ui/design.h"
+#include "ui/link_settings.h"
+#include "ui/picture.h"
+#include "ui/texts.h"
+
+namespace sdf {
+namespace {
+
+constexpr std::size_t kModulePathLimit = 255;
+
+}  // namespace
+
+TDecryptorForm::TDecryptorForm(tk::Toolkit& toolkit, os::Shell& shell, std::string packagePath)
+    : toolkit_(toolkit), shell_(shell), packagePath_(std::move(packagePath)) {
+  WindowEvents events;
+  events.OkClick = [this] { OkClick(); };
+  events.OkKeyUp = [this](int key) { OkKeyUp(key); };
+  events.CancelClick = [this] { CancelClick(); };
+  events.RevealClick = [this] { RevealClick(); };
+  events.BrowseClick = [this] { BrowseClick(); };
+  events.LinkClick = [this] { LinkClick(); };
+  events.PasswordKeyUp = [this](int key) { PasswordKeyUp(key); };
+  events.RichTextLinkClick = [this](const std::string& url) { RichTextLinkClick(url); };
+  events.PaintPicture = [this](tk::Canvas& canvas) {
+    if (Picture) PaintPicture(canvas, *Picture);
+  };
+  events.ReleasePackage = [this] { ReleasePackage(); };
+  controls_ = BuildWindow(toolkit_, events, FallbackLinkCaption());
+  LoadPackage();
+}
+
+TDecryptorForm::~TDecryptorForm() = default;
+
+std::string TDecryptorForm::Translate(const std::string& key) const {
+  return TranslateText(state_.LanguageIndex, key);
+}
+
+void TDecryptorForm::Close() { toolkit_.PostClose(controls_.MainWindow); }
+
+void TDecryptorForm::LoadPackage() {
+  state_.Busy = false;
+  state_.PasswordHidden = true;
+  state_.FailedAttempts = 0;
+  state_.ProgramDir = FolderPart(packagePath_.substr(0, kModulePathLimit));
+  toolkit_.SetText(controls_.DestinationEdit, state_.ProgramDir);
+  // Nothing here may escape: whatever fails, the window just closes.
+  try {
+    Picture = toolkit_.LoadBitmap(std::string());
+    PackageStream = std::make_unique<TFileStream>(packagePath_, os::AccessRead | os::ShareDenyNone);
+    trailer_ = std::make_unique<TTrailerReader>(*PackageStream);
+    toolkit_.CenterOnScreen(controls_.MainWindow);
+    if (!CheckMagic()) return Close();
+    SdfDesign design = InitialDesign();
+    if (!ReadDesign(design)) return Close();
+    ApplyDesign(toolkit_, controls_, design, state_.LanguageIndex);
+    if (state_.InstallMode) {
+      toolkit_.SetEnabled(controls_.DestinationEdit, false);
+      toolkit_.SetVisible(controls_.DestinationEdit, false);
+      toolkit_.SetEnabled(controls_.BrowseButton, false);
+      toolkit_.SetVisible(controls_.BrowseButton, false);
+      toolkit_.SetText(controls_.DestinationLabel, Translate("Installation"));
+      toolkit_.SetBold(controls_.DestinationLabel, true);
+      toolkit_.SetFocus(controls_.PasswordEdit);
+    }
+    if (!LoadStartUpBlocks()) return Close();
+    if (ShowNotice() < 0) return Close();
+    toolkit_.SetCaret(controls_.RichTextView, 0);
+  } catch (...) {
+    Close();
+  }
+}
+
+// Picture, rich text and the link texts, in the order their positions depend on each other.
+bool TDecryptorForm::LoadStartUpBlocks() {
+  Picture = toolkit_.LoadBitmap(trailer_->ReadPicture());
+  state_.PictureTail = trailer_->PictureTail();
+  if (!Picture) return false;
+  toolkit_.LoadRichText(controls_.RichTextView, trailer_->ReadRichText());
+  state_.RichTextTail = trailer_->RichTextTail();
+  if (!trailer_->ReadLinkUrl(state_.LinkUrl)) state_.LinkUrl = kFallbackLinkUrl;
+  state_.LinkUrlTail = trailer_->LinkUrlTail();
+  if (!trailer_->ReadLinkCaption(state_.LinkCaption)) state_.LinkCaption = FallbackLinkCaption();
+  state_.LinkCaptionTail = trailer_->LinkCaptionTail();
+  toolkit_.SetText(controls_.LinkLabel, state_.LinkCaption);
+  return true;
+}
+
+bool TDecryptorForm::CheckMagic() {
+  if (!trailer_ || !trailer_->CheckMagic()) return false;
+  state_.InstallMode = trailer_->InstallMode();
+  return true;
+}
+
+bool TDecryptorForm::ReadDesign(SdfDesign& design) {
+  try {
+    return trailer_ && trailer_->ReadDesign(design);
+  } catch (...) {
+    return false;
+  }
+}
+
+int TDecryptorForm::ShowNotice() {
+  const std::optional<std::string> notice = trailer_->ReadNotice();
+  state_.NoticeTail = trailer_->NoticeTail();
+  if (!notice) return 0;
+  const int answer = toolkit_.MessageBox(tk::kNoControl, Translate("Hinweis"), *notice,
+                                         tk::mb::YesNo | tk::mb::IconQuestion);
+  return answer == tk::mb::IdYes ? 1 : -1;
+}
+
+void TDecryptorForm::ReleasePackage() {
+  trailer_.reset();
+  PackageStream.reset();
+}
+
+}  // namespace sdf

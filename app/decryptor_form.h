@@ -1,0 +1,85 @@
+// The window object: the window and its controls, the run state, and the program's steps and
+// handlers as thin members over package/, extract/ and ui/.
+//
+// Construction builds the window and runs the start-up sequence (LoadPackage); the caller then
+// runs the toolkit's loop on Controls().MainWindow. Every way out is a close request posted to
+// the window. The form is the extraction engine's observer while a run extracts.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "app/run_state.h"
+#include "extract/extraction.h"
+#include "os/system.h"
+#include "package/records.h"
+#include "package/trailer.h"
+#include "streams/stream.h"
+#include "toolkit/toolkit.h"
+#include "ui/window.h"
+
+namespace sdf {
+
+class TDecryptorForm : public ExtractionObserver {
+ public:
+  // packagePath: the file that holds the package (the program's own file; a package in tests).
+  TDecryptorForm(tk::Toolkit& toolkit, os::Shell& shell, std::string packagePath);
+  ~TDecryptorForm() override;
+  TDecryptorForm(const TDecryptorForm&) = delete;
+  TDecryptorForm& operator=(const TDecryptorForm&) = delete;
+
+  const WindowControls& Controls() const { return controls_; }
+  const TRunState& State() const { return state_; }
+
+  // Start-up and the two buttons.
+  void LoadPackage();
+  void OkClick();
+  void CancelClick();
+  void ReleasePackage();
+  void RunExtraction();
+
+  // Trailer steps of the start-up; false (or -1 from ShowNotice: answered No) closes.
+  bool CheckMagic();
+  bool ReadDesign(SdfDesign& design);
+  // The package's Yes/No question: 1 Yes, 0 no notice, -1 No.
+  int ShowNotice();
+
+  // The other handlers of the window.
+  void BrowseClick();
+  void LinkClick();
+  void RichTextLinkClick(const std::string& url);
+  void RevealClick();
+  void PasswordKeyUp(int key);
+  void OkKeyUp(int key);
+
+  // The extraction engine's reports.
+  bool CancelRequested() override { return state_.CancelRequested; }
+  void EntryNamed(const std::string& currentName) override;
+  void DecryptProgress(std::int32_t done, std::int32_t total) override;
+  void DecompressProgress(int percent) override;
+  void OverallProgress(int percent) override;
+
+ private:
+  std::string Translate(const std::string& key) const;
+  void Close();
+  void ShowRunError(const std::string& key);
+  void ShowPercent(int percent);
+  // Lets the window handle what is queued; a failing handler cannot abort a run half way.
+  void ProcessPendingMessages();
+  bool LoadStartUpBlocks();
+  bool PasswordAccepted();
+  void SettleDestination();
+  void ExtractIntoDestination();
+
+  tk::Toolkit& toolkit_;
+  os::Shell& shell_;
+  const std::string packagePath_;
+  WindowControls controls_;
+  TRunState state_;
+  std::unique_ptr<TFileStream> PackageStream;
+  std::unique_ptr<TTrailerReader> trailer_;  // reads through PackageStream; keeps the tails
+  std::unique_ptr<tk::Bitmap> Picture;
+};
+
+}  // namespace sdf

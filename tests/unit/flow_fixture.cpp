@@ -1,0 +1,160 @@
+#include "tests/unit/flow_fixture.h"
+
+#include <cstdlib>
+#include <list>
+#include <ostream>
+
+#include "package/records.h"
+
+namespace sdf::test {
+namespace {
+
+// putenv is in both C runtimes; the one on Linux keeps the string itself, so it must live on.
+void SetEnvironment(const std::string& name, const std::string& value) {
+  static std::list<std::string> strings;
+  strings.push_back(name + "=" + value);
+  putenv(&strings.back()[0]);
+}
+
+const char* const kTempVariables[] = {"TMP", "TEMP", "TMPDIR"};
+
+}  // namespace
+
+::testing::AssertionResult HoldsBytes(const fs::path& path, const std::string& bytes) {
+  if (!fs::is_regular_file(path)) return ::testing::AssertionFailure() << path << " is missing";
+  const std::string actual = ReadContents(path);
+  if (actual == bytes) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << path << " holds " << actual.size() << " bytes, not the " << bytes.size() << " expected";
+}
+
+BuilderEntry Entry(std::string name, std::string contents, bool packed, bool runAfterExtract) {
+  BuilderEntry entry;
+  entry.Name = std::move(name);
+  entry.Contents = std::move(contents);
+  entry.Packed = packed;
+  entry.RunAfterExtract = runAfterExtract;
+  return entry;
+}
+
+std::string BitmapFile(int width, int height) {
+  const int rowBytes = (width * 3 + 3) / 4 * 4;
+  const int pixelBytes = rowBytes * height;
+  std::string file(54, '\0');
+  auto put = [&file](std::size_t at, std::int32_t value) {
+    WriteLe32(reinterpret_cast<std::uint8_t*>(&file[at]), value);
+  };
+  file[0] = 'B';
+  file[1] = 'M';
+  put(2, 54 + pixelBytes);
+  put(10, 54);
+  put(14, 40);
+  put(18, width);
+  put(22, height);
+  put(26, 1 | (24 << 16));  // planes, bits per pixel
+  put(34, pixelBytes);
+  file.append(static_cast<std::size_t>(pixelBytes), '\x7F');
+  return file;
+}
+
+bool ShellCall::operator==(const ShellCall& o) const {
+  return Verb == o.Verb && File == o.File && Parameters == o.Parameters && Folder == o.Folder &&
+         Show == o.Show;
+}
+
+std::ostream& operator<<(std::ostream& out, const ShellCall& c) {
+  return out << "{" << c.Verb << ", " << c.File << ", " << c.Parameters << ", " << c.Folder << ", "
+             << c.Show << "}";
+}
+
+void RecordingShell::Execute(const std::string& verb, const std::string& file,
+                             const std::string& parameters, const std::string& folder, int show) {
+  Calls.push_back({verb, file, parameters, folder, show});
+}
+
+void FlowToolkit::SetText(tk::ControlId id, const std::string& text) {
+  if (id == Window) Marks.push_back({true, 0, text});
+  HeadlessToolkit::SetText(id, text);
+}
+
+void FlowToolkit::SetProgress(tk::ControlId id, int position) {
+  if (id == Bar) Marks.push_back({false, position, {}});
+  HeadlessToolkit::SetProgress(id, position);
+}
+
+std::vector<int> FlowToolkit::OverallPositions() const {
+  std::vector<int> positions;
+  for (std::size_t i = 0; i < Marks.size(); ++i) {
+    if (Marks[i].Caption) continue;
+    const bool captioned = i + 1 < Marks.size() && Marks[i + 1].Caption &&
+                           Marks[i + 1].Text == std::to_string(Marks[i].Progress) + " %";
+    if (!captioned) positions.push_back(Marks[i].Progress);
+  }
+  return positions;
+}
+
+FlowTest::FlowTest()
+    : Tmp(Root.Path() / "tmp"),
+      ProgramFolder(Root.Path() / "program"),
+      PackageFile(ProgramFolder / "package.exe"),
+      Dest(Root.Path() / "out") {
+  fs::create_directories(Tmp);
+  fs::create_directories(ProgramFolder);
+  savedCurrentFolder_ = fs::current_path();
+  const std::string fallback = fs::temp_directory_path().string();
+  for (const char* name : kTempVariables) {
+    const char* value = std::getenv(name);
+    savedEnvironment_.emplace_back(name, value != nullptr && *value != '\0' ? value : fallback);
+  }
+  PointTempAt(Tmp);
+  Package.Picture = BitmapFile(4, 3);
+  Package.RichText = "{\\rtf1\\ansi Willkommen}";
+}
+
+FlowTest::~FlowTest() {
+  Form.reset();
+  std::error_code ignored;
+  fs::current_path(savedCurrentFolder_, ignored);
+  for (const auto& [name, value] : savedEnvironment_) SetEnvironment(name, value);
+}
+
+void FlowTest::PointTempAt(const fs::path& folder) {
+  for (const char* name : kTempVariables) SetEnvironment(name, folder.string());
+}
+
+TDecryptorForm& FlowTest::Start() {
+  Package.WriteTo(PackageFile, &Layout);
+  Form = std::make_unique<TDecryptorForm>(Tk, Shell, ProgramPathOf(PackageFile));
+  Tk.Window = W().MainWindow;
+  Tk.Bar = W().ProgressBar;
+  return *Form;
+}
+
+void FlowTest::Run() { Tk.RunLoop(W().MainWindow); }
+
+void FlowTest::QueueExtract(const std::string& password) {
+  Tk.Queue(tk::user::Type(W().DestinationEdit, ProgramDest()));
+  Tk.Queue(tk::user::Type(W().PasswordEdit, password));
+  Tk.Queue(tk::user::Click(W().OkButton));
+}
+
+void FlowTest::Extract(const std::string& password) {
+  QueueExtract(password);
+  Run();
+}
+
+std::vector<unsigned> FlowTest::Beeps() const {
+  std::vector<unsigned> types;
+  for (const tk::Beeped& beep : Tk.EventsOf<tk::Beeped>()) types.push_back(beep.Type);
+  return types;
+}
+
+std::vector<fs::path> FlowTest::TempLeftovers() const {
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::directory_iterator(Tmp)) {
+    if (entry.path().filename() != "sfd_inst") files.push_back(entry.path());
+  }
+  return files;
+}
+
+}  // namespace sdf::test
