@@ -33,7 +33,8 @@ TempFolder::~TempFolder() {
 }
 
 std::string TempFolder::ProgramPath(const std::string& name) const {
-  return ProgramPathOf(path_ / name);
+  // Appended as bytes: a path object would read a Windows-1252 name as another encoding.
+  return ProgramPathOf(path_) + "\\" + name;
 }
 
 std::string ProgramPathOf(const fs::path& path) {

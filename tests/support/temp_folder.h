@@ -17,7 +17,8 @@ class TempFolder {
 
   const std::filesystem::path& Path() const { return path_; }
   std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-  // The program's spelling of a path inside the folder: backslashes, as os/file.h expects.
+  // The program's spelling of a path inside the folder: backslashes, as os/file.h expects;
+  // name is taken as Windows-1252 bytes and may use backslashes for subfolders.
   std::string ProgramPath(const std::string& name) const;
 
  private:

@@ -345,7 +345,7 @@ TEST(FileStream, NamesAreWindows1252OnEveryPlatform) {
     ASSERT_TRUE(file.IsOpen());
     EXPECT_EQ(file.WriteBlock("hi", 2), 2);
   }
-  EXPECT_EQ(test::ReadContents(folder / fs::u8path(u8"Gr\u00FC\u00DFe \u20AC.txt")), "hi");
+  EXPECT_EQ(test::ReadContents(folder.Path() / fs::u8path(u8"Gr\u00FC\u00DFe \u20AC.txt")), "hi");
 }
 
 }  // namespace
