@@ -37,7 +37,8 @@ class TStream {
   std::int32_t WriteBlock(const void* buffer, std::int32_t count);
   // Copies count bytes from source (at its position) to this stream (at its position) in chunks
   // of at most CopyChunk bytes. A count of 0 copies the whole source from its position 0.
-  // Stops at the end of the source or at a short write; returns the number of bytes written.
+  // Stops at the end of the source (the first short read) or at a short write; returns the
+  // number of bytes written, so that a caller can tell either from success.
   std::int32_t CopyBytesFrom(TStream& source, std::int32_t count);
 
   static constexpr std::int32_t CopyChunk = 61440;
