@@ -86,7 +86,13 @@ int ExtractCommand(const TCommandArgs& args, std::ostream& out) {
     ExtractAll(*package.Stream, package.Trailer->NoticeTail(), key, dest, progress, options);
   } catch (const EExtractionError& e) {
     progress.Abandon();
-    throw ECommandError(ExitCodeOf(e.Fault()), Utf8From1252(e.what()));
+    std::string message = Utf8From1252(e.what());
+    // Output paths are the engine's Windows spelling; a stored name is shown as stored.
+    if (e.Fault() != ExtractionFault::UnsafeName) {
+      std::replace(message.begin(), message.end(), '\\', '/');
+    }
+    if (e.Fault() == ExtractionFault::AlreadyExists) message += " (--overwrite replaces it)";
+    throw ECommandError(ExitCodeOf(e.Fault()), message);
   } catch (...) {
     progress.Abandon();
     throw;
