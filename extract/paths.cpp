@@ -67,10 +67,15 @@ std::string NamePart(const std::string& path) {
 bool FolderExists(const std::string& path) { return os::FolderExists(path); }
 
 bool IsSafeStoredName(const std::string& name) {
-  if (name.size() < 4 || !std::isalpha(static_cast<unsigned char>(name[0])) || name[1] != ':' ||
-      !IsSeparator(name[2])) {
-    return false;
+  // A bare name ("report.txt") or a drive-relative one ("C:report.txt") lands directly in the
+  // destination; both are harmless as long as the name itself is a plain component.
+  const bool hasDrive = name.size() >= 2 && std::isalpha(static_cast<unsigned char>(name[0])) &&
+                        name[1] == ':';
+  const std::string::size_type first = hasDrive ? 2 : 0;
+  if (name.find_first_of("\\/", first) == std::string::npos) {
+    return IsSafeComponent(name.substr(first));
   }
+  if (!hasDrive || name.size() < 4 || !IsSeparator(name[2])) return false;
   std::string::size_type start = 3;
   for (;;) {
     auto end = start;

@@ -12,8 +12,9 @@ std::string NamePart(const std::string& path);
 bool FolderExists(const std::string& path);
 
 // A stored name is safe when it is a drive root ("C:\") followed by one or more plain
-// components: no empty, "." or ".." component, no further colon, no device name (CON, NUL,
-// COM1 ...), no UNC or "\\?\" form; '/' counts as a separator as it does on Windows.
+// components, or one plain component alone ("report.txt", "C:report.txt"). Plain: not empty,
+// "." or "..", no colon, no device name (CON, NUL, COM1 ...); no UNC or "\\?\" form; '/'
+// counts as a separator as it does on Windows.
 bool IsSafeStoredName(const std::string& name);
 
 // dest + the stored name without its drive root; creates the folders it needs (failures are

@@ -35,7 +35,7 @@ TEST(SafeStoredNameTest, AcceptsADriveRootFollowedByPlainComponents) {
   for (const char* name : {"C:\\report.txt", "c:\\data\\sub\\report.txt", "Z:\\a\\b\\c\\d.e.f",
                            "C:/data/report.txt", "C:\\Gr\xFC\xDF" "e\\\xC4rger.txt",
                            "C:\\CONSOLE.txt", "C:\\con1", "C:\\.profile", "C:\\a b\\c",
-                           "C:\\COM10", "C:\\LPT"}) {
+                           "C:\\COM10", "C:\\LPT", "report.txt", "D:x"}) {
     EXPECT_TRUE(IsSafeStoredName(name)) << name;
   }
 }
@@ -43,8 +43,8 @@ TEST(SafeStoredNameTest, AcceptsADriveRootFollowedByPlainComponents) {
 TEST(SafeStoredNameTest, RefusesEveryFormThatCouldLeaveTheDestination) {
   const char* const names[] = {
       // no drive root
-      "report.txt", "..\\x", "\\x", "\\\\server\\share\\x", "\\\\?\\C:\\x", "\\\\.\\C:\\x",
-      "//server/share/x", "D:x", "1:\\x", "C:", "C:\\", "",
+      "..\\x", "\\x", "\\\\server\\share\\x", "\\\\?\\C:\\x", "\\\\.\\C:\\x",
+      "//server/share/x", "1:\\x", "..", "C:..", "nul", "D:con.txt", "C:", "C:\\", "",
       // parents, empty and dot components, with either separator
       "C:\\a\\..\\..\\x", "C:\\..", "C:\\a/../../x", "C:\\a\\.\\b", "C:\\a\\\\b", "C:\\a\\",
       "C:\\\\server\\x", "C:\\a\\...\\x",

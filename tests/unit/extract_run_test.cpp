@@ -130,11 +130,19 @@ TEST_P(ExtractRunTest, DamageInTheSecondOfThreeEntriesEndsTheRunThere) {
   }
 }
 
+TEST_P(ExtractRunTest, BareNamesLandDirectlyInTheDestination) {
+  PackageBuilder builder;
+  builder.Add(Entry("bare.txt", "one")).Add(Entry("D:drive.txt", "two"));
+  RunEngine(builder, Dest());
+  EXPECT_EQ(ReadContents(Dest() / "bare.txt"), "one");
+  EXPECT_EQ(ReadContents(Dest() / "drive.txt"), "two");
+}
+
 TEST_P(ExtractRunTest, HostileNamesAreRefusedAndNothingLandsOutsideTheDestination) {
   const char* const hostile[] = {
-      "..\\x.txt",       "C:\\a\\..\\..\\x.txt", "D:x.txt",         "C:\\a:stream",
+      "..\\x.txt",       "C:\\a\\..\\..\\x.txt", "D:..",            "C:\\a:stream",
       "\\\\server\\share\\x.txt", "\\\\?\\C:\\x.txt",    "C:\\CON",       "C:\\nul.txt",
-      "C:\\a/../../x.txt", "x.txt",          "C:\\a\\..\\x.txt", "C:\\a\\b\\..\\..\\..\\x.txt",
+      "C:\\a/../../x.txt", "nul",            "C:\\a\\..\\x.txt", "C:\\a\\b\\..\\..\\..\\x.txt",
   };
   // The destination lies two folders down, so that a parent step would still land in Root().
   const fs::path dest = Root() / "outer" / "dest";
