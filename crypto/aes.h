@@ -1,12 +1,13 @@
 // AES-256 decryption (FIPS-197 equivalent inverse cipher) and the CBC stream loop.
 //
 // Block decryption uses the processor's AES instructions when present and the table-driven
-// cipher otherwise; both give the same bytes. The stream loop moves data in chunks but keeps
+// cipher otherwise; all paths give the same bytes. The stream loop moves data in chunks but keeps
 // the observable behaviour of a block-at-a-time loop: the same output, the same progress
 // values in the same order, the same errors, the same bytes in the destination after one.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <stdexcept>
@@ -32,13 +33,20 @@ class EAESError : public std::runtime_error {
 // Plain bytes written so far; may be empty (no progress).
 using AesProgressProc = std::function<void(std::int32_t done)>;
 
-// Which block cipher runs. Auto picks AES instructions when the processor has them.
-enum class AesPath { Auto, Table, Instructions };
+// Which block cipher runs. Auto picks the widest AES instructions the processor has.
+// WideInstructions (two blocks per instruction) falls back to Instructions, and Instructions
+// to Table, on a processor without them.
+enum class AesPath { Auto, Table, Instructions, WideInstructions };
 bool AesInstructionsAvailable();
+bool AesWideInstructionsAvailable();
 
 void AesExpandDecryptionKey(const AesKey256& key, AesDecryptionSchedule& schedule);
 void AesDecryptBlock(const AesBlock& in, const AesDecryptionSchedule& schedule, AesBlock& out,
                      AesPath path = AesPath::Auto);
+// CBC over blocks whole blocks from in to out (the same buffer allowed). chain holds the cipher
+// block before in on entry and the last cipher block of in on return.
+void AesDecryptCbc(const AesDecryptionSchedule& schedule, const std::uint8_t* in, std::uint8_t* out,
+                   std::size_t blocks, AesBlock& chain, AesPath path = AesPath::Auto);
 
 // count 0: the whole source from position 0; otherwise min(count, what remains).
 // Raises EAESError "Invalid buffer size for decryption", "Stream read error", "Stream write error".

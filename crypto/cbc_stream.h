@@ -6,8 +6,9 @@
 // length must be a multiple of 16: otherwise the constructor raises EAESError
 // "Invalid buffer size for decryption". A source that ends early raises "Stream read error".
 // Position is the count of plain bytes handed out; Size is length. Seeking to the current
-// position is allowed (so a decompression stream may "rewind" a fresh one); any other seek
-// gives -1. Writing gives 0. The source stays the caller's.
+// position is allowed (so a decompression stream may "rewind" a fresh one); a seek to the end
+// answers length without moving, so that Size works; any other seek gives -1. Writing gives 0.
+// After a read error every later read raises again. The source stays the caller's.
 #pragma once
 
 #include <cstdint>
