@@ -50,6 +50,6 @@ inline void FillRandom(std::uint8_t* p, std::size_t n, std::uint64_t seed) {
 inline void Report(const char* name, double seconds) { std::printf("%s %.6f\n", name, seconds); }
 
 constexpr std::size_t kMiB = 1024 * 1024;
-constexpr int kRuns = 5;
+constexpr int kRuns = 7;
 
 }  // namespace bench
