@@ -12,9 +12,6 @@
 
 namespace os {
 
-std::string Utf8FromWindows1252(const std::string& text);
-std::string Windows1252FromUtf8(const std::string& text);
-
 // Program path -> system path: '\' becomes '/', then Windows-1252 becomes UTF-8.
 std::string NativePath(const std::string& programPath);
 // System path -> program path: UTF-8 becomes Windows-1252, then '/' becomes '\'.

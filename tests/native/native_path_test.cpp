@@ -5,6 +5,7 @@
 #include <string>
 
 #include "os/posix/native_path.h"
+#include "os/text_1252.h"
 
 namespace os {
 namespace {
@@ -33,7 +34,7 @@ TEST(NativePathTest, EveryByteSurvivesTheRoundTrip) {
   for (int byte = 1; byte < 256; ++byte) {
     if (byte != '/') all += static_cast<char>(byte);  // '/' comes back as '\'
   }
-  EXPECT_EQ(Windows1252FromUtf8(Utf8FromWindows1252(all)), all);
+  EXPECT_EQ(Windows1252FromUtf8Lossy(Utf8FromWindows1252(all)), all);
   EXPECT_EQ(ProgramPath(NativePath(all)), all);
 }
 

@@ -5,7 +5,7 @@
 
 #include "crypto/password.h"
 #include "tools/common/terminal.h"
-#include "tools/common/text_1252.h"
+#include "os/text_1252.h"
 
 namespace sdf::tools {
 
@@ -19,7 +19,7 @@ void DropLineEnd(std::string& line) {
 
 std::string DecodeTypedPassword(const std::string& utf8Text) {
   std::string typed;
-  if (!Utf8To1252(utf8Text, typed)) {
+  if (!os::Windows1252FromUtf8(utf8Text, typed)) {
     throw EPasswordInput("the password holds a character that Windows-1252 cannot store");
   }
   std::string decoded;

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <set>
 
-#include "tools/common/text_1252.h"
+#include "os/text_1252.h"
 
 namespace sdf::tools {
 
@@ -26,7 +26,7 @@ std::string RelativeForm(const std::string& given) {
 
 std::string StoredNameOf(const std::string& relative) {
   std::string name;
-  if (!Utf8To1252(relative, name)) {
+  if (!os::Windows1252FromUtf8(relative, name)) {
     throw EPackError("name does not fit Windows-1252: " + relative);
   }
   std::replace(name.begin(), name.end(), '/', '\\');
@@ -68,7 +68,7 @@ std::vector<TPackEntry> CollectInputs(const std::vector<std::string>& paths) {
   std::set<std::string> seen;
   for (const TPackEntry& e : entries) {
     if (!seen.insert(e.StoredName).second) {
-      throw EPackError("two inputs would be stored as " + Utf8From1252(e.StoredName));
+      throw EPackError("two inputs would be stored as " + os::Utf8FromWindows1252(e.StoredName));
     }
   }
   return entries;

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "tools/common/password_input.h"
-#include "tools/common/text_1252.h"
+#include "os/text_1252.h"
 #include "tools/sdfpack/inputs.h"
 #include "tools/sdfpack/texts.h"
 #include "tools/sdfpack/writer.h"
@@ -73,7 +73,7 @@ Options ParseOptions(int argc, char** argv) {
 
 std::string To1252(const std::string& utf8, const char* what) {
   std::string out;
-  if (!Utf8To1252(utf8, out)) throw EPackError(std::string(what) + " does not fit Windows-1252");
+  if (!os::Windows1252FromUtf8(utf8, out)) throw EPackError(std::string(what) + " does not fit Windows-1252");
   return out;
 }
 

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "tools/common/text_1252.h"
+#include "os/text_1252.h"
 #include "tools/sdfpack/writer.h"
 
 namespace sdf::tools {
@@ -49,7 +49,7 @@ std::string ReadTextFile(const std::string& path) {
 std::string DescriptionRtf(const std::string& fileBytes) {
   if (fileBytes.compare(0, 5, "{\\rtf") == 0) return fileBytes;
   std::string text;
-  if (!Utf8To1252(fileBytes, text)) {
+  if (!os::Windows1252FromUtf8(fileBytes, text)) {
     throw EPackError("the description holds text that Windows-1252 cannot store");
   }
   std::string rtf = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\\f0\\fs20 ";

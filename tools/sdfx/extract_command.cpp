@@ -8,7 +8,7 @@
 #include "os/system.h"
 #include "package/body.h"
 #include "tools/common/terminal.h"
-#include "tools/common/text_1252.h"
+#include "os/text_1252.h"
 #include "tools/sdfx/commands.h"
 #include "tools/sdfx/package_file.h"
 #include "tools/sdfx/progress_bar.h"
@@ -51,7 +51,7 @@ TExtractArgs ParseExtractArgs(const TCommandArgs& args) {
 // The engine takes program paths: Windows-1252 with backslashes.
 std::string ProgramPathOf(const std::string& utf8Path) {
   std::string path;
-  if (!Utf8To1252(utf8Path, path)) {
+  if (!os::Windows1252FromUtf8(utf8Path, path)) {
     throw ECommandError(ExitUsage, utf8Path + ": the name does not fit Windows-1252");
   }
   std::replace(path.begin(), path.end(), '/', '\\');
@@ -86,7 +86,7 @@ int ExtractCommand(const TCommandArgs& args, std::ostream& out) {
     ExtractAll(*package.Stream, package.Trailer->NoticeTail(), key, dest, progress, options);
   } catch (const EExtractionError& e) {
     progress.Abandon();
-    std::string message = Utf8From1252(e.what());
+    std::string message = os::Utf8FromWindows1252(e.what());
     // Output paths are the engine's Windows spelling; a stored name is shown as stored.
     if (e.Fault() != ExtractionFault::UnsafeName) {
       std::replace(message.begin(), message.end(), '\\', '/');

@@ -1,0 +1,20 @@
+// Windows-1252, the code page of the program's texts and stored names, and UTF-8, the
+// code page of Linux file systems and terminals.
+//
+// Every byte of Windows-1252 has a UTF-8 form, so the way there never fails. The five bytes
+// Windows-1252 leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) map to the C1 controls of the
+// same number, as Windows itself does, so that nothing stored is hidden.
+#pragma once
+
+#include <string>
+
+namespace os {
+
+std::string Utf8FromWindows1252(const std::string& text);
+// False when text is not UTF-8 or holds a character Windows-1252 cannot store.
+bool Windows1252FromUtf8(const std::string& text, std::string& out);
+// Never fails: malformed UTF-8 and characters outside Windows-1252 become '?', and the C1
+// controls of the undefined bytes come back as those bytes (a round trip keeps every byte).
+std::string Windows1252FromUtf8Lossy(const std::string& text);
+
+}  // namespace os
