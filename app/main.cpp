@@ -6,6 +6,7 @@
 #include "toolkit/win32/win32_toolkit.h"
 
 int main() {
+  os::RestrictDllSearch();
   const std::unique_ptr<tk::Toolkit> toolkit = tk::CreateWin32Toolkit();
   sdf::TDecryptorForm form(*toolkit, os::SystemShell(), os::ModulePath());
   toolkit->RunLoop(form.Controls().MainWindow);

@@ -6,6 +6,11 @@
 
 namespace os {
 
+// Restricts the search for DLLs loaded from now on to the system folder, so that a DLL planted
+// beside the program (a download folder) is never picked up. The program's first call.
+// No effect on POSIX.
+void RestrictDllSearch();
+
 // Full path of the running program.
 std::string ModulePath();
 // The process's current folder, without a trailing backslash (except a drive root).
