@@ -43,13 +43,14 @@ preset() {
 stage "native build and tests" preset native
 stage "asan build and tests" preset asan
 stage "windows build and tests under Wine" preset windows
-for script in fuzz e2e; do
+for script in fuzz; do
   if [ -f "scripts/$script.sh" ]; then
     stage "$script" bash "scripts/$script.sh"
   else
     results+=("absent         $script (scripts/$script.sh not written yet)")
   fi
 done
+stage "end-to-end under Wine and Xvfb" bash tests/e2e/run.sh
 
 echo
 echo "=== summary"

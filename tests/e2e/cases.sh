@@ -1,0 +1,325 @@
+# shellcheck shell=bash
+# The cases of tests/e2e/run.sh, one function each. Sourced after lib.sh. A case records its
+# failures with `fail` and returns early only when it cannot go on.
+
+# Designs as the screen must show them: the colours of a package's design record.
+default_design=(GradientColor1=0xFFFFFF GradientColor2=0x000000 LinkColor=0x000000
+  OkButtonColor=0xFF0000 ExitButtonColor=0xFF0000 RevealButtonColor=0xFF0000
+  BrowseButtonColor=0x800000 TargetEditColor=0x8000 ProgressBarColor=0xFF0000)
+# The destination field takes the system's window colour (top bit set: index 5), white here.
+custom_design=(GradientColor1=0x0000FF GradientColor2=0xFF8000 LinkColor=0x00FFFF
+  PasswordLabelTextColor=0xFFFFFF TargetLabelTextColor=0xFFFFFF TargetEditTextColor=0x000000
+  OkButtonColor=0x00C000 ExitButtonColor=0x0080FF RevealButtonColor=0xFF00FF
+  BrowseButtonColor=0x404040 TargetEditColor=0x80000005 ProgressBarColor=0x00C0FF)
+
+design_value() {
+  local name=$1 entry
+  shift
+  for entry in "$@"; do
+    [ "${entry%%=*}" = "$name" ] && { echo "${entry#*=}"; return; }
+  done
+}
+
+# expect_design SHOT DESIGN...: the gradient's first, middle and last rows, the link strip's
+# background, the four buttons' faces and the destination field, against the design.
+expect_design() {
+  local shot=$1 cx cy ch
+  shift
+  read -r cx cy _ ch <<<"$(drv client-rect "$main_caption")"
+  local n=$((ch - 40)) top=$((cy + 40)) c1 c2 i
+  c1=$(design_value GradientColor1 "$@")
+  c2=$(design_value GradientColor2 "$@")
+  for i in 0 $((n / 2)) $((n - 1)); do
+    expect_pixel "$shot" "gradient row $i of $n" $((cx + 5)) $((top + i)) "$(gradient_row "$c1" "$c2" "$i" "$n")"
+  done
+  expect_pixel "$shot" "link strip" $((cx + 3)) $((cy + 37)) "$(rgb_of "$(design_value LinkColor "$@")")"
+  # The buttons in the order they are made: OK, exit, reveal, browse.
+  local faces=(OkButtonColor ExitButtonColor RevealButtonColor BrowseButtonColor) index x y w h
+  for index in 0 1 2 3; do
+    read -r x y w h <<<"$(drv control-rect "$main_window" Button "$index")"
+    expect_pixel "$shot" "${faces[$index]%Color} face" $((x + 5)) $((y + 5)) \
+      "$(rgb_of "$(design_value "${faces[$index]}" "$@")")"
+  done
+  local colour
+  colour=$(design_value TargetEditColor "$@")
+  [ $((colour & 0x80000000)) -ne 0 ] && colour=0xFFFFFF
+  read -r x y w h <<<"$(drv control-rect "$main_window" Edit 1)"
+  expect_pixel "$shot" "destination field" $((x + w - 4)) $((y + h / 2)) "$(rgb_of "$colour")"
+}
+
+# colours_file DESIGN...: the design as sdfpack --colors takes it.
+colours_file() { printf '%s\n' "$@" | sed 's/=/ = /'; }
+
+expect_captions() {
+  expect_text "password label" "$1" "$(drv control-text "$main_window" Static 2)"
+  expect_text "destination label" "$2" "$(drv control-text "$main_window" Static 0)"
+  expect_text "OK button" "$3" "$(drv control-text "$main_window" Button 0)"
+  expect_text "exit button" "$4" "$(drv control-text "$main_window" Button 1)"
+}
+
+# Screenshots the run until the progress bar shows its colour; the last shot is kept.
+expect_bar_colour() {
+  local shot=$1 want=$2 x y w h i
+  read -r x y w h <<<"$(drv control-rect "$main_window" msctls_progress32 0)"
+  for i in $(seq 200); do
+    kill -0 "$program_pid" 2>/dev/null || break
+    screenshot "$shot"
+    [ "$(pixel "$shot" $((x + 2)) $((y + h / 2)))" = "$want" ] && return 0
+  done
+  fail "the progress bar never showed #$want during the run"
+}
+
+# A folder of files for a run that lasts: one large file keeps the bar moving for a while.
+big_tree() {
+  mkdir -p "$1/tree/docs/deep/er" "$1/tree/B$(printf '\xc3\xbc')cher" "$1/tree/big"
+  echo "first file" >"$1/tree/a.txt"
+  seq 1 20000 >"$1/tree/docs/numbers.txt"
+  head -c 100000 /dev/urandom >"$1/tree/docs/deep/er/random.bin"
+  echo "Umlaute im Namen" >"$1/tree/B$(printf '\xc3\xbc')cher/$(printf '\xc3\x9c')bersicht.txt"
+  head -c 50331648 /dev/urandom >"$1/tree/big/large.bin"
+}
+
+# A case's input folder with one small file, x.txt.
+one_file_inputs() { echo "x" >"$(inputs "$1")/x.txt"; }
+
+# open_package CASE [sdfpack options and inputs]: packs, starts and waits for the window.
+open_package() {
+  pack "$@" || return 1
+  launch "$1"
+  wait_window "$main_caption"
+}
+
+# --- cases ---------------------------------------------------------------------------------
+
+case_exe_as_shipped() {
+  local size imports
+  size=$(stat -c %s "$decryptor")
+  [ "$size" -le 262144 ] || fail "sdfdecrypt.exe is $size bytes, more than 256 KiB"
+  # What the loader resolves at start must be known DLLs of the system: nothing beside the
+  # program is ever needed or picked up.
+  imports=$(x86_64-w64-mingw32-objdump -p "$decryptor" | sed -n 's/^\s*DLL Name: //p' | tr '[:upper:]' '[:lower:]')
+  local dll
+  for dll in $imports; do
+    case " kernel32.dll user32.dll gdi32.dll shell32.dll ole32.dll msvcrt.dll " in
+      *" $dll "*) ;;
+      *) fail "imports $dll at load time, which is no known DLL" ;;
+    esac
+  done
+  strings -el "$decryptor" | grep -qx 'SDF decryptor' || fail "no version information"
+  x86_64-w64-mingw32-objdump -h "$decryptor" | grep -q '\.rsrc' || fail "no resources (icon)"
+}
+
+case_default_window() {
+  one_file_inputs default_window
+  open_package default_window x.txt || return
+  expect_eq "outer rectangle" "176 157 672 453" "$(drv window-rect "$main_caption")"
+  expect_eq "focus at first show" "Edit 0" "$(drv focused-class "$main_caption")"
+  expect_captions 'Passworteingabe' 'Zielverzeichnis' 'OK' 'Beenden'
+  mouse_away
+  screenshot default_window
+  expect_design default_window "${default_design[@]}"
+  click_control Button 1
+  expect_exit_0 20
+}
+
+case_english_texts() {
+  one_file_inputs english_texts
+  open_package english_texts --language en x.txt || return
+  expect_captions 'Password' 'Destination' 'OK' 'Exit'
+  type_text "not-the-password"
+  press Return Tab Return
+  wait_window "SDF-Error" 30 || return
+  expect_text "error box text" 'Checksum not valid' "$(drv box-text SDF-Error)"
+  screenshot english_error
+  click_box_button SDF-Error OK
+  drv wait-gone SDF-Error 10 || fail "the error box stayed"
+  click_control Button 1
+  expect_exit_0 20
+}
+
+case_custom_colours() {
+  local in
+  in=$(inputs custom_colours)
+  big_tree "$in"
+  colours_file "${custom_design[@]}" >"$in/colours.txt"
+  open_package custom_colours --colors colours.txt tree || return
+  mouse_away
+  screenshot custom_colours
+  expect_design custom_colours "${custom_design[@]}"
+  fill_in 'C:\e2e\custom_colours\out'
+  press Return
+  expect_bar_colour custom_colours_run "$(rgb_of "$(design_value ProgressBarColor "${custom_design[@]}")")"
+  expect_exit_0 120
+}
+
+case_extract_nested() {
+  local in out
+  in=$(inputs extract_nested)
+  big_tree "$in"
+  open_package extract_nested tree || return
+  fill_in 'C:\e2e\extract_nested\out'
+  press Return
+  expect_bar_colour extract_nested_run "$(rgb_of "$(design_value ProgressBarColor "${default_design[@]}")")"
+  expect_exit_0 120
+  out=$WINEPREFIX/drive_c/e2e/extract_nested/out
+  same_tree "$in/tree" "$out/tree"
+  explorer_opened 'C:\e2e\extract_nested\out' 10 || fail "no Explorer window was asked for the destination"
+  expect_no_temp_files
+}
+
+case_enter_keys() {
+  local in
+  in=$(inputs enter_keys)
+  echo "entered" >"$in/e.txt"
+  open_package enter_keys e.txt || return
+  type_text "$password"
+  press Return
+  expect_eq "focus after Enter in the password field" "Edit 1" "$(drv focused-class "$main_caption")"
+  press End shift+Home
+  type_text 'C:\e2e\enter_keys\out'
+  press Tab
+  expect_eq "focus after Tab" "Button 0" "$(drv focused-class "$main_caption")"
+  press Return
+  expect_exit_0 30
+  cmp -s "$in/e.txt" "$WINEPREFIX/drive_c/e2e/enter_keys/out/e.txt" || fail "Enter on OK extracted nothing"
+}
+
+case_wrong_password() {
+  local attempt
+  one_file_inputs wrong_password
+  open_package wrong_password x.txt || return
+  type_text "wrong"
+  for attempt in 1 2 3; do
+    click_control Button 0
+    wait_window "SDF Fehler" 30 || return
+    expect_text "box $attempt" 'Pr\xfcfsummenfehler' "$(drv box-text 'SDF Fehler')"
+    [ "$attempt" = 1 ] && screenshot wrong_password
+    click_box_button 'SDF Fehler' OK
+    drv wait-gone 'SDF Fehler' 10 || fail "box $attempt stayed"
+  done
+  expect_exit_0 20
+  expect_eq "files beside the package" "wrong_password.exe" "$(ls "$WINEPREFIX/drive_c/e2e/wrong_password")"
+}
+
+case_notice_no() {
+  one_file_inputs notice_no
+  pack notice_no --notice "$(printf 'Nur f\xc3\xbcr Tests. Weiter?')" x.txt || return
+  launch notice_no
+  wait_window Hinweis 30 || return
+  expect_text "notice" 'Nur f\xfcr Tests. Weiter?' "$(drv box-text Hinweis)"
+  drv button-rect Hinweis Yes >/dev/null || fail "the notice has no Yes button"
+  screenshot notice
+  click_box_button Hinweis No
+  expect_exit_0 20
+  expect_eq "files beside the package" "notice_no.exe" "$(ls "$WINEPREFIX/drive_c/e2e/notice_no")"
+  expect_no_temp_files
+}
+
+case_setup_marker() {
+  local in marker
+  in=$(inputs setup_marker)
+  mkdir -p "$in/setup"
+  cp "$marker_exe" "$in/setup/setup.exe"
+  echo "read me" >"$in/setup/readme.txt"
+  rm -rf "$(temp_folder)/sfd_inst"
+  open_package setup_marker --setup --run setup/setup.exe setup || return
+  expect_text "destination label" 'Installationsmodus' "$(drv control-text "$main_window" Static 0)"
+  expect_eq "destination field shown" 0 "$(drv visible "$main_window" Edit 1)"
+  type_text "$password"
+  press Return
+  expect_eq "focus after Enter" "Button 0" "$(drv focused-class "$main_caption")"
+  press Return
+  expect_exit_0 30
+  marker=$(temp_folder)/sfd_inst/setup/marker.txt
+  local i
+  for i in $(seq 100); do [ -f "$marker" ] && break; sleep 0.1; done
+  [ -f "$marker" ] || { fail "the setup program left no marker in sfd_inst"; return; }
+  grep -qi 'Temp\\sfd_inst\\setup\\setup.exe$' "$marker" ||
+    fail "the setup program ran from $(cat "$marker")"
+}
+
+case_cancel_between_entries() {
+  local in i count=240
+  in=$(inputs cancel_between_entries)
+  mkdir -p "$in/many"
+  for i in $(seq -w 0 $((count - 1))); do head -c 262144 /dev/urandom >"$in/many/f$i.bin"; done
+  open_package cancel_between_entries many || return
+  local exit_rect status="" started=-1
+  exit_rect=$(drv control-rect "$main_window" Button 1)
+  fill_in 'C:\e2e\cancel\out'
+  press Return
+  for i in $(seq 200); do
+    status=$(drv control-text "$main_window" Static 1 | tr -d '\r')
+    [[ $status =~ f([0-9]+)\.bin ]] && { started=$((10#${BASH_REMATCH[1]})); break; }
+    sleep 0.05
+  done
+  [ "$started" -ge 0 ] || { fail "no entry name in the status line (\"$status\")"; return; }
+  click_rect "$exit_rect"
+  expect_exit_0 60
+  local out=$WINEPREFIX/drive_c/e2e/cancel/out/many done
+  done=$(find "$out" -type f 2>/dev/null | wc -l)
+  [ "$done" -ge "$started" ] && [ "$done" -lt "$count" ] ||
+    fail "Abbruch at entry $started left $done of $count files"
+  for i in $(seq 0 $((done - 1))); do
+    local file
+    file=$(printf 'f%03d.bin' "$i")
+    cmp -s "$in/many/$file" "$out/$file" || fail "$file is not whole, or not the next in order"
+  done
+  explorer_opened 'C:\e2e\cancel\out' 2 && fail "a cancelled run opened the folder view"
+  expect_no_temp_files
+}
+
+case_reveal_twice() {
+  one_file_inputs reveal_twice
+  open_package reveal_twice x.txt || return
+  type_text "abc"
+  click_control Button 2
+  expect_eq "password character after one click" 0 "$(drv password-char "$main_window" Edit 0)"
+  click_control Button 2
+  expect_eq "password character after two clicks" 42 "$(drv password-char "$main_window" Edit 0)"
+  expect_eq "password kept" abc "$(drv control-text "$main_window" Edit 0 | tr -d '\r')"
+  mouse_away
+  screenshot reveal_twice
+  click_control Button 1
+  expect_exit_0 20
+}
+
+# picture_case W H: a picture of W by H, red with a green block at its top-left corner and a
+# blue one at its bottom-right, in a package; then the box's pixels by the drawing rules.
+picture_case() {
+  local name=picture_$1x$2 w=$1 h=$2
+  one_file_inputs "$name"
+  convert -size "${w}x$h" xc:red -fill lime -draw 'rectangle 0,0 23,23' -fill blue \
+    -draw "rectangle $((w - 24)),$((h - 24)) $((w - 1)),$((h - 1))" -type TrueColor \
+    "BMP3:$e2e_work/in/$name/picture.bmp"
+  open_package "$name" --picture picture.bmp x.txt || return
+  mouse_away
+  screenshot "$name"
+  local px py pw ph
+  read -r px py pw ph <<<"$(drv control-rect "$main_window" SdfPaintBox 0)"
+  [ "$pw $ph" = "385 185" ] || fail "picture box is $pw by $ph"
+  picture_points "$name" "$px" "$py" "$w" "$h"
+  click_control Button 1
+  expect_exit_0 20
+}
+
+# The points of each rule, in box coordinates: a smaller picture sits at the top-right corner,
+# a larger one is stretched to the whole box, an equal one fills it.
+picture_points() {
+  local shot=$1 x=$2 y=$3 w=$4 h=$5 green=00FF00 blue=0000FF red=FF0000 back=C0DCC0
+  if [ "$w" -lt 385 ] || [ "$h" -lt 185 ]; then
+    local left=$((385 - w))
+    expect_pixel "$shot" "box left of the picture" $((x + left - 2)) $((y + 10)) $back
+    expect_pixel "$shot" "box below the picture" $((x + 382)) $((y + h + 2)) $back
+    expect_pixel "$shot" "picture's top-left corner" $((x + left + 3)) $((y + 3)) $green
+    expect_pixel "$shot" "picture's bottom-right corner" $((x + 382)) $((y + h - 3)) $blue
+  else
+    expect_pixel "$shot" "top-left corner" $((x + 3)) $((y + 3)) $green
+    expect_pixel "$shot" "middle" $((x + 192)) $((y + 92)) $red
+    expect_pixel "$shot" "bottom-right corner" $((x + 381)) $((y + 181)) $blue
+  fi
+}
+
+case_picture_385x185() { picture_case 385 185; }
+case_picture_200x100() { picture_case 200 100; }
+case_picture_500x300() { picture_case 500 300; }
