@@ -34,6 +34,8 @@ void RegisterClasses(HINSTANCE instance) {
     wc.lpfnWndProc = ControlWindowProc;
     wc.hInstance = instance;
     wc.hCursor = LoadCursorA(nullptr, entry.cursor);
+    // The program's icon resource 1, where it has one, for the title bar and the taskbar.
+    wc.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(1));
     wc.lpszClassName = entry.name;
     RegisterClassExA(&wc);
   }
