@@ -11,7 +11,7 @@ constexpr std::int32_t kChunk = 64 * 1024;  // whole blocks; small enough to sta
 struct TCbcDecryptionStream::State {
   State(TStream& source, std::int32_t length, const AesKey256& key, const AesBlock& iv,
         AesPath path)
-      : source(source), length(length), chain(iv), path(path), buffer(new std::uint8_t[kChunk]) {
+      : source(source), length(length), chain(iv), path(path) {
     AesExpandDecryptionKey(key, schedule);
   }
 
@@ -33,7 +33,8 @@ struct TCbcDecryptionStream::State {
   const AesPath path;
   std::int32_t cipherRead = 0;
   std::int32_t position = 0;
-  std::unique_ptr<std::uint8_t[]> buffer;
+  // One block for reads of fewer than 16 bytes; larger reads decrypt in the caller's buffer.
+  std::uint8_t buffer[16] = {};
   std::int32_t bufferStart = 0;
   std::int32_t bufferEnd = 0;
   bool failed = false;
@@ -56,7 +57,7 @@ std::int32_t TCbcDecryptionStream::ReadData(void* buffer, std::int32_t count) {
   while (count > 0) {
     if (s.bufferStart < s.bufferEnd) {
       const std::int32_t n = std::min(count, s.bufferEnd - s.bufferStart);
-      std::memcpy(out, s.buffer.get() + s.bufferStart, static_cast<std::size_t>(n));
+      std::memcpy(out, s.buffer + s.bufferStart, static_cast<std::size_t>(n));
       s.bufferStart += n;
       out += n;
       count -= n;
@@ -74,10 +75,9 @@ std::int32_t TCbcDecryptionStream::ReadData(void* buffer, std::int32_t count) {
       total += n;
       continue;
     }
-    const std::int32_t n = std::min(cipherLeft, kChunk);
-    s.Fill(s.buffer.get(), n);
+    s.Fill(s.buffer, 16);
     s.bufferStart = 0;
-    s.bufferEnd = n;
+    s.bufferEnd = 16;
   }
   s.position += total;
   return total;

@@ -99,10 +99,13 @@ bool FileExists(const std::string& path) {
 }
 
 bool CreateFolders(const std::string& path) {
+  if (path.empty()) return false;
+  // Every entry of a run asks for its folder; most already stand, so one look usually does.
+  if (FolderExists(path)) return true;
   for (const std::string& folder : FolderChain(path)) {
     if (!FolderExists(folder)) mkdir(NativePath(folder).c_str(), 0777);
   }
-  return !path.empty() && FolderExists(path);
+  return FolderExists(path);
 }
 
 bool RemoveFile(const std::string& path) { return unlink(NativePath(path).c_str()) == 0; }

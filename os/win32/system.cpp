@@ -67,10 +67,13 @@ bool FileExists(const std::string& path) {
 }
 
 bool CreateFolders(const std::string& path) {
+  if (path.empty()) return false;
+  // Every entry of a run asks for its folder; most already stand, so one look usually does.
+  if (FolderExists(path)) return true;
   for (const std::string& folder : FolderChain(path)) {
     if (!FolderExists(folder)) CreateDirectoryA(folder.c_str(), nullptr);
   }
-  return !path.empty() && FolderExists(path);
+  return FolderExists(path);
 }
 
 bool RemoveFile(const std::string& path) { return DeleteFileA(path.c_str()) != 0; }
