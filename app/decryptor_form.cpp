@@ -68,7 +68,7 @@ void TDecryptorForm::LoadPackage() {
       toolkit_.SetBold(controls_.DestinationLabel, true);
       toolkit_.SetFocus(controls_.PasswordEdit);
     }
-    if (!LoadStartUpBlocks()) return Close();
+    LoadStartUpBlocks();
     if (ShowNotice() < 0) return Close();
     toolkit_.SetCaret(controls_.RichTextView, 0);
   } catch (...) {
@@ -77,10 +77,10 @@ void TDecryptorForm::LoadPackage() {
 }
 
 // Picture, rich text and the link texts, in the order their positions depend on each other.
-bool TDecryptorForm::LoadStartUpBlocks() {
-  Picture = toolkit_.LoadBitmap(trailer_->ReadPicture());
+void TDecryptorForm::LoadStartUpBlocks() {
+  // Bytes the bitmap loader cannot read leave the picture empty; start-up goes on.
+  if (auto picture = toolkit_.LoadBitmap(trailer_->ReadPicture())) Picture = std::move(picture);
   state_.PictureTail = trailer_->PictureTail();
-  if (!Picture) return false;
   toolkit_.LoadRichText(controls_.RichTextView, trailer_->ReadRichText());
   state_.RichTextTail = trailer_->RichTextTail();
   if (!trailer_->ReadLinkUrl(state_.LinkUrl)) state_.LinkUrl = kFallbackLinkUrl;
@@ -88,7 +88,6 @@ bool TDecryptorForm::LoadStartUpBlocks() {
   if (!trailer_->ReadLinkCaption(state_.LinkCaption)) state_.LinkCaption = FallbackLinkCaption();
   state_.LinkCaptionTail = trailer_->LinkCaptionTail();
   toolkit_.SetText(controls_.LinkLabel, state_.LinkCaption);
-  return true;
 }
 
 bool TDecryptorForm::CheckMagic() {

@@ -67,7 +67,7 @@ class TDecryptorForm : public ExtractionObserver {
   void ShowPercent(int percent);
   // Lets the window handle what is queued; a failing handler cannot abort a run half way.
   void ProcessPendingMessages();
-  bool LoadStartUpBlocks();
+  void LoadStartUpBlocks();
   bool PasswordAccepted();
   void SettleDestination();
   void ExtractIntoDestination();

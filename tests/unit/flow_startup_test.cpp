@@ -64,7 +64,7 @@ const StartUpCase kStartUpCases[] = {
     {"FileShorterThanTheMagic", nullptr,
      [](std::string& file, const PackageLayout&) { file = "MZ"; }, 0, true},
     {"PictureThatIsNoBitmap", [](PackageBuilder& p) { p.Picture = "not a bitmap at all"; }, nullptr,
-     0, true},
+     0, false},
     {"DamagedPicture", nullptr,
      [](std::string& file, const PackageLayout& at) { DamageBlock(file, at.PictureHeaderAt); }, 0,
      true},
@@ -248,14 +248,19 @@ INSTANTIATE_TEST_SUITE_P(Flow, Pictures,
                                            PictureCase{200, 100, false, {185, 0, 200, 100}},
                                            PictureCase{500, 100, false, {-115, 0, 500, 100}}));
 
-TEST_F(FlowTest, AnEmptyPictureDrawsNothing) {
-  Package.Picture.clear();
+// Empty picture bytes, and bytes the bitmap loader cannot read, both leave the box empty.
+class EmptyPictures : public FlowTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(EmptyPictures, DrawNothingAndStartUpGoesOn) {
+  Package.Picture = GetParam();
   Start();
   EXPECT_FALSE(Tk.ClosedRequested());
   Tk.Repaint(W().PictureBox);
   ASSERT_FALSE(Control(W().PictureBox).Paints.empty());
   EXPECT_TRUE(Control(W().PictureBox).Paints.back().empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Flow, EmptyPictures, ::testing::Values("", "not a bitmap at all"));
 
 }  // namespace
 }  // namespace sdf::test
