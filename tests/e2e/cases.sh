@@ -269,6 +269,31 @@ case_cancel_between_entries() {
   expect_no_temp_files
 }
 
+# The window's close control during a run does not cancel it: the run goes on to its end,
+# with its window and package still there, and then the program ends.
+case_close_during_run() {
+  local in i count=60
+  in=$(inputs close_during_run)
+  mkdir -p "$in/many"
+  for i in $(seq -w 0 $((count - 1))); do head -c 262144 /dev/urandom >"$in/many/f$i.bin"; done
+  open_package close_during_run many || return
+  fill_in 'C:\e2e\close\out'
+  press Return
+  local status="" seen=0
+  for i in $(seq 200); do
+    status=$(drv control-text "$main_window" Static 1 | tr -d '\r')
+    [[ $status =~ f[0-9]+\.bin ]] && { seen=1; break; }
+    sleep 0.05
+  done
+  [ "$seen" = 1 ] || { fail "no entry name in the status line (\"$status\")"; return; }
+  press alt+F4
+  expect_exit_0 90
+  same_tree "$in/many" "$WINEPREFIX/drive_c/e2e/close/out/many" ||
+    fail "closing the window during the run lost files"
+  explorer_opened 'C:\e2e\close\out' 5 || fail "the finished run did not open the folder view"
+  expect_no_temp_files
+}
+
 case_reveal_twice() {
   one_file_inputs reveal_twice
   open_package reveal_twice x.txt || return

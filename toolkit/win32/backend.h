@@ -136,6 +136,12 @@ class Win32Toolkit final : public Toolkit {
   std::vector<std::unique_ptr<Control>> controls_;
   ControlId mainWindow_ = kNoControl;
   std::exception_ptr pending_;  // thrown by a handler inside a window procedure
+  // Dispatches under way: more than one means a handler is processing pending messages, as
+  // the progress handlers do during a run.
+  int dispatchDepth_ = 0;
+  // A close that came in while nested; it is carried out once the loop has control again, so
+  // that the run that was going on finishes with its window and package still there.
+  HWND deferredClose_ = nullptr;
 };
 
 // Runs a handler inside a window procedure. An exception must not unwind through the system's

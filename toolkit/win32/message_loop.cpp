@@ -72,11 +72,14 @@ bool Win32Toolkit::Navigate(const MSG& message) {
 }
 
 void Win32Toolkit::Dispatch(MSG& message) {
+  ++dispatchDepth_;
   if (!Navigate(message)) {
     // No WM_CHAR for Enter: a single-line edit would beep at it. The key-up still comes.
     if (message.message != WM_KEYDOWN || message.wParam != VK_RETURN) TranslateMessage(&message);
     DispatchMessageA(&message);
   }
+  --dispatchDepth_;
+  if (dispatchDepth_ == 0 && deferredClose_) DestroyWindow(std::exchange(deferredClose_, nullptr));
   RethrowPending();
 }
 

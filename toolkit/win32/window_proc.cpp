@@ -80,6 +80,10 @@ LRESULT Win32Toolkit::OnMessage(Control& control, UINT message, WPARAM wParam, L
       if (kind == ControlKind::Window) RestoreFocus(control);
       return 0;
     case WM_CLOSE:
+      if (dispatchDepth_ > 1) {
+        deferredClose_ = hwnd;
+        return 0;
+      }
       DestroyWindow(hwnd);
       return 0;
     case WM_DESTROY:
