@@ -238,22 +238,31 @@ case_setup_marker() {
     fail "the setup program ran from $(cat "$marker")"
 }
 
-case_cancel_between_entries() {
-  local in i count=240
-  in=$(inputs cancel_between_entries)
-  mkdir -p "$in/many"
-  for i in $(seq -w 0 $((count - 1))); do head -c 262144 /dev/urandom >"$in/many/f$i.bin"; done
-  open_package cancel_between_entries many || return
-  local exit_rect status="" started=-1
-  exit_rect=$(drv control-rect "$main_window" Button 1)
-  fill_in 'C:\e2e\cancel\out'
+# start_many_entries NAME COUNT DEST: a package of COUNT random files of 256 KiB under many/,
+# started and confirmed with the destination DEST. Returns once the status line names an entry,
+# leaving its number in started; the inputs are in many_in.
+start_many_entries() {
+  local i status=""
+  many_in=$(inputs "$1")
+  mkdir -p "$many_in/many"
+  for i in $(seq -w 0 $(($2 - 1))); do head -c 262144 /dev/urandom >"$many_in/many/f$i.bin"; done
+  started=-1
+  open_package "$1" many || return 1
+  fill_in "$3"
   press Return
   for i in $(seq 200); do
     status=$(drv control-text "$main_window" Static 1 | tr -d '\r')
-    [[ $status =~ f([0-9]+)\.bin ]] && { started=$((10#${BASH_REMATCH[1]})); break; }
+    [[ $status =~ f([0-9]+)\.bin ]] && { started=$((10#${BASH_REMATCH[1]})); return 0; }
     sleep 0.05
   done
-  [ "$started" -ge 0 ] || { fail "no entry name in the status line (\"$status\")"; return; }
+  fail "no entry name in the status line (\"$status\")"
+  return 1
+}
+
+case_cancel_between_entries() {
+  local i count=240 exit_rect
+  start_many_entries cancel_between_entries "$count" 'C:\e2e\cancel\out' || return
+  exit_rect=$(drv control-rect "$main_window" Button 1)
   click_rect "$exit_rect"
   expect_exit_0 60
   local out=$WINEPREFIX/drive_c/e2e/cancel/out/many done
@@ -263,7 +272,7 @@ case_cancel_between_entries() {
   for i in $(seq 0 $((done - 1))); do
     local file
     file=$(printf 'f%03d.bin' "$i")
-    cmp -s "$in/many/$file" "$out/$file" || fail "$file is not whole, or not the next in order"
+    cmp -s "$many_in/many/$file" "$out/$file" || fail "$file is not whole, or not the next in order"
   done
   explorer_opened 'C:\e2e\cancel\out' 2 && fail "a cancelled run opened the folder view"
   expect_no_temp_files
@@ -272,23 +281,10 @@ case_cancel_between_entries() {
 # The window's close control during a run does not cancel it: the run goes on to its end,
 # with its window and package still there, and then the program ends.
 case_close_during_run() {
-  local in i count=60
-  in=$(inputs close_during_run)
-  mkdir -p "$in/many"
-  for i in $(seq -w 0 $((count - 1))); do head -c 262144 /dev/urandom >"$in/many/f$i.bin"; done
-  open_package close_during_run many || return
-  fill_in 'C:\e2e\close\out'
-  press Return
-  local status="" seen=0
-  for i in $(seq 200); do
-    status=$(drv control-text "$main_window" Static 1 | tr -d '\r')
-    [[ $status =~ f[0-9]+\.bin ]] && { seen=1; break; }
-    sleep 0.05
-  done
-  [ "$seen" = 1 ] || { fail "no entry name in the status line (\"$status\")"; return; }
+  start_many_entries close_during_run 60 'C:\e2e\close\out' || return
   press alt+F4
   expect_exit_0 90
-  same_tree "$in/many" "$WINEPREFIX/drive_c/e2e/close/out/many" ||
+  same_tree "$many_in/many" "$WINEPREFIX/drive_c/e2e/close/out/many" ||
     fail "closing the window during the run lost files"
   explorer_opened 'C:\e2e\close\out' 5 || fail "the finished run did not open the folder view"
   expect_no_temp_files
