@@ -80,13 +80,9 @@ void TDecryptorForm::LoadPackage() {
 void TDecryptorForm::LoadStartUpBlocks() {
   // Bytes the bitmap loader cannot read leave the picture empty; start-up goes on.
   if (auto picture = toolkit_.LoadBitmap(trailer_->ReadPicture())) Picture = std::move(picture);
-  state_.PictureTail = trailer_->PictureTail();
   toolkit_.LoadRichText(controls_.RichTextView, trailer_->ReadRichText());
-  state_.RichTextTail = trailer_->RichTextTail();
   if (!trailer_->ReadLinkUrl(state_.LinkUrl)) state_.LinkUrl = kFallbackLinkUrl;
-  state_.LinkUrlTail = trailer_->LinkUrlTail();
   if (!trailer_->ReadLinkCaption(state_.LinkCaption)) state_.LinkCaption = FallbackLinkCaption();
-  state_.LinkCaptionTail = trailer_->LinkCaptionTail();
   toolkit_.SetText(controls_.LinkLabel, state_.LinkCaption);
 }
 
@@ -106,7 +102,6 @@ bool TDecryptorForm::ReadDesign(SdfDesign& design) {
 
 int TDecryptorForm::ShowNotice() {
   const std::optional<std::string> notice = trailer_->ReadNotice();
-  state_.NoticeTail = trailer_->NoticeTail();
   if (!notice) return 0;
   const int answer = toolkit_.MessageBox(tk::kNoControl, Translate("Hinweis"), *notice,
                                          tk::mb::YesNo | tk::mb::IconQuestion);

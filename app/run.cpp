@@ -129,7 +129,7 @@ void TDecryptorForm::ExtractIntoDestination() {
   const std::string dest = state_.TargetDirOk ? state_.TargetDir : state_.ProgramDir;
   if (dest.empty()) throw EExtractionError("no folder to extract into");
   const ExtractionResult result =
-      ExtractAll(*PackageStream, state_.NoticeTail, state_.DecodedPassword, dest, *this);
+      ExtractAll(*PackageStream, trailer_->NoticeTail(), state_.DecodedPassword, dest, *this);
   state_.RunFile = result.RunFile;
   state_.MessageFile = result.MessageFile;
   state_.ExtractedDir = result.ExtractedDir;

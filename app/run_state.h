@@ -19,12 +19,7 @@ struct TRunState {
   std::string LinkCaption;
 
   // Package description
-  bool InstallMode = false;
-  std::int32_t PictureTail = 0;
-  std::int32_t RichTextTail = 0;
-  std::int32_t LinkUrlTail = 0;
-  std::int32_t LinkCaptionTail = 0;
-  std::int32_t NoticeTail = 0;
+  bool InstallMode = false;  // the tails are the trailer reader's, kept by the form
 
   // The run
   std::string DecodedPassword;
