@@ -24,7 +24,7 @@ struct Buffers {
 
 }  // namespace
 
-// Ours and OpenSSL's EVP in turns on the same buffers.
+// Ours and OpenSSL's EVP in turns on the same buffers; both outputs are compared.
 int RunAes(const std::string& pathName, std::size_t mib) {
   const sdf::AesPath path = pathName == "table"  ? sdf::AesPath::Table
                             : pathName == "wide" ? sdf::AesPath::WideInstructions
@@ -42,28 +42,26 @@ int RunAes(const std::string& pathName, std::size_t mib) {
   const unsigned char iv[16] = {};
   std::vector<std::uint8_t> ours(b.out.size());
   bool ok = true;
-  double oursSeconds = 0, openSslSeconds = 0;
-  BestOfTurns(
-      kRuns,
-      [&] {
-        sdf::AesBlock chain{};
-        sdf::AesDecryptCbc(schedule, b.in.data(), ours.data(), b.in.size() / 16, chain, path);
-      },
-      [&] {
-        int n = 0, tail = 0;
-        ok = ok && EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr, b.key.data(), iv) &&
-             EVP_CIPHER_CTX_set_padding(ctx.get(), 0) &&
-             EVP_DecryptUpdate(ctx.get(), b.out.data(), &n, b.in.data(),
-                               static_cast<int>(b.in.size())) &&
-             EVP_DecryptFinal_ex(ctx.get(), b.out.data() + n, &tail);
-      },
-      oursSeconds, openSslSeconds);
+  const auto seconds = Turns(
+      Rounds(),
+      {[&] {
+         sdf::AesBlock chain{};
+         sdf::AesDecryptCbc(schedule, b.in.data(), ours.data(), b.in.size() / 16, chain, path);
+       },
+       [&] {
+         int n = 0, tail = 0;
+         ok = ok && EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr, b.key.data(), iv) &&
+              EVP_CIPHER_CTX_set_padding(ctx.get(), 0) &&
+              EVP_DecryptUpdate(ctx.get(), b.out.data(), &n, b.in.data(),
+                                static_cast<int>(b.in.size())) &&
+              EVP_DecryptFinal_ex(ctx.get(), b.out.data() + n, &tail);
+       }});
   if (!ok || std::memcmp(ours.data(), b.out.data(), b.in.size()) != 0) {
     std::fprintf(stderr, "the two ciphers disagree\n");
     return 1;
   }
-  Report(("aes-" + pathName).c_str(), oursSeconds);
-  Report("aes-openssl", openSslSeconds);
+  Report(("aes-" + pathName).c_str(), seconds[0]);
+  Report("aes-openssl", seconds[1]);
   return 0;
 }
 

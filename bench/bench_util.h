@@ -1,36 +1,39 @@
-// Shared pieces of the benchmarks: best-of timing and fast filler data.
+// Shared pieces of the benchmarks: timing in turns, the summary of a set of runs, fast filler
+// data.
 #pragma once
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <vector>
 
 namespace bench {
 
-// Best of runs, in seconds: the least disturbed run is the closest to the code's own cost.
+// Seconds of one call.
 template <class F>
-double BestOf(int runs, F&& work) {
-  double best = 1e300;
-  for (int i = 0; i < runs; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    if (took.count() < best) best = took.count();
-  }
-  return best;
+double TimeOnce(F&& work) {
+  const auto start = std::chrono::steady_clock::now();
+  work();
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  return took.count();
 }
 
-// Best of runs for two contenders taking turns, so that a busy moment of the machine hits
-// both alike.
-template <class A, class B>
-void BestOfTurns(int runs, A&& a, B&& b, double& bestA, double& bestB) {
-  bestA = bestB = 1e300;
-  for (int i = 0; i < runs; ++i) {
-    bestA = std::min(bestA, BestOf(1, a));
-    bestB = std::min(bestB, BestOf(1, b));
+// Every contender runs once per round, the first of a round moving on by one each time, so
+// that a busy moment of the shared machine or a warm cache hits all of them alike. The times
+// of contender i are in the i-th list.
+inline std::vector<std::vector<double>> Turns(int rounds,
+                                              const std::vector<std::function<void()>>& work) {
+  std::vector<std::vector<double>> seconds(work.size());
+  for (int round = 0; round < rounds; ++round) {
+    for (std::size_t k = 0; k < work.size(); ++k) {
+      const std::size_t i = (k + static_cast<std::size_t>(round)) % work.size();
+      seconds[i].push_back(TimeOnce(work[i]));
+    }
   }
+  return seconds;
 }
 
 // xorshift64*: random enough for cipher text and cheap enough for hundreds of MiB.
@@ -46,10 +49,20 @@ inline void FillRandom(std::uint8_t* p, std::size_t n, std::uint64_t seed) {
   }
 }
 
-// One result line for bench/run: a name and seconds.
-inline void Report(const char* name, double seconds) { std::printf("%s %.6f\n", name, seconds); }
+// One result line for bench/run: a name and every run's seconds, in the order they ran;
+// the script takes the median and the spread.
+inline void Report(const char* name, const std::vector<double>& seconds) {
+  std::printf("%s", name);
+  for (const double s : seconds) std::printf(" %.6f", s);
+  std::printf("\n");
+}
 
 constexpr std::size_t kMiB = 1024 * 1024;
-constexpr int kRuns = 7;
+// Rounds of turns: SDF_BENCH_RUNS, 7 when unset.
+inline int Rounds() {
+  const char* value = std::getenv("SDF_BENCH_RUNS");
+  const int rounds = value != nullptr ? std::atoi(value) : 0;
+  return rounds > 0 ? rounds : 7;
+}
 
 }  // namespace bench

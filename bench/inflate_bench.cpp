@@ -1,12 +1,16 @@
-// Inflation through TDecompressionStream and CopyBytesFrom against plain zlib inflate with the
-// whole input and output in memory (zlib's fastest use), on the same mixed data.
+// Inflation through TDecompressionStream and CopyBytesFrom against zlib's and libdeflate's
+// inflation with the whole input and output in memory (their fastest use), on the same data
+// compressed as sdfpack compresses it.
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "bench/bench_util.h"
+#include "package/writer.h"
 #include "streams/stream.h"
 #include "streams/zlib_stream.h"
 
@@ -53,83 +57,91 @@ std::vector<std::uint8_t> MixedData(std::size_t size) {
   return data;
 }
 
+// zlib with InputChunk bytes in and CopyChunk bytes out per call, straight into out.
+bool InflateInSteps(const std::vector<std::uint8_t>& packed, std::vector<std::uint8_t>& out) {
+  z_stream z{};
+  inflateInit(&z);
+  z.next_out = out.data();
+  std::size_t in = 0;
+  int result = Z_OK;
+  while (result == Z_OK) {
+    if (z.avail_in == 0) {
+      const std::size_t n =
+          std::min<std::size_t>(sdf::TCustomZlibStream::InputChunk, packed.size() - in);
+      z.next_in = const_cast<Bytef*>(packed.data() + in);
+      z.avail_in = static_cast<uInt>(n);
+      in += n;
+    }
+    const auto done = static_cast<std::size_t>(z.next_out - out.data());
+    z.avail_out =
+        static_cast<uInt>(std::min<std::size_t>(sdf::TStream::CopyChunk, out.size() - done));
+    result = inflate(&z, Z_NO_FLUSH);
+  }
+  inflateEnd(&z);
+  return result == Z_STREAM_END && z.total_out == out.size();
+}
+
 }  // namespace
 
 int RunInflate(std::size_t mib) {
   const std::vector<std::uint8_t> plain = MixedData(mib * kMiB);
-  uLongf packedSize = compressBound(static_cast<uLong>(plain.size()));
-  std::vector<std::uint8_t> packed(packedSize);
-  if (compress2(packed.data(), &packedSize, plain.data(), static_cast<uLong>(plain.size()), 6) !=
-      Z_OK)
-    return 1;
-  packed.resize(packedSize);
+  // Compressed as sdfpack compresses an entry.
+  const std::string packedText = sdf::ZlibCompress(
+      std::string(reinterpret_cast<const char*>(plain.data()), plain.size()));
+  const std::vector<std::uint8_t> packed(packedText.begin(), packedText.end());
   std::fprintf(stderr, "mixed data: %zu MiB packed to %.1f%%\n", mib,
-               100.0 * static_cast<double>(packedSize) / static_cast<double>(plain.size()));
+               100.0 * static_cast<double>(packed.size()) / static_cast<double>(plain.size()));
 
-  std::vector<std::uint8_t> out(plain.size());
   const auto total = static_cast<std::int32_t>(plain.size());
   sdf::TMemoryStream source;
   source.WriteBlock(packed.data(), static_cast<std::int32_t>(packed.size()));
   sdf::TMemoryStream dest;
-  dest.Reserve(total);  // both sides write into memory that is already there
+  dest.Reserve(total);  // every side writes into memory that is already there
+  std::vector<std::uint8_t> zlibOut(plain.size()), deflateOut(plain.size()),
+      stepsOut(plain.size());
+  const std::unique_ptr<libdeflate_decompressor, decltype(&libdeflate_free_decompressor)>
+      decompressor(libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
 
-  bool ok = true;
-  double ours = 0, zlib = 0;
-  BestOfTurns(
-      kRuns,
-      [&] {
-        source.SetPosition(0);
-        dest.SetPosition(0);
-        sdf::TDecompressionStream inflater(source);
-        ok = ok && dest.CopyBytesFrom(inflater, total) == total;
-      },
-      [&] {
-        z_stream z{};
-        inflateInit(&z);
-        z.next_in = packed.data();
-        z.avail_in = static_cast<uInt>(packed.size());
-        z.next_out = out.data();
-        z.avail_out = static_cast<uInt>(out.size());
-        ok = ok && inflate(&z, Z_NO_FLUSH) == Z_STREAM_END;
-        inflateEnd(&z);
-      },
-      ours, zlib);
+  bool ok = decompressor != nullptr;
+  const auto seconds = Turns(
+      Rounds(),
+      {[&] {
+         source.SetPosition(0);
+         dest.SetPosition(0);
+         sdf::TDecompressionStream inflater(source);
+         ok = ok && dest.CopyBytesFrom(inflater, total) == total;
+       },
+       [&] {
+         z_stream z{};
+         inflateInit(&z);
+         z.next_in = const_cast<Bytef*>(packed.data());
+         z.avail_in = static_cast<uInt>(packed.size());
+         z.next_out = zlibOut.data();
+         z.avail_out = static_cast<uInt>(zlibOut.size());
+         ok = ok && inflate(&z, Z_FINISH) == Z_STREAM_END && z.total_out == plain.size();
+         inflateEnd(&z);
+       },
+       [&] {
+         std::size_t produced = 0;
+         ok = ok &&
+              libdeflate_zlib_decompress(decompressor.get(), packed.data(), packed.size(),
+                                         deflateOut.data(), deflateOut.size(),
+                                         &produced) == LIBDEFLATE_SUCCESS &&
+              produced == plain.size();
+       },
+       // For reference: zlib fed and drained in the steps our streams use (InputChunk in,
+       // CopyChunk out). The gap between this and ours is our layer.
+       [&] { ok = ok && InflateInSteps(packed, stepsOut); }});
   ok = ok && std::memcmp(dest.Memory(), plain.data(), plain.size()) == 0;
-  ok = ok && out == plain;
-
-  // For reference: zlib fed and drained in the steps our streams use (InputChunk in,
-  // CopyChunk out), straight into the destination. The gap between this and ours is our layer.
-  std::fill(out.begin(), out.end(), 0);
-  const double steps = BestOf(kRuns, [&] {
-    z_stream z{};
-    inflateInit(&z);
-    z.next_out = out.data();
-    std::size_t in = 0;
-    int result = Z_OK;
-    while (result == Z_OK) {
-      if (z.avail_in == 0) {
-        const std::size_t n =
-            std::min<std::size_t>(sdf::TCustomZlibStream::InputChunk, packed.size() - in);
-        z.next_in = packed.data() + in;
-        z.avail_in = static_cast<uInt>(n);
-        in += n;
-      }
-      const auto done = static_cast<std::size_t>(z.next_out - out.data());
-      z.avail_out =
-          static_cast<uInt>(std::min<std::size_t>(sdf::TStream::CopyChunk, out.size() - done));
-      result = inflate(&z, Z_NO_FLUSH);
-    }
-    ok = ok && result == Z_STREAM_END;
-    inflateEnd(&z);
-  });
-  ok = ok && out == plain;
+  ok = ok && zlibOut == plain && deflateOut == plain && stepsOut == plain;
   if (!ok) {
     std::fprintf(stderr, "inflation gave wrong bytes\n");
     return 1;
   }
-  Report("inflate-ours", ours);
-  Report("inflate-zlib", zlib);
-  Report("inflate-zlib-steps", steps);
+  Report("inflate-ours", seconds[0]);
+  Report("inflate-zlib", seconds[1]);
+  Report("inflate-libdeflate", seconds[2]);
+  Report("inflate-zlib-steps", seconds[3]);
   return 0;
 }
 
