@@ -201,6 +201,62 @@ case_wrong_password() {
   expect_eq "files beside the package" "wrong_password.exe" "$(ls "$WINEPREFIX/drive_c/e2e/wrong_password")"
 }
 
+# expect_no_second_box CAPTION WHAT: the box just closed by Return stays gone; its key's release
+# must not reach the OK button as an Enter of its own and start the next run.
+expect_no_second_box() {
+  drv wait-gone "$1" 10 || { fail "$2: the box stayed"; return 1; }
+  sleep 1.5
+  drv wait-window "$1" 0 >/dev/null && { fail "$2: Return on the box started another run"; return 1; }
+  drv wait-window "$main_window" 0 >/dev/null || { fail "$2: the window closed"; return 1; }
+}
+
+# Keyboard only: Enter in the password field, Enter on OK, Return on each box. Two wrong
+# passwords show two boxes and leave the window open; its close control then ends it.
+case_return_on_box() {
+  local attempt
+  one_file_inputs return_on_box
+  open_package return_on_box x.txt || return
+  type_text "wrong"
+  press Return
+  expect_eq "focus after Enter in the password field" "Edit 1" "$(drv focused-class "$main_caption")"
+  press Tab
+  for attempt in 1 2; do
+    expect_eq "focus before attempt $attempt" "Button 0" "$(drv focused-class "$main_caption")"
+    press Return
+    wait_window "SDF Fehler" 30 || return
+    expect_text "box $attempt" 'Pr\xfcfsummenfehler' "$(drv box-text 'SDF Fehler')"
+    press Return
+    expect_no_second_box "SDF Fehler" "box $attempt" || return
+  done
+  press alt+F4
+  expect_exit_0 20
+}
+
+# A run that fails on a damaged entry leaves the window usable: Return closes the error box
+# without a new run, and the exit button ends the program.
+case_damaged_entry() {
+  local in package offset
+  in=$(inputs damaged_entry)
+  seq 1 50000 >"$in/numbers.txt"
+  pack damaged_entry numbers.txt || return
+  # The body follows the decryptor; 4 KiB into it lies inside the entry's compressed contents.
+  package=$WINEPREFIX/drive_c/e2e/damaged_entry/damaged_entry.exe
+  offset=$(($(stat -c %s "$decryptor") + 4096))
+  head -c 32 /dev/urandom | dd of="$package" bs=1 seek="$offset" conv=notrunc status=none
+  launch damaged_entry
+  wait_window "$main_caption" || return
+  fill_in 'C:\e2e\damaged_entry\out'
+  press Return
+  wait_window "SDF Fehler" 60 || return
+  expect_text "error box" 'Fehler beim Entschl\xfcsseln! M\xf6glicherweise ist das Paket fehlerhaft \xfcbertragen worden' \
+    "$(drv box-text 'SDF Fehler')"
+  press Return
+  expect_no_second_box "SDF Fehler" "error box" || return
+  expect_text "exit button after the failed run" 'Beenden' "$(drv control-text "$main_window" Button 1)"
+  click_control Button 1
+  expect_exit_0 20
+}
+
 case_notice_no() {
   one_file_inputs notice_no
   pack notice_no --notice "$(printf 'Nur f\xc3\xbcr Tests. Weiter?')" x.txt || return

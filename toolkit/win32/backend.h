@@ -106,6 +106,7 @@ class Win32Toolkit final : public Toolkit {
   LRESULT OnDrawItem(const DRAWITEMSTRUCT& item);
   LRESULT OnControlColor(HDC dc, HWND child);
   LRESULT OnNotify(const NMHDR& header);
+  bool OnKeyUp(Control& control, WPARAM key);  // true: the control is gone
   void RememberFocus(const Control& control);  // a child got the focus
   void RestoreFocus(Control& window);          // the window got it: hand it on
   void OnDestroy(Control& control);

@@ -4,6 +4,8 @@
 
 #include "toolkit/win32/windows_api.h"
 
+#include <bitset>
+
 #include "toolkit/toolkit.h"
 #include "toolkit/win32/gdi.h"
 
@@ -29,6 +31,9 @@ struct Control {
   bool hover = false;       // Button: mouse over it
   bool pressed = false;     // LinkStrip: button went down inside
   HWND lastFocus = nullptr; // Window: focus to give back when it is activated again
+  // Keys pressed while this control had the focus and not released since: only their
+  // releases count as its key-ups.
+  std::bitset<256> keysDown;
 };
 
 }  // namespace tk::win32

@@ -105,10 +105,14 @@ LRESULT Win32Toolkit::OnChildMessage(Control& control, UINT message, WPARAM wPar
     case WM_SETFOCUS:
       RememberFocus(control);
       break;
+    case WM_KILLFOCUS:
+      control.keysDown.reset();
+      break;
+    case WM_KEYDOWN:
+      control.keysDown.set(wParam & 0xFF);
+      break;
     case WM_KEYUP:
-      // The key goes on to the control afterwards, unless the handler destroyed it.
-      Call(control.handlers.KeyUp, static_cast<int>(wParam));
-      if (!control.hwnd) return 0;
+      if (OnKeyUp(control, wParam)) return 0;
       break;
     case WM_LBUTTONDBLCLK:
       // An owner-drawn button turns a quick second click into BN_DOUBLECLICKED; we want two
@@ -196,6 +200,16 @@ LRESULT Win32Toolkit::OnNotify(const NMHDR& header) {
   // 0: the control still handles the press (caret, selection) as usual.
   Call(view->handlers.Link, address);
   return 0;
+}
+
+bool Win32Toolkit::OnKeyUp(Control& control, WPARAM key) {
+  // A release whose press went elsewhere is not a key-up of this control: the Return that
+  // closed a message box comes back as a release on the control that gets the focus again.
+  if (!control.keysDown.test(key & 0xFF)) return false;
+  control.keysDown.reset(key & 0xFF);
+  Call(control.handlers.KeyUp, static_cast<int>(key));
+  // The key goes on to the control afterwards, unless the handler destroyed it.
+  return !control.hwnd;
 }
 
 void Win32Toolkit::RememberFocus(const Control& control) {
