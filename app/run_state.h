@@ -19,7 +19,7 @@ struct TRunState {
   std::string LinkCaption;
 
   // Package description
-  bool InstallMode = false;  // the tails are the trailer reader's, kept by the form
+  bool InstallMode = false;  // a setup package; its tails are read from the trailer reader
 
   // The run
   std::string DecodedPassword;

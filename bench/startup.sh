@@ -48,8 +48,8 @@ median() { sort -n | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
 
 main() {
   mkdir -p "$e2e_work"
-  cmake --build "$e2e_root/build/native" --target sdfpack -j8 >/dev/null &&
-    cmake --build "$e2e_root/build/windows" --target sdfdecrypt e2e_driver -j8 >/dev/null || exit 1
+  cmake --build "$e2e_root/build/native" --target sdfpack -j"${SDF_JOBS:-$(nproc)}" >/dev/null &&
+    cmake --build "$e2e_root/build/windows" --target sdfdecrypt e2e_driver -j"${SDF_JOBS:-$(nproc)}" >/dev/null || exit 1
   trap finish EXIT
   start_display && prepare_prefix && make_packages || exit 1
   echo "sdfdecrypt.exe: $(stat -c %s "$decryptor") bytes (stripped)"

@@ -16,7 +16,7 @@ fi
 
 seconds="${FUZZ_SECONDS:-30}"
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j8
+cmake --build --preset fuzz -j"${SDF_JOBS:-$(nproc)}"
 
 for target in trailer entries; do
   binary="build/fuzz/fuzz/fuzz_${target}"

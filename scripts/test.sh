@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The whole test suite: the native, sanitized and Windows builds, each built and run through
-# CTest (the Windows one under Wine), then the fuzz and end-to-end scripts when they exist.
+# The whole test suite: the layer check, the native, sanitized and Windows builds, each built
+# and run through CTest (the Windows one under Wine), then the fuzz and end-to-end scripts.
 # Every stage runs even after a failure; the exit code is non-zero when any stage failed.
 #
 #   SDF_JOBS=N   parallel build and test jobs (default: the processor count, at most 16)
@@ -10,6 +10,7 @@ cd "$here" || exit 1
 
 jobs=${SDF_JOBS:-$(nproc)}
 [ "$jobs" -gt 16 ] && jobs=16
+export SDF_JOBS=$jobs
 
 # One Wine prefix for every Windows stage; only its own wineserver is ended at the exit.
 export WINEPREFIX=$here/build/wineprefix
@@ -40,16 +41,11 @@ preset() {
     ctest --preset "$name" -j"$jobs" --timeout 900
 }
 
+stage "layers" python3 scripts/check_layers.py --self-test
 stage "native build and tests" preset native
 stage "asan build and tests" preset asan
 stage "windows build and tests under Wine" preset windows
-for script in fuzz; do
-  if [ -f "scripts/$script.sh" ]; then
-    stage "$script" bash "scripts/$script.sh"
-  else
-    results+=("absent         $script (scripts/$script.sh not written yet)")
-  fi
-done
+stage "fuzz" bash scripts/fuzz.sh
 stage "end-to-end under Wine and Xvfb" bash tests/e2e/run.sh
 
 echo

@@ -52,7 +52,6 @@ class THandleStream : public TStream {
   std::int32_t ReadData(void* buffer, std::int32_t count) override;
   std::int32_t WriteData(const void* buffer, std::int32_t count) override;
   std::int32_t SeekTo(std::int32_t offset, std::uint16_t origin) override;
-  os::FileHandle Handle() const { return handle_; }
   bool IsOpen() const { return handle_ != os::kInvalidHandle; }
 
  protected:

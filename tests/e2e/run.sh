@@ -17,12 +17,12 @@ cases=(exe_as_shipped default_window english_texts custom_colours extract_nested
   picture_385x185 picture_200x100 picture_500x300)
 
 build_programs() {
-  local preset
+  local preset jobs=${SDF_JOBS:-$(nproc)}
   for preset in native windows; do
     [ -f "$e2e_root/build/$preset/CMakeCache.txt" ] || cmake --preset "$preset" || return 1
   done
-  cmake --build "$e2e_root/build/native" --target sdfpack -j8 &&
-    cmake --build "$e2e_root/build/windows" --target sdfdecrypt e2e_driver e2e_marker -j8
+  cmake --build "$e2e_root/build/native" --target sdfpack -j"$jobs" &&
+    cmake --build "$e2e_root/build/windows" --target sdfdecrypt e2e_driver e2e_marker -j"$jobs"
 }
 
 check_tools() {

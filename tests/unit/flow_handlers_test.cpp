@@ -35,7 +35,7 @@ TEST_P(PasswordEnter, MovesTheFocusOnWithoutARun) {
   EXPECT_EQ(Tk.Focused(), W().*c.Focus);
   EXPECT_FALSE(fs::exists(Dest / "a.txt"));
   EXPECT_TRUE(Boxes().empty());
-  EXPECT_FALSE(Tk.ClosedRequested());
+  EXPECT_FALSE(Tk.CloseRequested());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -85,7 +85,7 @@ TEST_F(FlowTest, LinksGoToTheShell) {
       {"open", "http://docs.example.invalid/x", "", "", 5},
   };
   EXPECT_EQ(Shell.Calls, expected);
-  EXPECT_FALSE(Tk.ClosedRequested());
+  EXPECT_FALSE(Tk.CloseRequested());
 }
 
 TEST_F(FlowTest, ChosenFolderReplacesTheDestination) {

@@ -54,7 +54,7 @@ TEST_F(FlowTest, EmptyPasswordAsksForOneAndCountsNothing) {
   EXPECT_FALSE(Control(W().ProgressBar).Visible);
   EXPECT_FALSE(Form->State().Busy);
   EXPECT_EQ(Form->State().FailedAttempts, 0);
-  EXPECT_FALSE(Tk.ClosedRequested());
+  EXPECT_FALSE(Tk.CloseRequested());
 }
 
 TEST_F(FlowTest, PasswordThatDecodesToNothingDoesNothing) {
@@ -67,7 +67,7 @@ TEST_F(FlowTest, PasswordThatDecodesToNothingDoesNothing) {
   EXPECT_TRUE(Control(W().StatusLabel).TextHistory.empty());
   EXPECT_FALSE(fs::exists(Dest));
   EXPECT_FALSE(Form->State().Busy);
-  EXPECT_FALSE(Tk.ClosedRequested());
+  EXPECT_FALSE(Tk.CloseRequested());
 }
 
 TEST_F(FlowTest, ThirdWrongPasswordClosesTheWindow) {
@@ -76,7 +76,7 @@ TEST_F(FlowTest, ThirdWrongPasswordClosesTheWindow) {
   for (int attempt = 1; attempt <= 3; ++attempt) {
     Extract("geheim" + std::to_string(attempt));
     EXPECT_EQ(Form->State().FailedAttempts, attempt);
-    EXPECT_EQ(Tk.ClosedRequested(), attempt == 3);
+    EXPECT_EQ(Tk.CloseRequested(), attempt == 3);
     EXPECT_EQ(Control(W().OkButton).Text, "OK");
   }
   const auto boxes = Boxes();
@@ -99,7 +99,7 @@ TEST_F(FlowTest, PackageGoneAtRunTimeShowsTheInvalidFileBox) {
   EXPECT_EQ(Beeps(), std::vector<unsigned>{tk::beep::Exclamation});
   EXPECT_EQ(Form->State().FailedAttempts, 0);
   EXPECT_FALSE(fs::exists(Dest / "a.txt"));
-  EXPECT_FALSE(Tk.ClosedRequested());
+  EXPECT_FALSE(Tk.CloseRequested());
 }
 
 TEST_F(FlowTest, RightPasswordWritesEveryFileUnderTheDestination) {
@@ -285,7 +285,7 @@ TEST_F(FlowTest, SetupFolderThatCannotBeMadeFailsTheRun) {
   ExpectErrorBox(boxes[0], W().MainWindow, kDecryptionFailed);
   EXPECT_TRUE(Shell.Calls.empty());
   EXPECT_FALSE(fs::exists(ProgramFolder / "setup"));
-  EXPECT_FALSE(Tk.ClosedRequested());
+  EXPECT_FALSE(Tk.CloseRequested());
 }
 
 struct FollowUpCase {
@@ -353,7 +353,7 @@ TEST_P(FailingEntry, EndsTheRunWithTheErrorBoxAndKeepsTheWindow) {
   EXPECT_EQ(Beeps(), std::vector<unsigned>{tk::beep::Exclamation});
   EXPECT_TRUE(Shell.Calls.empty());
   EXPECT_TRUE(TempLeftovers().empty());
-  EXPECT_FALSE(Tk.ClosedRequested());
+  EXPECT_FALSE(Tk.CloseRequested());
   EXPECT_FALSE(Form->State().Busy);
 
   // The idle captions are back: OK would retry, the exit button now leaves.

@@ -99,7 +99,7 @@ TEST_F(FlowTest, AFailedMagicLeavesTheConstructionAppearance) {
   EXPECT_EQ(Control(W().DestinationEdit).Text, ProgramPathOf(ProgramFolder) + "\\");
   EXPECT_FALSE(Control(W().ProgressBar).Visible);
   EXPECT_TRUE(Control(W().DestinationLabel).Bold);
-  EXPECT_TRUE(Tk.ClosedRequested());
+  EXPECT_TRUE(Tk.CloseRequested());
 }
 
 struct LanguageCase {
@@ -121,7 +121,7 @@ TEST_P(Languages, CaptionsFollowTheLanguageByte) {
   EXPECT_EQ(Control(W().OkButton).Text, GetParam().Ok);
   EXPECT_EQ(Control(W().ExitButton).Text, GetParam().Exit);
   EXPECT_EQ(Form->State().LanguageIndex, GetParam().Language);
-  EXPECT_FALSE(Tk.ClosedRequested());
+  EXPECT_FALSE(Tk.CloseRequested());
 }
 
 TEST_P(Languages, SetupPackageHidesTheDestination) {
@@ -254,7 +254,7 @@ class EmptyPictures : public FlowTest, public ::testing::WithParamInterface<cons
 TEST_P(EmptyPictures, DrawNothingAndStartUpGoesOn) {
   Package.Picture = GetParam();
   Start();
-  EXPECT_FALSE(Tk.ClosedRequested());
+  EXPECT_FALSE(Tk.CloseRequested());
   Tk.Repaint(W().PictureBox);
   ASSERT_FALSE(Control(W().PictureBox).Paints.empty());
   EXPECT_TRUE(Control(W().PictureBox).Paints.back().empty());

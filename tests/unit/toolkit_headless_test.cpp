@@ -116,7 +116,7 @@ TEST_F(HeadlessForm, ConditionThatNeverHoldsStallsTheLoop) {
   tk.Queue(user::CloseWindow(Window));
   tk.RunLoop(Window);
   EXPECT_FALSE(cancel);
-  EXPECT_FALSE(tk.ClosedRequested());
+  EXPECT_FALSE(tk.CloseRequested());
   EXPECT_EQ(tk.PendingSteps(), 2u);
 }
 
@@ -134,7 +134,7 @@ TEST_F(HeadlessForm, CloseTakesEffectOnlyBackInTheLoop) {
   EXPECT_TRUE(ranOn);
   EXPECT_EQ(reveals, 0);
   EXPECT_EQ(tk.PendingSteps(), 1u);
-  EXPECT_TRUE(tk.ClosedRequested());
+  EXPECT_TRUE(tk.CloseRequested());
   EXPECT_TRUE(tk.Closed());
   EXPECT_EQ(destroyed, 1);
   ASSERT_FALSE(tk.Events().empty());
@@ -153,7 +153,7 @@ TEST_F(HeadlessForm, CloseControlDuringARunLetsTheRunFinish) {
 
 TEST_F(HeadlessForm, CloseBeforeTheLoopOpensAndClosesAtOnce) {
   tk.PostClose(Window);
-  EXPECT_TRUE(tk.ClosedRequested());
+  EXPECT_TRUE(tk.CloseRequested());
   EXPECT_FALSE(tk.Closed());
   EXPECT_EQ(destroyed, 0);
   tk.Queue(user::Click(Reveal));

@@ -55,7 +55,7 @@ const ControlState& HeadlessToolkit::State(ControlId id) const { return At(id).S
 ControlId HeadlessToolkit::Focused() const { return focus_; }
 const std::vector<Event>& HeadlessToolkit::Events() const { return events_; }
 
-bool HeadlessToolkit::ClosedRequested() const {
+bool HeadlessToolkit::CloseRequested() const {
   return mainWindow_ != kNoControl && State(mainWindow_).CloseRequested;
 }
 
@@ -146,7 +146,6 @@ void HeadlessToolkit::SetFocus(ControlId id) {
 
 void HeadlessToolkit::Invalidate(ControlId id) {
   ControlState& state = At(id).State;
-  ++state.Invalidations;
   state.PaintPending = true;
 }
 
@@ -172,14 +171,14 @@ void HeadlessToolkit::CenterOnScreen(ControlId window) {
   Rect& bounds = WindowAt(window).State.Options.Bounds;
   bounds.Left = FloorHalf(screenWidth_ - bounds.Width);
   bounds.Top = FloorHalf(screenHeight_ - bounds.Height);
-  events_.push_back(WindowCentered{window, bounds.Left, bounds.Top});
+  events_.emplace_back(WindowCentered{window, bounds.Left, bounds.Top});
 }
 
 void HeadlessToolkit::ShowMinimizedNoActivate(ControlId window) {
   ControlState& state = WindowAt(window).State;
   state.Shown = true;
   state.Minimized = true;
-  events_.push_back(WindowMinimized{window});
+  events_.emplace_back(WindowMinimized{window});
 }
 
 int HeadlessToolkit::MessageBox(ControlId owner, const std::string& caption,
@@ -191,11 +190,11 @@ int HeadlessToolkit::MessageBox(ControlId owner, const std::string& caption,
     answer = boxAnswers_.front();
     boxAnswers_.pop_front();
   }
-  events_.push_back(BoxShown{owner, caption, text, flags, answer});
+  events_.emplace_back(BoxShown{owner, caption, text, flags, answer});
   return answer;
 }
 
-void HeadlessToolkit::Beep(unsigned type) { events_.push_back(Beeped{type}); }
+void HeadlessToolkit::Beep(unsigned type) { events_.emplace_back(Beeped{type}); }
 
 std::optional<std::string> HeadlessToolkit::BrowseFolder(ControlId owner,
                                                          const std::string& title) {
@@ -205,7 +204,7 @@ std::optional<std::string> HeadlessToolkit::BrowseFolder(ControlId owner,
     answer = std::move(folderAnswers_.front());
     folderAnswers_.pop_front();
   }
-  events_.push_back(FolderAsked{owner, title, answer});
+  events_.emplace_back(FolderAsked{owner, title, answer});
   return answer;
 }
 

@@ -54,7 +54,6 @@ struct ControlState {
   int PasswordCharCalls = 0;
   std::string RichText;  // the bytes of the last LoadRichText
   int Caret = 0;
-  int Invalidations = 0;
   bool PaintPending = false;                  // invalidated and not painted since
   std::vector<std::vector<DrawCall>> Paints;  // one entry per paint of a PaintBox
   bool Shown = false;  // window: RunLoop or ShowMinimizedNoActivate showed it
@@ -141,7 +140,7 @@ class HeadlessToolkit : public Toolkit {
       if (const T* match = std::get_if<T>(&event)) found.push_back(*match);
     return found;
   }
-  bool ClosedRequested() const;      // the first window created has a close pending or done
+  bool CloseRequested() const;      // the first window created has a close pending or done
   bool Closed() const;               // and RunLoop has destroyed it
   void Repaint(ControlId paintBox);  // runs the Paint handler now, recording its drawing
 

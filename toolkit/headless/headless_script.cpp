@@ -176,7 +176,7 @@ void HeadlessToolkit::RunLoop(ControlId window) {
   while (RunStep()) PaintPendingIn(window);
   if (!state.CloseRequested) return;
   state.Destroyed = true;
-  events_.push_back(WindowDestroyed{window});
+  events_.emplace_back(WindowDestroyed{window});
   if (const Handlers& on = At(window).On; on.Destroy) on.Destroy();
 }
 
