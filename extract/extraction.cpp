@@ -14,12 +14,13 @@
 #include "os/system.h"
 #include "package/body.h"
 #include "package/error.h"
+#include "package/package_end.h"
 
 namespace sdf {
 namespace {
 
 std::int32_t BodySizePosition(TStream& package, std::int32_t noticeTail) {
-  const std::int32_t size = package.Size();
+  const std::int32_t size = PackageEnd(package);
   const std::int64_t position = static_cast<std::int64_t>(size) - noticeTail - 24;
   if (size < 0 || position < 0 || position > std::numeric_limits<std::int32_t>::max()) {
     throw EPackageError("body size field out of range");

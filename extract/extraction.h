@@ -70,7 +70,7 @@ struct ExtractionResult {
 };
 
 // package: the whole package file; noticeTail: where the trailer's text blocks end, counted
-// from the end of the file; dest: the destination folder (a backslash is added if missing).
+// from the package's end (package_end.h); dest: the destination folder (a backslash is added if missing).
 ExtractionResult ExtractAll(TStream& package, std::int32_t noticeTail,
                             const std::string& decodedPassword, const std::string& dest,
                             ExtractionObserver& observer, const ExtractionOptions& options = {});

@@ -4,6 +4,7 @@
 
 #include "crypto/password.h"
 #include "package/error.h"
+#include "package/package_end.h"
 #include "streams/zlib_stream.h"
 
 namespace sdf {
@@ -28,14 +29,16 @@ std::string CutAtZero(std::string text) {
 
 }  // namespace
 
+TTrailerReader::TTrailerReader(TStream& package)
+    : package_(package), end_(sdf::PackageEnd(package)) {}
+
 std::int64_t TTrailerReader::FileSize() {
-  const std::int32_t n = package_.Size();
-  if (n < 0) throw EPackageError("file size unknown");
-  return n;
+  if (end_ < 0) throw EPackageError("file size unknown");
+  return end_;
 }
 
 bool TTrailerReader::CheckMagic() {
-  const std::int32_t n = package_.Size();
+  const std::int32_t n = end_;
   std::uint8_t bytes[4];
   if (n < 4 || package_.SeekTo(n - 4, 0) != n - 4 || package_.ReadBlock(bytes, 4) != 4) {
     return false;
@@ -46,7 +49,7 @@ bool TTrailerReader::CheckMagic() {
 }
 
 bool TTrailerReader::ReadDesign(SdfDesign& design) {
-  const std::int32_t n = package_.Size();
+  const std::int32_t n = end_;
   if (n < 4 + SdfDesignSize) return false;
   const std::int32_t position = n - 4 - SdfDesignSize;
   if (package_.SeekTo(position, 0) != position) return false;
@@ -139,7 +142,7 @@ std::optional<std::string> TTrailerReader::ReadNotice() {
 }
 
 bool TTrailerReader::PasswordDigestMatches(const SecDigest& digest) {
-  const std::int32_t n = package_.Size();
+  const std::int32_t n = end_;
   const std::int64_t position = static_cast<std::int64_t>(n) - noticeTail_ - 20;
   std::uint8_t stored[20];
   if (n < 0 || position < 0 || package_.SeekTo(static_cast<std::int32_t>(position), 0) != position ||

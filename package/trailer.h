@@ -5,7 +5,9 @@
 // (distances from the end of the file to a block's first data byte) are valid from the reader
 // that sets them on; PasswordDigestMatches and BodyPosition need all of them.
 //
-// Every length is checked against the file before it is used: a negative length, or one that
+// Everything is counted back from the package's end (package_end.h): the end of the file, or
+// the start of a signed file's certificate table. Every length is checked against the file
+// before it is used: a negative length, or one that
 // points before the start of the file, raises EPackageError (the file is not a package).
 // Damaged compressed data raises EDecompressionError. The stream stays the caller's and is
 // left wherever the last read put it.
@@ -23,12 +25,15 @@ namespace sdf {
 
 class TTrailerReader {
  public:
-  explicit TTrailerReader(TStream& package) : package_(package) {}
+  // Finds the package's end once: the file does not change while it is read.
+  explicit TTrailerReader(TStream& package);
 
   // True when the file ends in SdfMagicArchive or SdfMagicSetup; sets InstallMode (setup
   // magic). A file shorter than 4 bytes or a stream that cannot tell its size gives false.
   bool CheckMagic();
   bool InstallMode() const { return installMode_; }
+  // Where the package ends (n, the base of every tail); -1 when the stream cannot tell.
+  std::int32_t PackageEnd() const { return end_; }
 
   // Reads the 100-byte record over design with one read; a short read changes only the bytes
   // read. False when the file cannot hold the record.
@@ -66,6 +71,7 @@ class TTrailerReader {
   std::optional<std::string> ReadText(std::int32_t previousTail, std::int32_t& tail);
 
   TStream& package_;
+  std::int32_t end_;
   bool installMode_ = false;
   std::int32_t pictureTail_ = 0;
   std::int32_t richTextTail_ = 0;

@@ -5,6 +5,7 @@
 
 #include "crypto/password.h"
 #include "package/writer.h"
+#include "tests/support/pe_fixture.h"
 #include "tests/support/stream_bytes.h"
 
 namespace sdf::test {
@@ -72,7 +73,7 @@ std::string PackageBuilder::Build(PackageLayout* layout) const {
   where.DigestAt = where.NoticeLengthAt - static_cast<std::int64_t>(Notice.size()) - 20;
   where.BodySizeAt = where.DigestAt - 4;
   if (layout) *layout = where;
-  return file;
+  return Signed ? AppendCertificateTable(std::move(file)) : file;
 }
 
 void PackageBuilder::WriteTo(const std::filesystem::path& path, PackageLayout* layout) const {
