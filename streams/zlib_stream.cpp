@@ -8,12 +8,19 @@ constexpr std::int32_t kSkipChunk = 4096;
 [[noreturn]] void Fail() { throw EDecompressionError("error"); }
 [[noreturn]] void Refuse() { throw EDecompressionError("Invalid stream operation"); }
 
+std::unique_ptr<TInflater> Started(const TInflaterEngine& engine) {
+  std::unique_ptr<TInflater> inflater = engine.Make();
+  if (!inflater) Fail();
+  return inflater;
+}
+
 }  // namespace
 
-TCustomZlibStream::TCustomZlibStream(TStream& source)
+TCustomZlibStream::TCustomZlibStream(TStream& source, std::unique_ptr<TInflater> engine)
     : source_(source),
       savedSourcePosition_(source.Position()),
-      input_(new unsigned char[InputChunk]) {}
+      engine_(std::move(engine)),
+      input_(new std::uint8_t[InputChunk]) {}
 
 TCustomZlibStream::~TCustomZlibStream() = default;
 
@@ -21,43 +28,48 @@ void TCustomZlibStream::NotifyProgress() {
   if (ProgressEvent.Handler != nullptr) ProgressEvent.Handler(ProgressEvent.Context, *this);
 }
 
-TDecompressionStream::TDecompressionStream(TStream& source) : TCustomZlibStream(source) {
-  zstream_.next_in = input_.get();
-  zstream_.avail_in = 0;
-  if (inflateInit_(&zstream_, ZLIB_VERSION, static_cast<int>(sizeof(z_stream))) < 0) Fail();
-}
+TDecompressionStream::TDecompressionStream(TStream& source)
+    : TDecompressionStream(source, InflaterEngines().front()) {}
 
-TDecompressionStream::~TDecompressionStream() { inflateEnd(&zstream_); }
+TDecompressionStream::TDecompressionStream(TStream& source, const TInflaterEngine& engine)
+    : TCustomZlibStream(source, Started(engine)) {}
+
+TDecompressionStream::~TDecompressionStream() = default;
 
 std::int32_t TDecompressionStream::ReadData(void* buffer, std::int32_t count) {
   if (failed_) Fail();
   if (count <= 0 || ended_) return 0;
-  zstream_.next_out = static_cast<Bytef*>(buffer);
-  zstream_.avail_out = static_cast<uInt>(count);
+  auto* out = static_cast<std::uint8_t*>(buffer);
+  auto outLeft = static_cast<std::uint32_t>(count);
   if (source_.Position() != savedSourcePosition_) source_.SetPosition(savedSourcePosition_);
-  while (zstream_.avail_out > 0) {
-    if (zstream_.avail_in == 0) {
+  // An engine may hold input it has taken but not yet inflated, so a dry source still
+  // leaves it calls to give out what it holds.
+  bool dry = false;
+  while (outLeft > 0) {
+    if (availIn_ == 0 && !dry) {
       const std::int32_t got = source_.ReadData(input_.get(), InputChunk);
-      if (got <= 0) break;
-      zstream_.next_in = input_.get();
-      zstream_.avail_in = static_cast<uInt>(got);
-      savedSourcePosition_ = source_.Position();
-      NotifyProgress();
+      dry = got <= 0;
+      if (!dry) {
+        nextIn_ = input_.get();
+        availIn_ = static_cast<std::uint32_t>(got);
+        savedSourcePosition_ = source_.Position();
+        NotifyProgress();
+      }
     }
-    const int result = inflate(&zstream_, Z_NO_FLUSH);
-    if (result == Z_STREAM_END) {
+    const TInflater::Step step = engine_->Inflate(nextIn_, availIn_, out, outLeft);
+    if (step == TInflater::Step::Ended) {
       // Whatever follows the compressed data is not ours to read.
       ended_ = true;
       break;
     }
-    // Only Z_OK promises progress (zlib reports a call that moved nothing as Z_BUF_ERROR).
-    // Z_NEED_DICT would repeat forever; a preset dictionary is no part of a package.
-    if (result != Z_OK) {
+    if (step == TInflater::Step::Stalled && dry) break;
+    // Stalled with input and room to spare would repeat forever.
+    if (step != TInflater::Step::Moved) {
       failed_ = true;
       Fail();
     }
   }
-  return count - static_cast<std::int32_t>(zstream_.avail_out);
+  return count - static_cast<std::int32_t>(outLeft);
 }
 
 std::int32_t TDecompressionStream::WriteData(const void*, std::int32_t) { Refuse(); }
@@ -65,12 +77,12 @@ std::int32_t TDecompressionStream::WriteData(const void*, std::int32_t) { Refuse
 std::int32_t TDecompressionStream::SeekTo(std::int32_t offset, std::uint16_t origin) {
   const std::int64_t produced = TotalOut();
   if (origin == os::SeekBegin && offset == 0) {
-    if (inflateReset(&zstream_) < 0) {
+    if (!engine_->Reset()) {
       failed_ = true;
       Fail();
     }
-    zstream_.next_in = input_.get();
-    zstream_.avail_in = 0;
+    nextIn_ = input_.get();
+    availIn_ = 0;
     source_.SetPosition(0);
     savedSourcePosition_ = 0;
     failed_ = false;

@@ -8,15 +8,16 @@
 // When the source runs dry, or the compressed data ends, ReadData returns what it produced;
 // reads after the end give 0 and touch the source no more. Once a read has failed, the stream
 // stays failed: every later read raises again, until Position = 0 restarts it.
+//
+// The inflation itself is the build's first engine (inflater.h) unless one is given.
 #pragma once
-
-#include <zlib.h>
 
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
 
+#include "streams/inflater.h"
 #include "streams/stream.h"
 
 namespace sdf {
@@ -39,7 +40,7 @@ struct TProgressEvent {
 
 class TCustomZlibStream : public TStream {
  public:
-  explicit TCustomZlibStream(TStream& source);
+  TCustomZlibStream(TStream& source, std::unique_ptr<TInflater> engine);
   ~TCustomZlibStream() override;
 
   TProgressEvent ProgressEvent;
@@ -50,13 +51,17 @@ class TCustomZlibStream : public TStream {
  protected:
   TStream& source_;
   std::int32_t savedSourcePosition_;
-  z_stream zstream_{};
-  std::unique_ptr<unsigned char[]> input_;
+  std::unique_ptr<TInflater> engine_;
+  std::unique_ptr<std::uint8_t[]> input_;
+  const std::uint8_t* nextIn_ = nullptr;
+  std::uint32_t availIn_ = 0;
 };
 
 class TDecompressionStream : public TCustomZlibStream {
  public:
   explicit TDecompressionStream(TStream& source);
+  // With an engine of InflaterEngines(); raises EDecompressionError when it cannot start.
+  TDecompressionStream(TStream& source, const TInflaterEngine& engine);
   ~TDecompressionStream() override;
 
   std::int32_t ReadData(void* buffer, std::int32_t count) override;
@@ -64,7 +69,7 @@ class TDecompressionStream : public TCustomZlibStream {
   std::int32_t SeekTo(std::int32_t offset, std::uint16_t origin) override;
 
   // Bytes inflated so far; the same as Position, without the call.
-  std::int64_t TotalOut() const { return static_cast<std::int64_t>(zstream_.total_out); }
+  std::int64_t TotalOut() const { return static_cast<std::int64_t>(engine_->TotalOut()); }
 
  private:
   bool failed_ = false;

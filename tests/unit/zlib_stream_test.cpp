@@ -1,5 +1,5 @@
-// The decompression stream over real zlib data: rewinding and skipping, the refused
-// operations, damaged and hostile input, and the progress event.
+// The decompression stream over real zlib data, with each engine of the build: rewinding and
+// skipping, the refused operations, damaged and hostile input, and the progress event.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -12,6 +12,9 @@
 #include "tests/support/stream_bytes.h"
 
 namespace sdf {
+
+void PrintTo(const TInflaterEngine& engine, std::ostream* out) { *out << engine.Name; }
+
 namespace {
 
 using test::LoadStream;
@@ -70,16 +73,17 @@ struct ProgressLog {
   std::vector<std::int64_t> inflated;
 };
 
-class ZlibStreamTest : public testing::Test {
+// Every engine of the build (inflater.h) behind the same stream.
+class ZlibStreamTest : public testing::TestWithParam<TInflaterEngine> {
  protected:
   void Load(const std::string& compressed) { LoadStream(source_, compressed); }
   TMemoryStream source_;
 };
 
-TEST_F(ZlibStreamTest, InflatesWholeDataThroughTheBlockCopy) {
+TEST_P(ZlibStreamTest, InflatesWholeDataThroughTheBlockCopy) {
   const std::string data = TextBytes(500000);
   Load(Deflate(data));
-  TDecompressionStream inflater(source_);
+  TDecompressionStream inflater(source_, GetParam());
   inflater.SetPosition(0);
   TMemoryStream target;
   EXPECT_EQ(target.CopyBytesFrom(inflater, static_cast<std::int32_t>(data.size())),
@@ -88,12 +92,31 @@ TEST_F(ZlibStreamTest, InflatesWholeDataThroughTheBlockCopy) {
   EXPECT_EQ(inflater.Position(), static_cast<std::int32_t>(data.size()));
 }
 
-TEST_F(ZlibStreamTest, PositionZeroRewindsTheSourceAndRestarts) {
+// Engines take input ahead of their output; reads of any size, down to single bytes once the
+// source is used up, still give every byte.
+TEST_P(ZlibStreamTest, ReadsOfEverySizeGiveTheSameBytes) {
+  const std::string data = TextBytes(300000) + RandomBytes(200000, 3) + TextBytes(100000);
+  for (const int level : {1, 9}) {
+    Load(Deflate(data, level));
+    TDecompressionStream inflater(source_, GetParam());
+    std::string out;
+    static const std::int32_t kSizes[] = {1, 13, 4096, 61440, 7, 65536 + 5};
+    for (std::size_t i = 0; out.size() < data.size() + 1; ++i) {
+      const std::string piece = Read(inflater, kSizes[i % 6]);
+      if (piece.empty()) break;
+      out += piece;
+    }
+    EXPECT_EQ(out.size(), data.size()) << level;
+    EXPECT_TRUE(out == data) << level;
+  }
+}
+
+TEST_P(ZlibStreamTest, PositionZeroRewindsTheSourceAndRestarts) {
   const std::string data = TextBytes(20000);
   const std::string compressed = Deflate(data);
   Load("junk" + compressed);
   source_.SetPosition(4);
-  TDecompressionStream inflater(source_);
+  TDecompressionStream inflater(source_, GetParam());
   // Reading from where the source stood at construction works...
   EXPECT_EQ(Read(inflater, 100), data.substr(0, 100));
   // ...but Position = 0 starts over at position 0 of the source, whatever it was.
@@ -105,10 +128,10 @@ TEST_F(ZlibStreamTest, PositionZeroRewindsTheSourceAndRestarts) {
   EXPECT_EQ(inflater.Position(), 100);
 }
 
-TEST_F(ZlibStreamTest, ForwardSeeksSkipAndBackwardSeeksAreRefused) {
+TEST_P(ZlibStreamTest, ForwardSeeksSkipAndBackwardSeeksAreRefused) {
   const std::string data = TextBytes(50000);
   Load(Deflate(data));
-  TDecompressionStream inflater(source_);
+  TDecompressionStream inflater(source_, GetParam());
   inflater.SetPosition(0);
   inflater.SetPosition(10);
   EXPECT_EQ(inflater.Position(), 10);
@@ -122,9 +145,9 @@ TEST_F(ZlibStreamTest, ForwardSeeksSkipAndBackwardSeeksAreRefused) {
   EXPECT_EQ(Read(inflater, 4), data.substr(static_cast<std::size_t>(here), 4));  // still usable
 }
 
-TEST_F(ZlibStreamTest, SizeSeekFromTheEndAndWritingAreRefused) {
+TEST_P(ZlibStreamTest, SizeSeekFromTheEndAndWritingAreRefused) {
   Load(Deflate("some data"));
-  TDecompressionStream inflater(source_);
+  TDecompressionStream inflater(source_, GetParam());
   const std::vector<std::function<void()>> refused = {
       [&] { inflater.Size(); },
       [&] { inflater.SeekTo(0, os::SeekEnd); },
@@ -136,7 +159,7 @@ TEST_F(ZlibStreamTest, SizeSeekFromTheEndAndWritingAreRefused) {
   }
 }
 
-TEST_F(ZlibStreamTest, DamagedDataRaisesOnEveryReadUntilRewound) {
+TEST_P(ZlibStreamTest, DamagedDataRaisesOnEveryReadUntilRewound) {
   const std::string data = TextBytes(30000);
   std::string badCheck = Deflate(data);
   badCheck.back() = static_cast<char>(badCheck.back() ^ 1);
@@ -144,7 +167,7 @@ TEST_F(ZlibStreamTest, DamagedDataRaisesOnEveryReadUntilRewound) {
   for (const std::string& damaged : {std::string("this is no zlib data at all"), badCheck,
                                      presetDictionary}) {
     Load(damaged);
-    TDecompressionStream inflater(source_);
+    TDecompressionStream inflater(source_, GetParam());
     std::string buffer(40000, '\0');
     EXPECT_EQ(ErrorOf([&] { inflater.ReadBlock(&buffer[0], 40000); }), "error");
     // Errors stick, whatever the source holds now.
@@ -156,11 +179,11 @@ TEST_F(ZlibStreamTest, DamagedDataRaisesOnEveryReadUntilRewound) {
   }
 }
 
-TEST_F(ZlibStreamTest, TruncatedDataEndsWithWhatItProduced) {
+TEST_P(ZlibStreamTest, TruncatedDataEndsWithWhatItProduced) {
   const std::string data = RandomBytes(300000, 8);
   const std::string compressed = Deflate(data);
   Load(compressed.substr(0, compressed.size() / 2));
-  TDecompressionStream inflater(source_);
+  TDecompressionStream inflater(source_, GetParam());
   TMemoryStream target;
   const std::int32_t copied = target.CopyBytesFrom(inflater, 300000);
   EXPECT_GT(copied, 100000);
@@ -169,11 +192,11 @@ TEST_F(ZlibStreamTest, TruncatedDataEndsWithWhatItProduced) {
   EXPECT_EQ(Read(inflater, 10), "");
 }
 
-TEST_F(ZlibStreamTest, ReadsAfterTheEndGiveZeroAndLeaveTrailingBytes) {
+TEST_P(ZlibStreamTest, ReadsAfterTheEndGiveZeroAndLeaveTrailingBytes) {
   const std::string data = TextBytes(1000);
   const std::string compressed = Deflate(data);
   Load(compressed + RandomBytes(200000, 9));
-  TDecompressionStream inflater(source_);
+  TDecompressionStream inflater(source_, GetParam());
   ProgressLog log;
   log.source = &source_;
   log.Attach(inflater);
@@ -183,22 +206,22 @@ TEST_F(ZlibStreamTest, ReadsAfterTheEndGiveZeroAndLeaveTrailingBytes) {
   EXPECT_EQ(source_.Position(), 65536);
 }
 
-TEST_F(ZlibStreamTest, FetchesFromWhereItStoppedWhenOthersMovedTheSource) {
+TEST_P(ZlibStreamTest, FetchesFromWhereItStoppedWhenOthersMovedTheSource) {
   const std::string data = RandomBytes(200000, 10);
   Load(Deflate(data));
-  TDecompressionStream inflater(source_);
+  TDecompressionStream inflater(source_, GetParam());
   EXPECT_EQ(Read(inflater, 100), data.substr(0, 100));
   source_.SetPosition(3);
   EXPECT_EQ(Read(inflater, 150000), data.substr(100, 150000));
 }
 
-TEST_F(ZlibStreamTest, ProgressFiresOncePerFetchBeforeInflating) {
+TEST_P(ZlibStreamTest, ProgressFiresOncePerFetchBeforeInflating) {
   const std::string data = RandomBytes(3 * 65536 + 32768, 11);
   const std::string compressed = Deflate(data, 0);
   ASSERT_GT(compressed.size(), 3u * 65536);
   ASSERT_LT(compressed.size(), 4u * 65536);
   Load(compressed);
-  TDecompressionStream inflater(source_);
+  TDecompressionStream inflater(source_, GetParam());
   ProgressLog log;
   log.source = &source_;
   log.Attach(inflater);
@@ -218,11 +241,16 @@ TEST_F(ZlibStreamTest, ProgressFiresOncePerFetchBeforeInflating) {
   EXPECT_EQ(StreamBytes(target), data);
 }
 
-TEST_F(ZlibStreamTest, NoHandlerIsFine) {
+TEST_P(ZlibStreamTest, NoHandlerIsFine) {
   Load(Deflate("abc"));
-  TDecompressionStream inflater(source_);
+  TDecompressionStream inflater(source_, GetParam());
   EXPECT_EQ(Read(inflater, 10), "abc");
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, ZlibStreamTest, testing::ValuesIn(InflaterEngines()),
+                         [](const testing::TestParamInfo<TInflaterEngine>& info) {
+                           return std::string(info.param.Name);
+                         });
 
 }  // namespace
 }  // namespace sdf
