@@ -37,6 +37,14 @@ unsigned char FoldCase(unsigned char c) {
   }
 }
 
+// Where a search for a free temporary name starts. Made once per thread: a std::random_device
+// opens and reads the system's source each time it is made, which cost a small entry of the
+// program's run more than its two temporary files themselves.
+unsigned RandomStart() {
+  thread_local std::minstd_rand numbers{std::random_device{}()};
+  return static_cast<unsigned>(numbers());
+}
+
 }  // namespace
 
 std::string ModulePath() {
@@ -72,7 +80,7 @@ std::string CreateTempFile(const std::string& prefix) {
   // in hexadecimal that is not 0, ".tmp"; the number counts on from a random start until a
   // name is free.
   const std::string stem = TempFolder() + prefix.substr(0, 3);
-  unsigned number = std::random_device{}() & 0xFFFF;
+  unsigned number = RandomStart() & 0xFFFF;
   for (unsigned attempt = 0; attempt < 0xFFFF; ++attempt, number = (number + 1) & 0xFFFF) {
     if (number == 0) continue;
     char suffix[16];
