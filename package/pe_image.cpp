@@ -99,4 +99,11 @@ std::optional<TPeSigningLayout> ReadPeSigningLayout(TStream& file) {
   return layout;
 }
 
+std::vector<std::pair<std::int32_t, std::int32_t>> AuthenticodeRanges(const TPeSigningLayout& layout) {
+  const auto table = static_cast<std::int32_t>(layout.TableOffset);
+  return {{0, layout.ChecksumPosition},
+          {layout.ChecksumPosition + 4, layout.SecurityEntryPosition},
+          {layout.SecurityEntryPosition + static_cast<std::int32_t>(kDirectoryEntrySize), table}};
+}
+
 }  // namespace sdf

@@ -10,6 +10,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "streams/stream.h"
 
@@ -32,5 +34,9 @@ constexpr std::uint32_t PeCertificateHeaderSize = 8;
 // "MZ" and "PE" signatures, an unknown optional header, fewer than five directory entries,
 // headers or a section table beyond the end of the file). Leaves the stream anywhere.
 std::optional<TPeSigningLayout> ReadPeSigningLayout(TStream& file);
+
+// The byte ranges [first, second) an Authenticode digest covers: the file up to the table but
+// the checksum field and the security directory entry. layout must have TableValid.
+std::vector<std::pair<std::int32_t, std::int32_t>> AuthenticodeRanges(const TPeSigningLayout& layout);
 
 }  // namespace sdf

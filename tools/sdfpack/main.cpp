@@ -6,6 +6,7 @@
 #include "tools/common/password_input.h"
 #include "os/text_1252.h"
 #include "tools/sdfpack/inputs.h"
+#include "tools/sdfpack/signing.h"
 #include "tools/sdfpack/texts.h"
 #include "tools/sdfpack/writer.h"
 
@@ -34,6 +35,7 @@ struct Options {
   bool Setup = false;
   std::string Language = "de";
   std::vector<std::string> Run, Inputs;
+  TSignOptions Sign;
 };
 
 class EUsage : public std::runtime_error {
@@ -62,6 +64,7 @@ Options ParseOptions(int argc, char** argv) {
     else if (arg == "--notice") o.Notice = value(), o.NoticeIsRaw = false;
     else if (arg == "--notice-file") o.Notice = ReadTextFile(value()), o.NoticeIsRaw = true;
     else if (arg == "--colors") o.Colors = value();
+    else if (TakeSignOption(arg, value, o.Sign)) {}
     else if (arg == "-h" || arg == "--help") throw EUsage("");
     else if (arg.size() > 1 && arg[0] == '-' && arg != "--") throw EUsage("unknown option " + arg);
     else o.Inputs.push_back(arg);
@@ -78,6 +81,7 @@ std::string To1252(const std::string& utf8, const char* what) {
 }
 
 int Run(const Options& o) {
+  CheckSignOptions(o.Sign);
   TPackJob job;
   job.Decryptor = o.Decryptor;
   job.Output = o.Output;
@@ -98,7 +102,7 @@ int Run(const Options& o) {
   t.Notice = o.NoticeIsRaw ? o.Notice : To1252(o.Notice, "--notice");
 
   job.DecodedPassword = ReadPassword(o.PasswordFile, true);
-  const TPackSummary summary = WritePackage(job);
+  const TPackSummary summary = o.Sign.Sign ? WriteSignedPackage(job, o.Sign) : WritePackage(job);
   std::cerr << "sdfpack: " << job.Entries.size() << " files (" << summary.PackedEntries
             << " compressed), body " << summary.BodySize << " bytes, " << o.Output << " "
             << summary.FileSize << " bytes\n";
@@ -112,7 +116,7 @@ int main(int argc, char** argv) {
     return Run(ParseOptions(argc, argv));
   } catch (const EUsage& e) {
     if (*e.what()) std::cerr << "sdfpack: " << e.what() << "\n";
-    std::cerr << kUsage;
+    std::cerr << kUsage << SignUsage;
     return *e.what() ? 1 : 0;
   } catch (const std::exception& e) {
     std::cerr << "sdfpack: " << e.what() << "\n";

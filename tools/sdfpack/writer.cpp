@@ -9,6 +9,7 @@
 
 #include "crypto/aes.h"
 #include "crypto/password.h"
+#include "tools/sdfpack/signing.h"
 
 namespace sdf::tools {
 
@@ -90,9 +91,13 @@ std::string EncryptBlocks(const std::string& plain, const std::string& decodedPa
 
 TPackSummary WritePackage(TPackJob& job) {
   TPackSummary summary;
-  const std::string decryptor = ReadWholeFile(job.Decryptor);
+  const std::string decryptor = WithoutSignature(ReadWholeFile(job.Decryptor));
   TOutput output(job.Output);
   output.Write(decryptor);
+  if (job.AlignForSigning) {
+    output.Write(std::string(
+        SigningFiller(decryptor.size(), job.Entries.size(), EncodeTrailer(job.Trailer).size()), '\0'));
+  }
 
   std::string count(4, '\0');
   WriteLe32(reinterpret_cast<std::uint8_t*>(&count[0]),
@@ -126,6 +131,9 @@ TPackSummary WritePackage(TPackJob& job) {
   job.Trailer.BodySize = static_cast<std::int32_t>(bodySize);
   job.Trailer.Digest = ComputePasswordDigest(job.DecodedPassword);
   output.Write(EncodeTrailer(job.Trailer));
+  if (job.AlignForSigning && output.Written() % 8 != 0) {
+    throw EPackError("the file to sign does not end on an 8-byte boundary");
+  }
   summary.BodySize = bodySize;
   summary.FileSize = output.Written();
   output.Keep();

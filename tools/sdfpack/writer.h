@@ -30,6 +30,8 @@ struct TPackJob {
   std::vector<TPackEntry> Entries;
   // Everything but the digest and the body size, which the writer fills in.
   SdfTrailerContents Trailer;
+  // Filler in front of the body for a file about to be signed (signing.h).
+  bool AlignForSigning = false;
 };
 
 struct TPackSummary {
@@ -38,7 +40,8 @@ struct TPackSummary {
   int PackedEntries = 0;
 };
 
-// Raises EPackError for unreadable inputs, a file over 2 GiB, a body over the 32-bit body
+// A signature the decryptor carries is removed first (signing.h). Raises EPackError for
+// unreadable inputs, a file over 2 GiB, a body over the 32-bit body
 // size, or an output that cannot be written (a partial output is removed).
 TPackSummary WritePackage(TPackJob& job);
 

@@ -17,6 +17,9 @@ const std::vector<TCommand>& Commands() {
       {"extract", "[--password-file F] FILE -o DIR [--overwrite]",
        "write every entry under DIR (existing files are kept unless --overwrite)",
        ExtractCommand},
+      {"verify", "FILE [--ca CA.pem]",
+       "check the file's Authenticode signature, and with --ca the signer's chain",
+       VerifyCommand},
   };
   return table;
 }
@@ -29,7 +32,8 @@ void PrintUsage(std::ostream& err) {
     err << "  sdfx " << c.Name << " " << c.Usage << "\n      " << c.Summary << "\n";
   }
   err << "The password comes from --password-file, the terminal, or standard input.\n"
-         "Exit codes: 0 done, 1 usage or I/O error, 2 wrong password, 3 damaged package.\n";
+         "Exit codes: 0 done, 1 usage or I/O error, 2 wrong password, 3 damaged package,\n"
+         "4 signature broken or not trusted, 5 not signed.\n";
 }
 
 TCommandArgs ParseArgs(int argc, char** argv) {
@@ -39,6 +43,9 @@ TCommandArgs ParseArgs(int argc, char** argv) {
     if (arg == "--password-file") {
       if (i + 1 >= argc) throw ECommandError(ExitUsage, "--password-file needs a value");
       args.PasswordFile = argv[++i];
+    } else if (arg == "--ca") {
+      if (i + 1 >= argc) throw ECommandError(ExitUsage, "--ca needs a value");
+      args.CaFile = argv[++i];
     } else if (args.File.empty()) {
       args.File = arg;
     } else {

@@ -1,7 +1,7 @@
 // sdfx's commands: a table of names and handlers, so that a command is one row and one file.
 //
 // Exit codes: 0 done, 1 usage or input/output error, 2 wrong password, 3 not a package or a
-// damaged one.
+// damaged one, 4 signature broken or not trusted, 5 not signed.
 #pragma once
 
 #include <ostream>
@@ -9,9 +9,18 @@
 #include <string>
 #include <vector>
 
+#include "streams/stream.h"
+
 namespace sdf::tools {
 
-enum ExitCode { ExitOk = 0, ExitUsage = 1, ExitWrongPassword = 2, ExitDamaged = 3 };
+enum ExitCode {
+  ExitOk = 0,
+  ExitUsage = 1,
+  ExitWrongPassword = 2,
+  ExitDamaged = 3,
+  ExitSignatureBroken = 4,
+  ExitNotSigned = 5
+};
 
 // A failure that already knows its exit code.
 class ECommandError : public std::runtime_error {
@@ -23,6 +32,7 @@ class ECommandError : public std::runtime_error {
 struct TCommandArgs {
   std::string File;
   std::string PasswordFile;            // empty: the terminal, or standard input
+  std::string CaFile;                  // verify: the CA to check the signer's chain against
   std::vector<std::string> Operands;   // what follows FILE, for commands that take more
 };
 
@@ -39,6 +49,10 @@ int InfoCommand(const TCommandArgs& args, std::ostream& out);
 int ListCommand(const TCommandArgs& args, std::ostream& out);
 int TestCommand(const TCommandArgs& args, std::ostream& out);
 int ExtractCommand(const TCommandArgs& args, std::ostream& out);
+int VerifyCommand(const TCommandArgs& args, std::ostream& out);
+
+// The line of sdfx info about the file's signature.
+void PrintSignatureLine(TStream& file, std::ostream& out);
 
 // The whole program: parses argv, runs the command, maps every failure to its exit code with
 // a message on err.

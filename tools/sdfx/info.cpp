@@ -44,6 +44,7 @@ int InfoCommand(const TCommandArgs& args, std::ostream& out) {
       << package.RichText.size() << " bytes inflated\n";
   out << "entries: " << (body.EntryCount() > 0 ? body.EntryCount() : 0) << "\n";
   out << "body size: " << body.BodySize() << "\n";
+  PrintSignatureLine(*package.Stream, out);
   out << "design:\n";
   for (std::size_t i = 0; i < SdfDesignColorCount; ++i) {
     const SdfDesignColorField& f = DesignColorFields()[i];

@@ -1,0 +1,308 @@
+// Signed SDF files as a user makes and checks them: sdfpack --sign through osslsigncode with a
+// throw-away CA, sdfx verify and the readers on the signed file, and what sdfpack hands the
+// signer (a stand-in signer first on PATH records it).
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "package/body.h"
+#include "package/package_end.h"
+#include "package/pe_image.h"
+#include "package/trailer.h"
+#include "tests/support/package_builder.h"
+#include "tests/support/pe_fixture.h"
+#include "tests/support/stream_bytes.h"
+#include "tests/support/temp_folder.h"
+
+namespace sdf {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kBin = SDF_BINARY_DIR "/tools";
+const std::string kSdfpack = kBin + "/sdfpack/sdfpack";
+const std::string kSdfx = kBin + "/sdfx/sdfx";
+
+struct Shell {
+  int Code = -1;
+  std::string Out;  // standard output and error together
+};
+
+void Spill(const fs::path& path, const std::string& bytes) {
+  fs::create_directories(path.parent_path());
+  test::WriteContents(path, bytes);
+}
+
+class Signing : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(Sh(std::string("'") + SDF_SOURCE_DIR + "/tests/support/make_test_ca.sh' ca").Code, 0);
+    Spill(Dir() / "decryptor.exe", test::TinyPeImage());
+    Spill(Dir() / "pw.txt", "secret\n");
+    Spill(Dir() / "in" / "notes.txt", std::string(20000, 'n') + "end");
+    Spill(Dir() / "in" / "sub" / "stored.bin", test::RandomBytes(3001, 5));  // does not shrink
+  }
+
+  fs::path Dir() const { return temp_.Path(); }
+
+  // Runs a command line in Dir with no terminal on standard input.
+  Shell Sh(const std::string& line) const {
+    const std::string full =
+        "cd '" + Dir().string() + "' && (" + line + ") </dev/null >sh.out 2>&1";
+    const int status = std::system(full.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, test::ReadContents(Dir() / "sh.out")};
+  }
+
+  // The link caption makes the unsigned file's length no multiple of 8, so that the filler
+  // has something to do.
+  Shell Pack(const std::string& output, const std::string& options,
+             const std::string& decryptor = "decryptor.exe") const {
+    return Sh(kSdfpack + " --decryptor " + decryptor + " -o " + output +
+              " --password-file pw.txt --link-caption abc " + options + " in");
+  }
+
+  Shell PackSigned(const std::string& output, const std::string& decryptor = "decryptor.exe") const {
+    return Pack(output, "--sign --sign-pkcs12 ca/signer.p12 --sign-password-file ca/p12.pass",
+                decryptor);
+  }
+
+  Shell Sdfx(const std::string& command, const std::string& file) const {
+    return Sh(kSdfx + " " + command + " --password-file pw.txt " + file);
+  }
+
+  Shell Verify(const std::string& file, const std::string& ca = "ca/ca.pem") const {
+    return Sh(kSdfx + " verify " + file + (ca.empty() ? "" : " --ca " + ca));
+  }
+
+  std::string Bytes(const std::string& name) const { return test::ReadContents(Dir() / name); }
+
+  test::TempFolder temp_;
+};
+
+TEST_F(Signing, SignedPackageVerifiesAndReadsLikeTheUnsignedOne) {
+  ASSERT_EQ(Pack("plain.exe", "").Code, 0);
+  ASSERT_NE(Bytes("plain.exe").size() % 8, 0u);
+  const Shell packed = PackSigned("signed.exe");
+  ASSERT_EQ(packed.Code, 0) << packed.Out;
+  EXPECT_EQ(Sh("osslsigncode verify -CAfile ca/ca.pem -in signed.exe").Code, 0);
+  const Shell verified = Verify("signed.exe");
+  EXPECT_EQ(verified.Code, 0) << verified.Out;
+  EXPECT_NE(verified.Out.find("signer: CN=SDF Test Signer, O=Example Senders"), std::string::npos);
+  EXPECT_NE(verified.Out.find("issuer: CN=SDF Test CA"), std::string::npos);
+  EXPECT_NE(verified.Out.find("chain: verifies to"), std::string::npos);
+  EXPECT_EQ(Verify("signed.exe", "").Code, 0);  // no chain check: the digest and signature only
+  const Shell untrusted = Verify("signed.exe", "ca/other-ca.pem");
+  EXPECT_EQ(untrusted.Code, 4) << untrusted.Out;
+
+  // The filler puts the certificate table right at the package's end.
+  auto stream = test::MemoryStreamOf(Bytes("signed.exe"));
+  const auto layout = ReadPeSigningLayout(*stream);
+  ASSERT_TRUE(layout && layout->TableValid);
+  EXPECT_EQ(PackageEnd(*stream), static_cast<std::int32_t>(layout->TableOffset));
+
+  for (const char* command : {"list", "test"}) {
+    const Shell a = Sdfx(command, "plain.exe"), b = Sdfx(command, "signed.exe");
+    EXPECT_EQ(b.Code, 0) << b.Out;
+    EXPECT_EQ(a.Out, b.Out) << command;
+  }
+  ASSERT_EQ(Sdfx("extract", "signed.exe -o out").Code, 0);
+  EXPECT_EQ(Bytes("out/in/notes.txt"), Bytes("in/notes.txt"));
+  EXPECT_EQ(Bytes("out/in/sub/stored.bin"), Bytes("in/sub/stored.bin"));
+
+  const Shell info = Sdfx("info", "signed.exe");
+  EXPECT_NE(info.Out.find("signature: signed by CN=SDF Test Signer, O=Example Senders (issuer "
+                          "CN=SDF Test CA), digest valid"),
+            std::string::npos)
+      << info.Out;
+  EXPECT_NE(Sdfx("info", "plain.exe").Out.find("signature: none"), std::string::npos);
+}
+
+// One changed byte anywhere in the signed range, a stored entry (which has no checksum of its
+// own) included, breaks the signature; the fields the digest leaves out do not, and a security
+// directory entry sent outside the file leaves the file unsigned.
+TEST_F(Signing, OneChangedByteBreaksTheSignature) {
+  ASSERT_EQ(PackSigned("signed.exe").Code, 0);
+  const std::string file = Bytes("signed.exe");
+  auto stream = test::MemoryStreamOf(file);
+  const auto layout = ReadPeSigningLayout(*stream);
+  ASSERT_TRUE(layout && layout->TableValid);
+  TTrailerReader trailer(*stream);
+  ASSERT_TRUE(trailer.CheckMagic());
+  SdfDesign design = InitialDesign();
+  trailer.ReadDesign(design);
+  trailer.ReadPicture();
+  trailer.ReadRichText();
+  std::string text;
+  trailer.ReadLinkUrl(text);
+  trailer.ReadLinkCaption(text);
+  trailer.ReadNotice();
+  TBodyReader body(*stream, trailer.BodySizePosition());
+  TBodyEntry entry;
+  std::int32_t storedContents = -1;
+  while (body.NextEntry(entry)) {
+    if (!IsPacked(entry.Header)) storedContents = entry.ContentsPosition + 100;
+  }
+  ASSERT_GT(storedContents, 0);
+
+  struct Case {
+    const char* What;
+    std::int32_t At;
+    int Exit;
+  };
+  const Case cases[] = {
+      {"the decryptor's code", 0x200, 4},
+      {"the body's entry count", body.BodyStart(), 4},
+      {"a stored entry's contents", storedContents, 4},
+      {"the password digest", trailer.BodySizePosition() + 4, 4},
+      {"the magic's last byte", trailer.PackageEnd() - 1, 4},
+      {"the checksum field", layout->ChecksumPosition, 0},
+      {"the table's offset in the directory entry", layout->SecurityEntryPosition + 1, 5},
+  };
+  for (const Case& c : cases) {
+    std::string changed = file;
+    changed[static_cast<std::size_t>(c.At)] ^= 0x01;
+    Spill(Dir() / "changed.exe", changed);
+    const Shell r = Verify("changed.exe");
+    EXPECT_EQ(r.Code, c.Exit) << c.What << "\n" << r.Out;
+  }
+}
+
+TEST_F(Signing, UnsignedFilesExitFive) {
+  ASSERT_EQ(Pack("plain.exe", "").Code, 0);
+  const Shell r = Verify("plain.exe");
+  EXPECT_EQ(r.Code, 5) << r.Out;
+  EXPECT_NE(r.Out.find("not signed"), std::string::npos);
+  Spill(Dir() / "text.txt", "no program at all");
+  EXPECT_EQ(Verify("text.txt").Code, 5);
+}
+
+// Made without the filler and signed by the signing tool itself, the table follows zero
+// padding: the readers still find the package in front of it.
+TEST_F(Signing, PackageSignedWithoutTheFillerStillOpens) {
+  ASSERT_EQ(Pack("plain.exe", "").Code, 0);
+  ASSERT_NE(Bytes("plain.exe").size() % 8, 0u);
+  ASSERT_EQ(Sh("osslsigncode sign -pkcs12 ca/signer.p12 -readpass ca/p12.pass -in plain.exe "
+               "-out signed.exe").Code, 0);
+  EXPECT_EQ(Verify("signed.exe").Code, 0);
+  const Shell list = Sdfx("list", "signed.exe");
+  EXPECT_EQ(list.Code, 0) << list.Out;
+  EXPECT_EQ(list.Out, Sdfx("list", "plain.exe").Out);
+  ASSERT_EQ(Sdfx("extract", "signed.exe -o out").Code, 0);
+  EXPECT_EQ(Bytes("out/in/sub/stored.bin"), Bytes("in/sub/stored.bin"));
+}
+
+// A decryptor that is signed itself loses its signature before a package is appended: the
+// result carries one signature, over the whole file, or none.
+TEST_F(Signing, SignedDecryptorLosesItsOwnSignature) {
+  ASSERT_EQ(Sh("osslsigncode sign -certs ca/signer.pem -key ca/signer.key -in decryptor.exe "
+               "-out signed-decryptor.exe").Code, 0);
+  const std::string decryptor = Bytes("signed-decryptor.exe");
+  auto stream = test::MemoryStreamOf(decryptor);
+  const auto own = ReadPeSigningLayout(*stream);
+  ASSERT_TRUE(own && own->TableValid);
+
+  ASSERT_EQ(Pack("plain.exe", "", "signed-decryptor.exe").Code, 0);
+  const std::string plain = Bytes("plain.exe");
+  auto plainStream = test::MemoryStreamOf(plain);
+  const auto layout = ReadPeSigningLayout(*plainStream);
+  ASSERT_TRUE(layout);
+  EXPECT_EQ(layout->TableOffset, 0u);
+  EXPECT_EQ(layout->TableSize, 0u);
+  EXPECT_EQ(plain.compare(0x200, own->TableOffset - 0x200, decryptor, 0x200, own->TableOffset - 0x200), 0);
+  EXPECT_EQ(Verify("plain.exe").Code, 5);
+  EXPECT_EQ(Sdfx("list", "plain.exe").Code, 0);
+
+  ASSERT_EQ(PackSigned("signed.exe", "signed-decryptor.exe").Code, 0);
+  EXPECT_EQ(Verify("signed.exe").Code, 0);
+  EXPECT_EQ(Sdfx("test", "signed.exe").Code, 0);
+}
+
+// With no password file the PKCS#12 password is asked at the terminal (script(1) gives the
+// command one) and handed to the real signer on its standard input.
+TEST_F(Signing, PasswordTypedAtTheTerminalReachesTheSigner) {
+  const Shell r = Sh("printf 'p12-Passw0rd\\n' | script -qec \"" + kSdfpack +
+                     " --decryptor decryptor.exe -o signed.exe --password-file pw.txt"
+                     " --sign --sign-pkcs12 ca/signer.p12 in\" /dev/null");
+  ASSERT_EQ(r.Code, 0) << r.Out;
+  EXPECT_NE(r.Out.find("password of ca/signer.p12: "), std::string::npos) << r.Out;
+  EXPECT_EQ(Verify("signed.exe").Code, 0);
+}
+
+// Every option reaches the signer as one argument of its own, through no shell.
+TEST_F(Signing, OptionsReachTheSignerAsArguments) {
+  Spill(Dir() / "bin" / "osslsigncode",
+        "#!/bin/sh\n"
+        "printf '%s\\n' \"$@\" >signer.args\n"
+        "cat >signer.stdin\n"
+        "while [ $# -gt 0 ]; do\n"
+        "  case $1 in -in) in=$2 ;; -out) out=$2 ;; esac\n"
+        "  shift\n"
+        "done\n"
+        "cp \"$in\" \"$out\"\n");
+  fs::permissions(Dir() / "bin" / "osslsigncode", fs::perms::owner_all);
+  const std::string path = "PATH=\"$PWD/bin:$PATH\" ";
+  const Shell r = Sh(path + kSdfpack +
+                     " --decryptor decryptor.exe -o out.exe --password-file pw.txt --sign"
+                     " --link-caption abc"
+                     " --sign-cert c.pem --sign-key k.pem --sign-description 'Q1 report; $(touch pwned)'"
+                     " --sign-url https://example.org/ --sign-timestamp http://tsa.example/ in");
+  ASSERT_EQ(r.Code, 0) << r.Out;
+  const std::string args = Bytes("signer.args");
+  for (const char* expected :
+       {"sign\n-certs\nc.pem\n-key\nk.pem\n-h\nsha256\n", "-n\nQ1 report; $(touch pwned)\n",
+        "-i\nhttps://example.org/\n", "-ts\nhttp://tsa.example/\n"}) {
+    EXPECT_NE(args.find(expected), std::string::npos) << expected << " in\n" << args;
+  }
+  EXPECT_FALSE(fs::exists(Dir() / "pwned"));
+  EXPECT_EQ(Bytes("signer.stdin"), "");
+  // What was signed is the whole package file, its length a multiple of 8.
+  EXPECT_EQ(Bytes("out.exe").size() % 8, 0u);
+  EXPECT_EQ(Sdfx("test", "out.exe").Code, 0);
+  // No side file stays beside the output.
+  std::vector<std::string> left;
+  for (const auto& item : fs::directory_iterator(Dir())) left.push_back(item.path().filename());
+  for (const std::string& name : left) EXPECT_EQ(name.find('~'), std::string::npos) << name;
+
+  ASSERT_EQ(Sh(path + kSdfpack + " --decryptor decryptor.exe -o out.exe --password-file pw.txt"
+                    " --sign --sign-pkcs12 my.p12 --sign-password-file p12.txt in").Code, 0);
+  EXPECT_NE(Bytes("signer.args").find("-pkcs12\nmy.p12\n-readpass\np12.txt\n"), std::string::npos);
+}
+
+TEST_F(Signing, RefusalsNameTheCauseAndLeaveNoOutput) {
+  Spill(Dir() / "out.exe", "an older output");
+  struct Case {
+    const char* What;
+    std::string Line;
+    const char* Says;
+  };
+  const std::string pack = kSdfpack + " --decryptor decryptor.exe -o out.exe --password-file pw.txt ";
+  const Case cases[] = {
+      {"no signer installed", "PATH=/nonexistent " + pack + "--sign --sign-pkcs12 ca/signer.p12 in",
+       "apt-get install osslsigncode"},
+      {"no key", pack + "--sign in", "--sign needs either --sign-pkcs12"},
+      {"both kinds of key", pack + "--sign --sign-pkcs12 a --sign-cert b --sign-key c in",
+       "--sign needs either"},
+      {"a certificate without its key", pack + "--sign --sign-cert b in", "go together"},
+      {"a signing option without --sign", pack + "--sign-pkcs12 ca/signer.p12 in", "need --sign"},
+      {"no terminal for the PKCS#12 password", pack + "--sign --sign-pkcs12 ca/signer.p12 in",
+       "--sign-password-file"},
+      {"a wrong PKCS#12 password",
+       pack + "--sign --sign-pkcs12 ca/signer.p12 --sign-password-file pw.txt in",
+       "osslsigncode failed"},
+  };
+  for (const Case& c : cases) {
+    const Shell r = Sh(c.Line);
+    EXPECT_EQ(r.Code, 1) << c.What << "\n" << r.Out;
+    EXPECT_NE(r.Out.find(c.Says), std::string::npos) << c.What << "\n" << r.Out;
+    EXPECT_EQ(Bytes("out.exe"), "an older output") << c.What;
+  }
+  for (const auto& item : fs::directory_iterator(Dir())) {
+    EXPECT_EQ(item.path().filename().string().find('~'), std::string::npos) << item.path();
+  }
+}
+
+}  // namespace
+}  // namespace sdf
