@@ -11,10 +11,12 @@ set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 # shellcheck source=tests/e2e/cases.sh
 source "$(dirname "${BASH_SOURCE[0]}")/cases.sh"
+# shellcheck source=tests/e2e/cases_signed.sh
+source "$(dirname "${BASH_SOURCE[0]}")/cases_signed.sh"
 
 cases=(exe_as_shipped default_window english_texts custom_colours extract_nested enter_keys
   wrong_password return_on_box damaged_entry notice_no setup_marker cancel_between_entries close_during_run reveal_twice
-  picture_385x185 picture_200x100 picture_500x300)
+  picture_385x185 picture_200x100 picture_500x300 signed_package)
 
 build_programs() {
   local preset jobs=${SDF_JOBS:-$(nproc)}

@@ -304,5 +304,38 @@ TEST_F(Signing, RefusalsNameTheCauseAndLeaveNoOutput) {
   }
 }
 
+// The README's two commands, word for word, in a folder laid out as they expect: the PKCS#12
+// password typed at a terminal, the decryptor where the build puts it.
+TEST_F(Signing, TheReadmeCommandsSignAndVerify) {
+  const std::string readme = test::ReadContents(fs::path(SDF_SOURCE_DIR) / "README.md");
+  const std::size_t section = readme.find("## Signed SDF files");
+  ASSERT_NE(section, std::string::npos);
+  std::vector<std::string> commands;
+  std::string command;
+  for (std::size_t at = readme.find("\n    ", section); commands.size() < 2;
+       at = readme.find("\n    ", at + 1)) {
+    ASSERT_NE(at, std::string::npos);
+    std::string line = readme.substr(at + 5, readme.find('\n', at + 1) - at - 5);
+    line = line.substr(0, line.find("  #"));
+    const bool continued = !line.empty() && line.back() == '\\';
+    command += continued ? line.substr(0, line.size() - 1) : line;
+    if (!continued) commands.push_back(command), command.clear();
+  }
+  ASSERT_EQ(commands[0].rfind("sdfpack ", 0), 0u) << commands[0];
+  ASSERT_EQ(commands[1].rfind("sdfx verify ", 0), 0u) << commands[1];
+
+  Spill(Dir() / "build" / "windows" / "app" / "sdfdecrypt.exe", test::TinyPeImage());
+  fs::copy_file(Dir() / "ca" / "signer.p12", Dir() / "signer.p12");
+  fs::copy_file(Dir() / "ca" / "ca.pem", Dir() / "my-ca.pem");
+  Spill(Dir() / "docs" / "q3.txt", "figures");
+  const std::string path = "PATH=\"" + kBin + "/sdfpack:" + kBin + "/sdfx:$PATH\" ";
+  const Shell made = Sh("printf 'p12-Passw0rd\\n' | " + path + "script -qec '" + commands[0] +
+                        "' /dev/null");
+  ASSERT_EQ(made.Code, 0) << commands[0] << "\n" << made.Out;
+  const Shell verified = Sh(path + commands[1]);
+  EXPECT_EQ(verified.Code, 0) << commands[1] << "\n" << verified.Out;
+  EXPECT_NE(Sdfx("list", "Report.exe").Out.find("C:\\docs\\q3.txt"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace sdf
