@@ -16,8 +16,13 @@ constexpr std::size_t kModulePathLimit = 255;
 
 }  // namespace
 
-TDecryptorForm::TDecryptorForm(tk::Toolkit& toolkit, os::Shell& shell, std::string packagePath)
-    : toolkit_(toolkit), shell_(shell), packagePath_(std::move(packagePath)) {
+TDecryptorForm::TDecryptorForm(tk::Toolkit& toolkit, os::Shell& shell, std::string packagePath,
+                               os::DownloadMarks& marks)
+    : toolkit_(toolkit),
+      shell_(shell),
+      packagePath_(std::move(packagePath)),
+      marks_(marks),
+      downloadMark_(marks_.Read(packagePath_)) {
   WindowEvents events;
   events.OkClick = [this] { OkClick(); };
   events.OkKeyUp = [this](int key) { OkKeyUp(key); };

@@ -12,6 +12,7 @@
 
 #include "app/run_state.h"
 #include "extract/extraction.h"
+#include "os/download_mark.h"
 #include "os/system.h"
 #include "package/records.h"
 #include "package/trailer.h"
@@ -24,7 +25,9 @@ namespace sdf {
 class TDecryptorForm : public ExtractionObserver {
  public:
   // packagePath: the file that holds the package (the program's own file; a package in tests).
-  TDecryptorForm(tk::Toolkit& toolkit, os::Shell& shell, std::string packagePath);
+  // Its download mark, read at start-up, is passed on to every file a run writes.
+  TDecryptorForm(tk::Toolkit& toolkit, os::Shell& shell, std::string packagePath,
+                 os::DownloadMarks& marks = os::SystemDownloadMarks());
   ~TDecryptorForm() override;
   TDecryptorForm(const TDecryptorForm&) = delete;
   TDecryptorForm& operator=(const TDecryptorForm&) = delete;
@@ -75,6 +78,8 @@ class TDecryptorForm : public ExtractionObserver {
   tk::Toolkit& toolkit_;
   os::Shell& shell_;
   const std::string packagePath_;
+  os::DownloadMarks& marks_;
+  const std::string downloadMark_;
   WindowControls controls_;
   TRunState state_;
   std::unique_ptr<TFileStream> PackageStream;

@@ -128,8 +128,11 @@ void TDecryptorForm::ExtractIntoDestination() {
   state_.ExtractedDir.clear();
   const std::string dest = state_.TargetDirOk ? state_.TargetDir : state_.ProgramDir;
   if (dest.empty()) throw EExtractionError("no folder to extract into");
-  const ExtractionResult result =
-      ExtractAll(*PackageStream, trailer_->NoticeTail(), state_.DecodedPassword, dest, *this);
+  ExtractionOptions options;
+  options.DownloadMark = downloadMark_;
+  options.Marks = &marks_;
+  const ExtractionResult result = ExtractAll(*PackageStream, trailer_->NoticeTail(),
+                                             state_.DecodedPassword, dest, *this, options);
   state_.RunFile = result.RunFile;
   state_.MessageFile = result.MessageFile;
   state_.ExtractedDir = result.ExtractedDir;

@@ -156,7 +156,15 @@ class TExtractionRun {
     if (header.RunAfterExtract != 0) result_.RunFile = outPath;
     ReportOverall();
     out.reset();
+    MarkAsDownloaded(outPath);
     observer_.EntryWritten(outPath);
+  }
+
+  // Once the file is complete and closed: each file that stands is marked, and nothing else.
+  void MarkAsDownloaded(const std::string& outPath) {
+    if (options_.DownloadMark.empty()) return;
+    os::DownloadMarks& marks = options_.Marks ? *options_.Marks : os::SystemDownloadMarks();
+    marks.Write(outPath, options_.DownloadMark);
   }
 
   // Every stored byte counts twice, once decrypted and once written; BodySize also holds the

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "crypto/aes.h"
+#include "os/download_mark.h"
 #include "streams/stream.h"
 
 namespace sdf {
@@ -50,7 +51,7 @@ class ExtractionObserver {
   virtual void DecompressProgress(int percent) { (void)percent; }
   // The run's overall percentage, twice per entry.
   virtual void OverallProgress(int percent) { (void)percent; }
-  // An entry's file is complete.
+  // An entry's file is complete (and marked).
   virtual void EntryWritten(const std::string& outPath) { (void)outPath; }
 };
 
@@ -60,6 +61,10 @@ struct ExtractionOptions {
   bool UseTempFiles = true;
   // An existing output file is overwritten; without, it is an error.
   bool Overwrite = true;
+  // The download mark each output file is given once it is complete (see os/download_mark.h);
+  // none when empty. Marks writes it: the system's when null.
+  std::string DownloadMark;
+  os::DownloadMarks* Marks = nullptr;
 };
 
 struct ExtractionResult {

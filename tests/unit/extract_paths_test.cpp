@@ -48,8 +48,8 @@ TEST(SafeStoredNameTest, RefusesEveryFormThatCouldLeaveTheDestination) {
       // parents, empty and dot components, with either separator
       "C:\\a\\..\\..\\x", "C:\\..", "C:\\a/../../x", "C:\\a\\.\\b", "C:\\a\\\\b", "C:\\a\\",
       "C:\\\\server\\x", "C:\\a\\...\\x",
-      // a second colon: alternate data streams, another drive
-      "C:\\a:stream", "C:\\a\\b.txt::$DATA", "C:\\a\\D:\\x",
+      // a second colon: alternate data streams (a forged download mark), another drive
+      "C:\\a:stream", "C:\\a\\b.txt::$DATA", "C:\\a.txt:Zone.Identifier", "C:\\a\\D:\\x",
       // devices, in any case, with an extension or trailing dots and blanks
       "C:\\CON", "C:\\nul.txt", "C:\\a\\Aux", "C:\\prn.tar.gz", "C:\\COM1", "C:\\com9.log",
       "C:\\LPT1", "C:\\lpt9.txt", "C:\\nul .txt", "C:\\Con..txt", "C:\\CONIN$", "C:\\conout$",

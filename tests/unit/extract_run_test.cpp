@@ -33,14 +33,6 @@ std::string Text(std::size_t size) {
   return text;
 }
 
-BuilderEntry Entry(const std::string& name, const std::string& contents, bool packed = false) {
-  BuilderEntry entry;
-  entry.Name = name;
-  entry.Contents = contents;
-  entry.Packed = packed;
-  return entry;
-}
-
 // How a run ended: "none", "damaged" (the engine's Damaged fault, the package layer's error or
 // the inflation's), or the name of another fault.
 template <typename F>

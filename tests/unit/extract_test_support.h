@@ -35,6 +35,15 @@ inline std::vector<std::string> TreeOf(const fs::path& root) {
   return names;
 }
 
+inline BuilderEntry Entry(const std::string& name, const std::string& contents,
+                          bool packed = false) {
+  BuilderEntry entry;
+  entry.Name = name;
+  entry.Contents = contents;
+  entry.Packed = packed;
+  return entry;
+}
+
 // Points the user's temporary folder (TMPDIR on POSIX, TMP and TEMP on Windows) at folder for
 // the object's life, so that a test can see every temporary file a run leaves behind.
 // create false leaves the path as it is (to point it at something that is not a folder).

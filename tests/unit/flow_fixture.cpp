@@ -124,7 +124,7 @@ void FlowTest::PointTempAt(const fs::path& folder) {
 
 TDecryptorForm& FlowTest::Start() {
   Package.WriteTo(PackageFile, &Layout);
-  Form = std::make_unique<TDecryptorForm>(Tk, Shell, ProgramPathOf(PackageFile));
+  Form = std::make_unique<TDecryptorForm>(Tk, Shell, ProgramPathOf(PackageFile), Marks);
   Tk.Window = W().MainWindow;
   Tk.Bar = W().ProgressBar;
   return *Form;

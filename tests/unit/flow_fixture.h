@@ -13,6 +13,7 @@
 #include "app/decryptor_form.h"
 #include "os/system.h"
 #include "tests/support/package_builder.h"
+#include "tests/support/recording_marks.h"
 #include "tests/support/temp_folder.h"
 #include "toolkit/headless/headless.h"
 
@@ -91,6 +92,7 @@ class FlowTest : public ::testing::Test {
   PackageLayout Layout;
   FlowToolkit Tk;
   RecordingShell Shell;
+  RecordingMarks Marks;  // the package file has none unless a test gives it one
   std::unique_ptr<TDecryptorForm> Form;
 
  private:

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "extract/extraction.h"
+#include "os/download_mark.h"
 #include "os/system.h"
 #include "package/body.h"
 #include "tools/common/terminal.h"
@@ -58,6 +59,14 @@ std::string ProgramPathOf(const std::string& utf8Path) {
   return path;
 }
 
+// The package's download mark, passed on to what is extracted from it as the program would.
+// A name the platform layer cannot spell is one it cannot have read a mark from either.
+std::string DownloadMarkOf(const std::string& utf8Path) {
+  std::string path;
+  if (!os::Windows1252FromUtf8(utf8Path, path)) return {};
+  return os::SystemDownloadMarks().Read(path);
+}
+
 int ExitCodeOf(ExtractionFault fault) {
   switch (fault) {
     case ExtractionFault::Damaged:
@@ -82,6 +91,7 @@ int ExtractCommand(const TCommandArgs& args, std::ostream& out) {
   ExtractionOptions options;
   options.UseTempFiles = false;
   options.Overwrite = parsed.Overwrite;
+  options.DownloadMark = DownloadMarkOf(parsed.File);
   try {
     ExtractAll(*package.Stream, package.Trailer->NoticeTail(), key, dest, progress, options);
   } catch (const EExtractionError& e) {
