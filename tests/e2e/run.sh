@@ -13,10 +13,12 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/cases.sh"
 # shellcheck source=tests/e2e/cases_signed.sh
 source "$(dirname "${BASH_SOURCE[0]}")/cases_signed.sh"
+# shellcheck source=tests/e2e/mark_cases.sh
+source "$(dirname "${BASH_SOURCE[0]}")/mark_cases.sh"
 
 cases=(exe_as_shipped default_window english_texts custom_colours extract_nested enter_keys
   wrong_password return_on_box damaged_entry notice_no setup_marker cancel_between_entries close_during_run reveal_twice
-  picture_385x185 picture_200x100 picture_500x300 signed_package)
+  picture_385x185 picture_200x100 picture_500x300 signed_package download_mark no_download_mark)
 
 build_programs() {
   local preset jobs=${SDF_JOBS:-$(nproc)}
@@ -24,7 +26,7 @@ build_programs() {
     [ -f "$e2e_root/build/$preset/CMakeCache.txt" ] || cmake --preset "$preset" || return 1
   done
   cmake --build "$e2e_root/build/native" --target sdfpack -j"$jobs" &&
-    cmake --build "$e2e_root/build/windows" --target sdfdecrypt e2e_driver e2e_marker -j"$jobs"
+    cmake --build "$e2e_root/build/windows" --target sdfdecrypt sdfx e2e_driver e2e_marker -j"$jobs"
 }
 
 check_tools() {
