@@ -13,8 +13,8 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/cases.sh"
 # shellcheck source=tests/e2e/cases_signed.sh
 source "$(dirname "${BASH_SOURCE[0]}")/cases_signed.sh"
-# shellcheck source=tests/e2e/mark_cases.sh
-source "$(dirname "${BASH_SOURCE[0]}")/mark_cases.sh"
+# shellcheck source=tests/e2e/cases_marks.sh
+source "$(dirname "${BASH_SOURCE[0]}")/cases_marks.sh"
 
 cases=(exe_as_shipped default_window english_texts custom_colours extract_nested enter_keys
   wrong_password return_on_box damaged_entry notice_no setup_marker cancel_between_entries close_during_run reveal_twice
