@@ -86,7 +86,7 @@ bool IsSafeStoredName(const std::string& name) {
   }
 }
 
-std::string BuildOutputPath(const std::string& dest, const std::string& name) {
+std::string OutputPath(const std::string& dest, const std::string& name) {
   // Windows reads '/' as a separator; doing the same here keeps the folders right.
   std::string stored = name;
   std::replace(stored.begin(), stored.end(), '/', '\\');
@@ -101,6 +101,11 @@ std::string BuildOutputPath(const std::string& dest, const std::string& name) {
   } else {
     out += stored;
   }
+  return out;
+}
+
+std::string BuildOutputPath(const std::string& dest, const std::string& name) {
+  const std::string out = OutputPath(dest, name);
   os::CreateFolders(FolderPart(out));
   return out;
 }

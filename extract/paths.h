@@ -17,9 +17,11 @@ bool FolderExists(const std::string& path);
 // counts as a separator as it does on Windows.
 bool IsSafeStoredName(const std::string& name);
 
-// dest + the stored name without its drive root; creates the folders it needs (failures are
-// not reported here: the output file then cannot be created, which the run reports).
-// The name must be safe (IsSafeStoredName).
+// dest + the stored name without its drive root, with '/' read as '\'; touches no disk. For a
+// safe name (IsSafeStoredName) the result lies below dest and names no device.
+std::string OutputPath(const std::string& dest, const std::string& name);
+// OutputPath, with the folders it needs created (failures are not reported here: the output
+// file then cannot be created, which the run reports).
 std::string BuildOutputPath(const std::string& dest, const std::string& name);
 
 // The user's temporary folder + "sfd_inst\", created; empty when it cannot be made.

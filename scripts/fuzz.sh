@@ -18,7 +18,7 @@ seconds="${FUZZ_SECONDS:-30}"
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j"${SDF_JOBS:-$(nproc)}"
 
-for target in trailer entries; do
+for target in trailer entries paths; do
   binary="build/fuzz/fuzz/fuzz_${target}"
   seeds="fuzz/corpus/${target}"
   work="build/fuzz/work-${target}"

@@ -78,6 +78,11 @@ TEST_F(PathFolderTest, OutputPathReplacesTheDriveRootAndMakesTheFolders) {
       {"C:/tree/leaf.txt", "tree\\leaf.txt"},
   };
   for (const auto& c : cases) {
+    EXPECT_EQ(OutputPath(Dest(), c.name), Dest() + "\\" + c.relative) << c.name;
+  }
+  // The computation alone touches no disk; building the path makes its folders.
+  EXPECT_FALSE(fs::exists(root_.Path() / "out"));
+  for (const auto& c : cases) {
     EXPECT_EQ(BuildOutputPath(Dest(), c.name), Dest() + "\\" + c.relative) << c.name;
     EXPECT_EQ(BuildOutputPath(Dest() + "\\", c.name), Dest() + "\\" + c.relative) << c.name;
   }
