@@ -4,6 +4,7 @@
 #include "package/error.h"
 #include "streams/zlib_stream.h"
 #include "tools/common/password_input.h"
+#include "tools/common/shown_text.h"
 
 namespace sdf::tools {
 
@@ -67,7 +68,8 @@ int RunSdfx(int argc, char** argv, std::ostream& out, std::ostream& err) {
   for (const TCommand& command : Commands()) {
     if (name != command.Name) continue;
     auto fail = [&err](int code, const std::string& message) {
-      err << "sdfx: " << message << "\n";
+      // Messages quote stored names and package texts.
+      err << "sdfx: " << EscapeControls(message) << "\n";
       return code;
     };
     try {

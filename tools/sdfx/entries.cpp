@@ -3,7 +3,7 @@
 
 #include "package/body.h"
 #include "tools/common/stdio_stream.h"
-#include "os/text_1252.h"
+#include "tools/common/shown_text.h"
 #include "tools/sdfx/commands.h"
 #include "tools/sdfx/package_file.h"
 
@@ -42,7 +42,7 @@ int ListCommand(const TCommandArgs& args, std::ostream& out) {
   WalkEntries(args, [&](TPackageFile&, const TBodyEntry& e, const std::string& name,
                         const AesKey256&) {
     const SdfEntryHeader& h = e.Header;
-    const std::string shown = os::Utf8FromWindows1252(name);
+    const std::string shown = ShownText(name);
     std::string flags = IsPacked(h) ? "z" : "-";
     if (h.RunAfterExtract) flags += " run";
     out << Row(h.UnpackedSize, h.PackedSize, h.StoredSize, flags.c_str(), shown);
@@ -61,7 +61,7 @@ int TestCommand(const TCommandArgs& args, std::ostream& out) {
                         const AesKey256& key) {
     TNullStream sink;
     DecodeEntryContents(*package.Stream, e.Header, key, sink);
-    out << "ok " << os::Utf8FromWindows1252(name) << "\n";
+    out << "ok " << ShownText(name) << "\n";
     ++count;
     bytes += e.Header.UnpackedSize;
   });

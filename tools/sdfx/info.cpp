@@ -1,6 +1,6 @@
 #include <cstdio>
 
-#include "os/text_1252.h"
+#include "tools/common/shown_text.h"
 #include "tools/sdfx/commands.h"
 #include "tools/sdfx/package_file.h"
 #include "package/body.h"
@@ -18,7 +18,7 @@ std::string Hex(std::uint32_t value) {
 void PrintText(std::ostream& out, const char* label, const std::optional<std::string>& text) {
   out << label;
   if (text) {
-    out << "\"" << os::Utf8FromWindows1252(*text) << "\"\n";
+    out << "\"" << ShownText(*text) << "\"\n";
   } else {
     out << "(none)\n";
   }
