@@ -2,6 +2,7 @@
 // and the shell. Paths follow the rules of os/file.h (Windows-1252, backslashes).
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace os {
@@ -27,6 +28,9 @@ bool FileExists(const std::string& path);
 // True when the folder exists afterwards.
 bool CreateFolders(const std::string& path);
 bool RemoveFile(const std::string& path);
+// Bytes the current user may still write on the volume that holds the folder path; -1 when
+// the system cannot tell.
+std::int64_t FreeSpace(const std::string& path);
 
 // Equal under the user's locale, ignoring case (whole texts, full lengths).
 bool TextEqualsIgnoreCase(const std::string& a, const std::string& b);

@@ -59,7 +59,8 @@ bool TTrailerReader::ReadDesign(SdfDesign& design) {
   return true;
 }
 
-std::string TTrailerReader::ReadBlock(std::int32_t headerTail, std::int32_t& tail) {
+std::string TTrailerReader::ReadBlock(std::int32_t headerTail, std::int32_t& tail,
+                                      TTrailerBlock& block, bool inflate) {
   const std::int64_t n = FileSize();
   std::uint8_t bytes[SdfEntryHeaderSize];
   ReadExactly(package_, n - headerTail, bytes, SdfEntryHeaderSize, "trailer block header out of range");
@@ -70,10 +71,20 @@ std::string TTrailerReader::ReadBlock(std::int32_t headerTail, std::int32_t& tai
   const std::int64_t end = static_cast<std::int64_t>(headerTail) + header.StoredSize;
   if (end > n) throw EPackageError("trailer block before the start of the file");
   tail = static_cast<std::int32_t>(end);
+  block = {header, BlockState::Empty};
   if (header.StoredSize == 0 || header.UnpackedSize == 0) return {};
   if (header.UnpackedSize > MaxInflatedSize(header.StoredSize)) {
     throw EPackageError("trailer block inflated size out of range");
   }
+  if (header.UnpackedSize > MaxBlockInflated) {
+    block.State = BlockState::TooLarge;
+    return {};
+  }
+  if (!inflate) {
+    block.State = BlockState::Located;
+    return {};
+  }
+  block.State = BlockState::Inflated;
 
   TMemoryStream source;
   if (package_.SeekTo(static_cast<std::int32_t>(n - end), 0) != n - end ||
@@ -100,11 +111,19 @@ std::string TTrailerReader::ReadBlock(std::int32_t headerTail, std::int32_t& tai
 }
 
 std::string TTrailerReader::ReadPicture() {
-  return ReadBlock(4 + SdfDesignSize + SdfEntryHeaderSize, pictureTail_);
+  return ReadBlock(4 + SdfDesignSize + SdfEntryHeaderSize, pictureTail_, picture_, true);
 }
 
 std::string TTrailerReader::ReadRichText() {
-  return ReadBlock(pictureTail_ + SdfEntryHeaderSize, richTextTail_);
+  return ReadBlock(pictureTail_ + SdfEntryHeaderSize, richTextTail_, richText_, true);
+}
+
+void TTrailerReader::LocatePicture() {
+  ReadBlock(4 + SdfDesignSize + SdfEntryHeaderSize, pictureTail_, picture_, false);
+}
+
+void TTrailerReader::LocateRichText() {
+  ReadBlock(pictureTail_ + SdfEntryHeaderSize, richTextTail_, richText_, false);
 }
 
 std::optional<std::string> TTrailerReader::ReadText(std::int32_t previousTail,

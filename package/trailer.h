@@ -9,8 +9,9 @@
 // the start of a signed file's certificate table. Every length is checked against the file
 // before it is used: a negative length, or one that
 // points before the start of the file, raises EPackageError (the file is not a package).
-// Damaged compressed data raises EDecompressionError. The stream stays the caller's and is
-// left wherever the last read put it.
+// Damaged compressed data raises EDecompressionError. A picture or rich text that would inflate
+// beyond MaxBlockInflated is left out unread, so a small package cannot claim gigabytes of
+// memory. The stream stays the caller's and is left wherever the last read put it.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +23,22 @@
 #include "streams/stream.h"
 
 namespace sdf {
+
+// The most a picture or rich-text block may inflate to: 64 MiB, far above any real one.
+constexpr std::int32_t MaxBlockInflated = 64 * 1024 * 1024;
+
+// What became of a picture or rich-text block.
+enum class BlockState {
+  Empty,     // StoredSize or UnpackedSize is 0: nothing to inflate
+  Inflated,  // its bytes were read
+  Located,   // only its header was read (LocatePicture, LocateRichText)
+  TooLarge,  // UnpackedSize is above MaxBlockInflated: left out, never inflated
+};
+
+struct TTrailerBlock {
+  SdfEntryHeader Header;  // as stored
+  BlockState State = BlockState::Empty;
+};
 
 class TTrailerReader {
  public:
@@ -40,9 +57,15 @@ class TTrailerReader {
   bool ReadDesign(SdfDesign& design);
 
   // The inflated block, at most UnpackedSize bytes (fewer when the zlib stream ends early);
-  // empty when StoredSize or UnpackedSize is 0. Set PictureTail / RichTextTail.
+  // empty when StoredSize or UnpackedSize is 0 or the block is too large. Set PictureTail /
+  // RichTextTail and the block's description.
   std::string ReadPicture();
   std::string ReadRichText();
+  // The same steps without inflating: the header read, the tail set, the data untouched.
+  void LocatePicture();
+  void LocateRichText();
+  const TTrailerBlock& PictureBlock() const { return picture_; }
+  const TTrailerBlock& RichTextBlock() const { return richText_; }
 
   // Set LinkUrlTail / LinkCaptionTail / NoticeTail. A stored length of 0 gives false (or no
   // notice) and leaves the text alone; otherwise the text is the stored bytes up to the first
@@ -67,12 +90,16 @@ class TTrailerReader {
 
  private:
   std::int64_t FileSize();
-  std::string ReadBlock(std::int32_t headerTail, std::int32_t& tail);
+  // Reads the block's header, sets tail and block; inflates the data when inflate is set.
+  std::string ReadBlock(std::int32_t headerTail, std::int32_t& tail, TTrailerBlock& block,
+                        bool inflate);
   std::optional<std::string> ReadText(std::int32_t previousTail, std::int32_t& tail);
 
   TStream& package_;
   std::int32_t end_;
   bool installMode_ = false;
+  TTrailerBlock picture_;
+  TTrailerBlock richText_;
   std::int32_t pictureTail_ = 0;
   std::int32_t richTextTail_ = 0;
   std::int32_t linkUrlTail_ = 0;

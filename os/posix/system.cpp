@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -117,6 +118,12 @@ bool CreateFolders(const std::string& path) {
 }
 
 bool RemoveFile(const std::string& path) { return unlink(NativePath(path).c_str()) == 0; }
+
+std::int64_t FreeSpace(const std::string& path) {
+  struct statvfs info;
+  if (statvfs(NativePath(path).c_str(), &info) != 0) return -1;
+  return static_cast<std::int64_t>(info.f_bavail) * static_cast<std::int64_t>(info.f_frsize);
+}
 
 bool TextEqualsIgnoreCase(const std::string& a, const std::string& b) {
   // A fixed Windows-1252 case folding stands in for the user's locale: program texts are

@@ -1,14 +1,21 @@
 // sdfx against packages made to attack the one who reads them: texts that drive the terminal,
 // blocks that inflate to gigabytes. Each test runs the real tool and looks at what came out.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "app/decryptor_form.h"
+#include "package/trailer.h"
+#include "package/writer.h"
 #include "tests/native/tool_run.h"
 #include "tests/support/package_builder.h"
 #include "tests/support/temp_folder.h"
+#include "toolkit/headless/headless.h"
 
 namespace sdf::test {
 namespace {
@@ -76,6 +83,115 @@ TEST_F(SdfxHostileTest, PackageTextsReachTheTerminalEscaped) {
     const std::string all = run.Out + run.Err;
     EXPECT_EQ(FirstControl(all), std::string::npos) << c.command << ": " << all;
     EXPECT_NE(all.find(c.shows), std::string::npos) << c.command << ": " << all;
+  }
+}
+
+// A picture of zeros that inflates to 256 MiB from about 1 MiB stored: the bomb, scaled down so
+// that the test is quick, still four times the bound and far above the memory allowed below.
+void WriteBombPackage(const fs::path& path) {
+  const std::int32_t inflated = 256 * 1024 * 1024;
+  PackageBuilder builder;
+  SdfEntryHeader header;
+  std::string data = ZlibCompress(std::string(static_cast<std::size_t>(inflated), '\0'), 1);
+  header.PackedSize = header.StoredSize = static_cast<std::int32_t>(data.size());
+  header.UnpackedSize = inflated;
+  builder.RawPicture = std::make_pair(header, std::move(data));
+  builder.RichText = "{\\rtf1 the description}";
+  builder.Add({"C:\\a.txt", "a", false, false, {}});
+  builder.WriteTo(path);
+}
+
+constexpr long kAllowedKiB = 100 * 1024;
+
+TEST_F(SdfxHostileTest, InfoOnAPictureBombStaysSmallAndSaysTheBlockIsTooLarge) {
+  WriteBombPackage(Package());
+  const ToolRun run = Sdfx("info");
+  EXPECT_EQ(run.Code, 0) << run.Err;
+  EXPECT_NE(run.Out.find("picture: "), std::string::npos);
+  EXPECT_NE(run.Out.find("268435456 bytes inflated: too large"), std::string::npos) << run.Out;
+  EXPECT_LT(run.PeakKiB, kAllowedKiB);
+}
+
+class SilentShell : public os::Shell {
+ public:
+  void Execute(const std::string&, const std::string&, const std::string&, const std::string&,
+               int) override {}
+};
+
+TEST_F(SdfxHostileTest, TheDecryptorStartsOnAPictureBombWithoutItsMemory) {
+  WriteBombPackage(Package());
+  // Started in a child of its own, so that its peak memory is its own.
+  const pid_t child = fork();
+  if (child == 0) {
+    tk::HeadlessToolkit toolkit;
+    SilentShell shell;
+    TDecryptorForm form(toolkit, shell, ProgramPathOf(Package()));
+    _exit(toolkit.ClosedRequested() ? 1 : 0);
+  }
+  int status = 0;
+  struct rusage usage {};
+  ASSERT_EQ(wait4(child, &status, 0, &usage), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the window closed";
+  EXPECT_LT(usage.ru_maxrss, kAllowedKiB);
+}
+
+// sdfx extract into a fresh 1 MiB tmpfs in a mount namespace of its own (root only): the exit
+// code, the messages, and the files the tmpfs held when sdfx ended.
+struct SmallDiskRun {
+  ToolRun Run;
+  std::string Files;
+};
+
+SmallDiskRun ExtractOntoASmallDisk(const fs::path& root, const fs::path& package,
+                                   const std::string& extra) {
+  const fs::path mount = root / "mnt", listing = root / "listing";
+  fs::create_directories(mount);
+  const std::string script =
+      "mount -t tmpfs -o size=1m tmpfs '" + mount.string() + "' || exit 99; '" + SdfxPath() +
+      "' extract --password-file '" + (root / "password").string() + "' '" + package.string() +
+      "' -o '" + (mount / "dest").string() + "' " + extra + "; code=$?; cd '" + mount.string() +
+      "' && find . -type f | sort > '" + listing.string() + "'; exit $code";
+  SmallDiskRun result{RunTool({"/usr/bin/unshare", "-m", "/bin/sh", "-c", script}), {}};
+  result.Files = ReadContents(listing);
+  return result;
+}
+
+TEST_F(SdfxHostileTest, ExtractRefusesWhatTheDestinationCannotHoldBeforeWritingAnything) {
+  if (RunTool({"/usr/bin/unshare", "-m", "/bin/true"}).Code != 0) {
+    GTEST_SKIP() << "needs root for a mount namespace";
+  }
+  const char* const kRefusal = "not enough space in";
+  const struct {
+    const char* what;
+    std::int32_t bigSize;
+    const char* extra;
+    int code;
+    bool refused;       // by the check, before anything was written
+    const char* files;  // what the disk holds afterwards, or (not refused) at least holds
+  } cases[] = {
+      {"stated sizes above the free space", 3 << 20, "", 1, true, ""},
+      // Then the disk fills up while big.bin is written; the file before it is complete.
+      {"the check skipped", 3 << 20, "--no-space-check", 1, false, "./dest/small.txt\n"},
+      {"what fits", 300 << 10, "", 0, false, "./dest/big.bin\n./dest/small.txt\n"},
+  };
+  for (const auto& c : cases) {
+    PackageBuilder builder;
+    builder.Add({"C:\\small.txt", "s", false, false, {}});
+    builder.Add({"C:\\big.bin", std::string(static_cast<std::size_t>(c.bigSize), '\0'), true,
+                 false, {}});
+    builder.WriteTo(Package());
+    const SmallDiskRun r = ExtractOntoASmallDisk(root_.Path(), Package(), c.extra);
+    const std::string all = r.Run.Out + r.Run.Err;
+    EXPECT_EQ(r.Run.Code, c.code) << c.what << ": " << all;
+    EXPECT_EQ(all.find(kRefusal) != std::string::npos, c.refused) << c.what << ": " << all;
+    if (c.refused) {
+      EXPECT_EQ(r.Files, c.files) << c.what;
+      const std::string needed = std::to_string(c.bigSize + 1) + " bytes, ";
+      EXPECT_NE(all.find("the files need " + needed), std::string::npos) << all;
+      EXPECT_NE(all.find(" bytes are free"), std::string::npos) << all;
+    } else {
+      EXPECT_NE(r.Files.find(c.files), std::string::npos) << c.what << ": " << r.Files;
+    }
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <stdexcept>
+#include <tuple>
 
 #include "crypto/password.h"
 #include "package/writer.h"
@@ -51,6 +52,8 @@ std::string PackageBuilder::Build(PackageLayout* layout) const {
   trailer.Design = Design;
   trailer.PictureHeader = DeflateBlock(Picture, trailer.PictureData);
   trailer.RichTextHeader = DeflateBlock(RichText, trailer.RichTextData);
+  if (RawPicture) std::tie(trailer.PictureHeader, trailer.PictureData) = *RawPicture;
+  if (RawRichText) std::tie(trailer.RichTextHeader, trailer.RichTextData) = *RawRichText;
   trailer.LinkUrl = LinkUrl;
   trailer.LinkCaption = LinkCaption;
   trailer.Notice = Notice;
@@ -81,6 +84,13 @@ void PackageBuilder::WriteTo(const std::filesystem::path& path, PackageLayout* l
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(file.data(), static_cast<std::streamsize>(file.size()));
   if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+std::pair<SdfEntryHeader, std::string> ClaimingBlock(std::int32_t unpacked) {
+  SdfEntryHeader header;
+  header.UnpackedSize = unpacked;
+  header.StoredSize = header.PackedSize = unpacked / 1032 + 1;
+  return {header, std::string(static_cast<std::size_t>(header.StoredSize), '\xFF')};
 }
 
 std::unique_ptr<TMemoryStream> MemoryStreamOf(const std::string& bytes) {

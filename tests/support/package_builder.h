@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "crypto/sec_hash.h"
@@ -60,6 +61,9 @@ class PackageBuilder {
   SdfDesign Design = InitialDesign();
   std::string Picture;   // inflated bytes; empty: an empty block
   std::string RichText;
+  // Stored in place of the Picture / RichText block when set: this header and these bytes,
+  // whatever the header claims.
+  std::optional<std::pair<SdfEntryHeader, std::string>> RawPicture, RawRichText;
   std::string LinkUrl;
   std::string LinkCaption;
   std::string Notice;
@@ -75,6 +79,11 @@ class PackageBuilder {
   std::string Build(PackageLayout* layout = nullptr) const;
   void WriteTo(const std::filesystem::path& path, PackageLayout* layout = nullptr) const;
 };
+
+// A trailer block whose header claims unpacked inflated bytes over the fewest stored bytes that
+// may honestly hold them; the stored bytes are no zlib data, so a reader that inflates the block
+// fails, and one that leaves it out does not.
+std::pair<SdfEntryHeader, std::string> ClaimingBlock(std::int32_t unpacked);
 
 // A memory stream holding a copy of bytes, positioned at 0.
 std::unique_ptr<TMemoryStream> MemoryStreamOf(const std::string& bytes);

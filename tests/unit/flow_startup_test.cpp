@@ -65,6 +65,15 @@ const StartUpCase kStartUpCases[] = {
      [](std::string& file, const PackageLayout&) { file = "MZ"; }, 0, true},
     {"PictureThatIsNoBitmap", [](PackageBuilder& p) { p.Picture = "not a bitmap at all"; }, nullptr,
      0, false},
+    // A block that claims more than the bound is left out unread, as a picture that is no bitmap.
+    {"PictureAboveTheBound", [](PackageBuilder& p) { p.RawPicture = ClaimingBlock(2147483000); },
+     nullptr, 0, false},
+    {"RichTextAboveTheBound",
+     [](PackageBuilder& p) {
+       p.RichText.clear();
+       p.RawRichText = ClaimingBlock(MaxBlockInflated + 1);
+     },
+     nullptr, 0, false},
     {"DamagedPicture", nullptr,
      [](std::string& file, const PackageLayout& at) { DamageBlock(file, at.PictureHeaderAt); }, 0,
      true},

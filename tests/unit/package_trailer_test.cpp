@@ -289,6 +289,68 @@ TEST(PackageTrailer, DamagedLengthsAreRefusedByTheReaderThatMeetsThem) {
   }
 }
 
+// The claim of the 2 MB package that took 4 GB: within deflate's ratio, far above any picture.
+constexpr std::int32_t kBombClaim = 2147483000;
+
+TEST(PackageTrailer, BlocksAboveTheBoundAreLeftOutUnreadAndTheTrailerReadsOn) {
+  const struct {
+    const char* what;
+    std::int32_t pictureClaim, richTextClaim;
+    BlockState picture, richText;
+  } cases[] = {
+      {"picture one byte over", MaxBlockInflated + 1, 0, BlockState::TooLarge, BlockState::Inflated},
+      {"rich text of the bomb", 0, kBombClaim, BlockState::Inflated, BlockState::TooLarge},
+      {"both", kBombClaim, MaxBlockInflated + 1, BlockState::TooLarge, BlockState::TooLarge},
+  };
+  for (const auto& c : cases) {
+    PackageBuilder b;
+    b.Picture = "BM picture";
+    b.RichText = "{\\rtf1 text}";
+    if (c.pictureClaim) b.RawPicture = test::ClaimingBlock(c.pictureClaim);
+    if (c.richTextClaim) b.RawRichText = test::ClaimingBlock(c.richTextClaim);
+    b.LinkUrl = "https://example.org/";
+    b.Notice = "after the blocks";
+    auto stream = MemoryStreamOf(b.Build());
+    TTrailerReader reader(*stream);
+    const TrailerRead r = ReadAll(reader);
+    EXPECT_EQ(reader.PictureBlock().State, c.picture) << c.what;
+    EXPECT_EQ(reader.RichTextBlock().State, c.richText) << c.what;
+    EXPECT_EQ(r.Picture, c.pictureClaim ? "" : b.Picture) << c.what;
+    EXPECT_EQ(r.RichText, c.richTextClaim ? "" : b.RichText) << c.what;
+    EXPECT_EQ(r.LinkUrl, b.LinkUrl) << c.what;
+    EXPECT_EQ(r.Notice, b.Notice) << c.what;
+  }
+}
+
+TEST(PackageTrailer, ABlockOfExactlyTheBoundIsInflated) {
+  PackageBuilder b;
+  b.Picture = std::string(MaxBlockInflated, '\0');
+  auto stream = MemoryStreamOf(b.Build());
+  TTrailerReader reader(*stream);
+  EXPECT_EQ(ReadAll(reader).Picture.size(), static_cast<std::size_t>(MaxBlockInflated));
+  EXPECT_EQ(reader.PictureBlock().State, BlockState::Inflated);
+}
+
+TEST(PackageTrailer, LocatingTheBlocksReadsTheirHeadersOnly) {
+  PackageBuilder b;
+  b.RawPicture = test::ClaimingBlock(5000);  // no zlib data: inflating it would raise
+  b.RichText = "{\\rtf1 text}";
+  b.Notice = "after the blocks";
+  auto stream = MemoryStreamOf(b.Build());
+  TTrailerReader reader(*stream);
+  SdfDesign design = InitialDesign();
+  ASSERT_TRUE(reader.CheckMagic() && reader.ReadDesign(design));
+  reader.LocatePicture();
+  reader.LocateRichText();
+  std::string text;
+  reader.ReadLinkUrl(text);
+  reader.ReadLinkCaption(text);
+  EXPECT_EQ(reader.ReadNotice(), b.Notice);
+  EXPECT_EQ(reader.PictureBlock().State, BlockState::Located);
+  EXPECT_EQ(reader.PictureBlock().Header.UnpackedSize, 5000);
+  EXPECT_EQ(reader.RichTextBlock().Header.UnpackedSize, static_cast<std::int32_t>(b.RichText.size()));
+}
+
 TEST(PackageTrailer, DamagedCompressedBlockRaisesTheInflationError) {
   PackageBuilder b;
   b.Picture = std::string(500, 'p');

@@ -15,8 +15,9 @@ const std::vector<TCommand>& Commands() {
        ListCommand},
       {"test", "[--password-file F] FILE", "decrypt and inflate every entry, writing nothing",
        TestCommand},
-      {"extract", "[--password-file F] FILE -o DIR [--overwrite]",
-       "write every entry under DIR (existing files are kept unless --overwrite)",
+      {"extract", "[--password-file F] FILE -o DIR [--overwrite] [--no-space-check]",
+       "write every entry under DIR (existing files are kept unless --overwrite; the stated\n"
+       "      sizes must fit in DIR's free space unless --no-space-check)",
        ExtractCommand},
       {"verify", "FILE [--ca CA.pem]",
        "check the file's Authenticode signature, and with --ca the signer's chain",

@@ -13,6 +13,7 @@
 #include "tools/sdfx/commands.h"
 #include "tools/sdfx/package_file.h"
 #include "tools/sdfx/progress_bar.h"
+#include "tools/sdfx/space_check.h"
 
 namespace sdf::tools {
 
@@ -22,6 +23,7 @@ struct TExtractArgs {
   std::string File;
   std::string Dest;
   bool Overwrite = false;
+  bool SpaceCheck = true;
 };
 
 // The shared parser leaves FILE and the rest in order; options may stand anywhere.
@@ -36,6 +38,8 @@ TExtractArgs ParseExtractArgs(const TCommandArgs& args) {
       parsed.Dest = words[++i];
     } else if (word == "--overwrite") {
       parsed.Overwrite = true;
+    } else if (word == "--no-space-check") {
+      parsed.SpaceCheck = false;
     } else if (word.size() > 1 && word[0] == '-') {
       throw ECommandError(ExitUsage, "unknown option " + word);
     } else if (parsed.File.empty()) {
@@ -84,6 +88,7 @@ int ExtractCommand(const TCommandArgs& args, std::ostream& out) {
   TPackageFile package(parsed.File);
   const AesKey256 key = package.UnlockWith(args.PasswordFile);
   const std::string dest = ProgramPathOf(parsed.Dest);
+  if (parsed.SpaceCheck) CheckFreeSpace(StatedBytes(package), dest, parsed.Dest);
   if (!os::CreateFolders(dest)) throw ECommandError(ExitUsage, "cannot create " + parsed.Dest);
 
   const std::int32_t bodySize = TBodyReader(*package.Stream, package.BodySizePosition).BodySize();

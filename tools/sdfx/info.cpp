@@ -24,6 +24,15 @@ void PrintText(std::ostream& out, const char* label, const std::optional<std::st
   }
 }
 
+void PrintBlock(std::ostream& out, const char* label, const TTrailerBlock& block) {
+  out << label << block.Header.StoredSize << " bytes stored, " << block.Header.UnpackedSize
+      << " bytes inflated";
+  if (block.State == BlockState::TooLarge) {
+    out << ": too large (over " << MaxBlockInflated << "), left out by the window";
+  }
+  out << "\n";
+}
+
 }  // namespace
 
 int InfoCommand(const TCommandArgs& args, std::ostream& out) {
@@ -38,10 +47,8 @@ int InfoCommand(const TCommandArgs& args, std::ostream& out) {
   PrintText(out, "link url: ", package.LinkUrl);
   PrintText(out, "link caption: ", package.LinkCaption);
   PrintText(out, "notice: ", package.Notice);
-  out << "picture: " << t.PictureTail() - 120 << " bytes stored, " << package.Picture.size()
-      << " bytes inflated\n";
-  out << "description: " << t.RichTextTail() - t.PictureTail() - 16 << " bytes stored, "
-      << package.RichText.size() << " bytes inflated\n";
+  PrintBlock(out, "picture: ", t.PictureBlock());
+  PrintBlock(out, "description: ", t.RichTextBlock());
   out << "entries: " << (body.EntryCount() > 0 ? body.EntryCount() : 0) << "\n";
   out << "body size: " << body.BodySize() << "\n";
   PrintSignatureLine(*package.Stream, out);

@@ -26,8 +26,8 @@ TPackageFile::TPackageFile(const std::string& path) {
     if (!Trailer->CheckMagic() || !Trailer->ReadDesign(Design)) {
       throw ECommandError(ExitDamaged, path + " holds no package");
     }
-    Picture = Trailer->ReadPicture();
-    RichText = Trailer->ReadRichText();
+    Trailer->LocatePicture();
+    Trailer->LocateRichText();
     std::string text;
     if (Trailer->ReadLinkUrl(text)) LinkUrl = text;
     if (Trailer->ReadLinkCaption(text)) LinkCaption = text;

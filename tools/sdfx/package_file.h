@@ -1,5 +1,6 @@
 // A package file opened for reading: the whole trailer read in the window's order, the body
-// located, and the password checked when one is needed.
+// located, and the password checked when one is needed. The picture and the rich text are only
+// located: no command needs their bytes, and a hostile package may claim gigabytes for them.
 #pragma once
 
 #include <memory>
@@ -25,7 +26,6 @@ struct TPackageFile {
   std::unique_ptr<TTrailerReader> Trailer;
   std::int32_t FileSize = 0;
   SdfDesign Design = InitialDesign();
-  std::string Picture, RichText;
   std::optional<std::string> LinkUrl, LinkCaption, Notice;
   std::int32_t BodySizePosition = 0;
 };
