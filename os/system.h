@@ -28,6 +28,11 @@ bool FileExists(const std::string& path);
 // True when the folder exists afterwards.
 bool CreateFolders(const std::string& path);
 bool RemoveFile(const std::string& path);
+// Makes path an empty folder: everything inside it is removed, files and folders, and a link
+// (a symbolic link, a junction) is removed as a link, never followed, so its target stays
+// untouched; a link or file standing at path itself is replaced by a new folder. False when
+// something cannot be removed (a file in use, say); what could be removed is gone then.
+bool EmptyFolder(const std::string& path);
 // Bytes the current user may still write on the volume that holds the folder path; -1 when
 // the system cannot tell.
 std::int64_t FreeSpace(const std::string& path);

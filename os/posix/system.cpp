@@ -2,6 +2,7 @@
 // and ProgramPath, so callers see Windows-style program paths here as well.
 #include "os/system.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -44,6 +45,35 @@ unsigned char FoldCase(unsigned char c) {
 unsigned RandomStart() {
   thread_local std::minstd_rand numbers{std::random_device{}()};
   return static_cast<unsigned>(numbers());
+}
+
+// Removes everything inside the folder open as fd. Every step is relative to a descriptor that
+// was opened with O_NOFOLLOW, so a link swapped in meanwhile is removed, never entered.
+bool EmptyFolderAt(int fd) {
+  DIR* folder = fdopendir(fd);
+  if (folder == nullptr) {
+    close(fd);
+    return false;
+  }
+  bool emptied = true;
+  std::vector<std::string> names;
+  while (const dirent* item = readdir(folder)) {
+    const std::string name = item->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  for (const std::string& name : names) {
+    struct stat info;
+    if (fstatat(fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (S_ISDIR(info.st_mode)) {
+      const int sub = openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      emptied = sub >= 0 && EmptyFolderAt(sub) && unlinkat(fd, name.c_str(), AT_REMOVEDIR) == 0 &&
+                emptied;
+    } else {
+      emptied = unlinkat(fd, name.c_str(), 0) == 0 && emptied;
+    }
+  }
+  closedir(folder);  // closes fd too
+  return emptied;
 }
 
 }  // namespace
@@ -118,6 +148,18 @@ bool CreateFolders(const std::string& path) {
 }
 
 bool RemoveFile(const std::string& path) { return unlink(NativePath(path).c_str()) == 0; }
+
+bool EmptyFolder(const std::string& path) {
+  // A trailing slash would make the system follow a link standing at path.
+  std::string native = NativePath(path);
+  while (native.size() > 1 && native.back() == '/') native.pop_back();
+  const int fd = open(native.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd >= 0) return EmptyFolderAt(fd);
+  // A link or a file in the folder's place goes as a name; then the folder is made.
+  struct stat info;
+  if (lstat(native.c_str(), &info) == 0 && unlink(native.c_str()) != 0) return false;
+  return CreateFolders(path);
+}
 
 std::int64_t FreeSpace(const std::string& path) {
   struct statvfs info;

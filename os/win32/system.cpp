@@ -29,6 +29,35 @@ std::string GrowingText(Fill fill) {
 
 DWORD Attributes(const std::string& path) { return GetFileAttributesA(path.c_str()); }
 
+// Removes one name: a folder with everything in it, or a file; a reparse point (a symbolic
+// link, a junction, a mount point) as itself, so that what it points at stays untouched.
+bool RemoveName(const std::string& path);
+
+bool RemoveChildren(const std::string& folder) {
+  WIN32_FIND_DATAA item;
+  HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &item);
+  if (search == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
+  bool removed = true;
+  do {
+    const std::string name = item.cFileName;
+    if (name != "." && name != "..") removed = RemoveName(folder + "\\" + name) && removed;
+  } while (FindNextFileA(search, &item));
+  FindClose(search);
+  return removed;
+}
+
+bool RemoveName(const std::string& path) {
+  const DWORD attributes = Attributes(path);
+  if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+  // DeleteFileA refuses a read-only file; what an earlier run left goes all the same.
+  if (attributes & FILE_ATTRIBUTE_READONLY) {
+    SetFileAttributesA(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+  }
+  if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return DeleteFileA(path.c_str()) != 0;
+  if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT) && !RemoveChildren(path)) return false;
+  return RemoveDirectoryA(path.c_str()) != 0;
+}
+
 }  // namespace
 
 std::string ModulePath() {
@@ -77,6 +106,19 @@ bool CreateFolders(const std::string& path) {
 }
 
 bool RemoveFile(const std::string& path) { return DeleteFileA(path.c_str()) != 0; }
+
+bool EmptyFolder(const std::string& path) {
+  std::string folder = path;
+  while (folder.size() > 3 && folder.back() == '\\') folder.pop_back();
+  const DWORD attributes = Attributes(folder);
+  const bool realFolder = attributes != INVALID_FILE_ATTRIBUTES &&
+                          (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+                          !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+  if (realFolder) return RemoveChildren(folder);
+  // A link or a file in the folder's place goes as a name; then the folder is made.
+  if (attributes != INVALID_FILE_ATTRIBUTES && !RemoveName(folder)) return false;
+  return CreateFolders(path);
+}
 
 std::int64_t FreeSpace(const std::string& path) {
   ULARGE_INTEGER available;

@@ -1,7 +1,9 @@
 // A run through the window: the checks before extraction, the destination, the files written,
 // the bar, cancelling, Turbo, setup mode, the follow-up actions and failing entries.
+#include <algorithm>
 #include <functional>
 
+#include "os/file.h"
 #include "package/records.h"
 #include "tests/unit/flow_fixture.h"
 
@@ -286,6 +288,124 @@ TEST_F(FlowTest, SetupFolderThatCannotBeMadeFailsTheRun) {
   EXPECT_TRUE(Shell.Calls.empty());
   EXPECT_FALSE(fs::exists(ProgramFolder / "setup"));
   EXPECT_FALSE(Tk.CloseRequested());
+}
+
+// What lies in the setup folder's place when a setup run starts; false when the system here
+// cannot plant it (links under Wine, say).
+struct LeftoverCase {
+  const char* Name;
+  std::function<bool(const fs::path& setup, const fs::path& outside)> Plant;
+};
+
+std::ostream& operator<<(std::ostream& out, const LeftoverCase& c) { return out << c.Name; }
+
+class SetupLeftovers : public FlowTest, public ::testing::WithParamInterface<LeftoverCase> {};
+
+bool Planted(const std::function<void()>& plant) {
+  try {
+    plant();
+    return true;
+  } catch (const fs::filesystem_error&) {
+    return false;
+  }
+}
+
+// Every file and link under root by its relative path; a link shows where it points.
+std::vector<std::string> Tree(const fs::path& root) {
+  std::vector<std::string> names;
+  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
+       ++it) {
+    const std::string name = it->path().lexically_relative(root).generic_string();
+    if (it->is_symlink()) {
+      names.push_back(name + " -> link");
+    } else if (!it->is_directory()) {
+      names.push_back(name);
+    }
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST_P(SetupLeftovers, AreGoneAndNothingOutsideIsTouched) {
+  const fs::path setup = Tmp / "sfd_inst", outside = Root.Path() / "outside";
+  fs::create_directories(outside / "keep");
+  WriteContents(outside / "victim.txt", "the user's own");
+  fs::create_directories(setup);
+  if (!GetParam().Plant(setup, outside)) GTEST_SKIP() << "cannot plant this here";
+  const std::vector<std::string> outsideBefore = Tree(outside);
+
+  Package.Magic = SdfMagicSetup;
+  Package.Add(Entry("C:\\setup.exe", "MZ package B", false, true));
+  Package.Add(Entry("C:\\data\\b.txt", "b"));
+  Start();
+  Extract();
+
+  EXPECT_TRUE(Boxes().empty());
+  EXPECT_FALSE(fs::is_symlink(setup));
+  EXPECT_EQ(Tree(setup), (std::vector<std::string>{"data/b.txt", "setup.exe"}));
+  EXPECT_TRUE(HoldsBytes(setup / "setup.exe", "MZ package B"));
+  EXPECT_EQ(Tree(outside), outsideBefore);
+  EXPECT_TRUE(HoldsBytes(outside / "victim.txt", "the user's own"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Flow, SetupLeftovers,
+    ::testing::Values(
+        LeftoverCase{"AnEarlierPackagesFiles",
+                     [](const fs::path& setup, const fs::path&) {
+                       WriteContents(setup / "helper.dll", "package A's copy");
+                       WriteContents(setup / "setup.exe", "MZ package A");
+                       fs::create_directories(setup / "data" / "deep");
+                       WriteContents(setup / "data" / "deep" / "a.txt", "a");
+                       WriteContents(setup / "read-only.txt", "r");
+                       fs::permissions(setup / "read-only.txt", fs::perms::owner_read);
+                       return true;
+                     }},
+        LeftoverCase{"ALinkToAFolderInside",
+                     [](const fs::path& setup, const fs::path& outside) {
+                       return Planted([&] { fs::create_directory_symlink(outside, setup / "data"); });
+                     }},
+        LeftoverCase{"ALinkToAFileInside",
+                     [](const fs::path& setup, const fs::path& outside) {
+                       return Planted([&] {
+                         fs::create_symlink(outside / "victim.txt", setup / "helper.dll");
+                       });
+                     }},
+        LeftoverCase{"ADanglingLinkInside",
+                     [](const fs::path& setup, const fs::path& outside) {
+                       return Planted([&] { fs::create_symlink(outside / "new.txt", setup / "x"); });
+                     }},
+        LeftoverCase{"ALinkInPlaceOfTheFolder",
+                     [](const fs::path& setup, const fs::path& outside) {
+                       fs::remove(setup);
+                       return Planted([&] { fs::create_directory_symlink(outside, setup); });
+                     }}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(FlowTest, ASetupFolderThatCannotBeEmptiedFailsTheRunAndWritesNothing) {
+  const fs::path setup = Tmp / "sfd_inst";
+  fs::create_directories(setup);
+  WriteContents(setup / "helper.dll", "in use by a running setup");
+  // Held open without sharing, as a running program holds its files.
+  const os::FileHandle inUse =
+      os::FileOpen(ProgramPathOf(setup / "helper.dll"), os::AccessRead | os::ShareExclusive);
+  ASSERT_NE(inUse, os::kInvalidHandle);
+  const bool removable = os::RemoveFile(ProgramPathOf(setup / "helper.dll"));
+  if (removable) {
+    os::FileClose(inUse);
+    GTEST_SKIP() << "this system removes files in use";
+  }
+  Package.Magic = SdfMagicSetup;
+  Package.Add(Entry("C:\\setup.exe", "MZ package B", false, true));
+  Start();
+  Extract();
+  os::FileClose(inUse);
+
+  const auto boxes = Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  ExpectErrorBox(boxes[0], W().MainWindow, kDecryptionFailed);
+  EXPECT_FALSE(fs::exists(setup / "setup.exe"));
+  EXPECT_TRUE(Shell.Calls.empty());
 }
 
 struct FollowUpCase {
