@@ -126,7 +126,7 @@ TEST_F(SdfxHostileTest, TheDecryptorStartsOnAPictureBombWithoutItsMemory) {
     tk::HeadlessToolkit toolkit;
     SilentShell shell;
     TDecryptorForm form(toolkit, shell, ProgramPathOf(Package()));
-    _exit(toolkit.ClosedRequested() ? 1 : 0);
+    _exit(toolkit.CloseRequested() ? 1 : 0);
   }
   int status = 0;
   struct rusage usage {};
