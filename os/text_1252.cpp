@@ -83,6 +83,8 @@ char32_t NextUtf8(const std::string& text, std::size_t& i) {
 
 }  // namespace
 
+char Windows1252FromCharacter(char32_t code) { return ToWindows1252(code); }
+
 std::string Utf8FromWindows1252(const std::string& text) {
   std::string out;
   out.reserve(text.size() + text.size() / 2);

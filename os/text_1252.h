@@ -16,5 +16,7 @@ bool Windows1252FromUtf8(const std::string& text, std::string& out);
 // Never fails: malformed UTF-8 and characters outside Windows-1252 become '?', and the C1
 // controls of the undefined bytes come back as those bytes (a round trip keeps every byte).
 std::string Windows1252FromUtf8Lossy(const std::string& text);
+// One Unicode character's Windows-1252 byte, '?' when it has none.
+char Windows1252FromCharacter(char32_t code);
 
 }  // namespace os

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Unpacks Debian's zlib source package into build/web-deps/zlib for the WebAssembly build.
+# The source index comes from the machine's own Debian sources (turned into deb-src entries)
+# into an apt state under build/, so the system's apt configuration is left as it is.
+set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+deps=$here/build/web-deps
+[ -f "$deps/zlib/inflate.c" ] && exit 0
+
+apt_state=$deps/apt
+rm -rf "$apt_state" && mkdir -p "$apt_state/parts" "$apt_state/lists/partial" "$apt_state/cache/archives/partial"
+for sources in /etc/apt/sources.list.d/*.sources; do
+  [ -f "$sources" ] && sed 's/^Types:.*/Types: deb-src/' "$sources" >"$apt_state/parts/$(basename "$sources")"
+done
+if [ -f /etc/apt/sources.list ]; then
+  sed -n 's/^deb /deb-src /p' /etc/apt/sources.list >"$apt_state/parts/plain.list"
+fi
+apt=(-o "Dir::Etc::SourceList=/dev/null" -o "Dir::Etc::SourceParts=$apt_state/parts"
+     -o "Dir::State::Lists=$apt_state/lists" -o "Dir::Cache=$apt_state/cache"
+     -o "APT::Sandbox::User=root")
+apt-get "${apt[@]}" update -qq
+# The version of the native build's zlib1g-dev, so that both builds inflate with the same zlib.
+version=$(dpkg-query -W -f='${Version}' zlib1g-dev)
+(cd "$apt_state" && apt-get "${apt[@]}" source --download-only "zlib=$version")
+
+# apt checked the files against the signed index; the upstream tarball is all we build from.
+tarball=$(ls "$apt_state"/zlib_*.orig.tar.* | head -n 1)
+rm -rf "$deps/zlib.new" && mkdir -p "$deps/zlib.new"
+tar -xf "$tarball" -C "$deps/zlib.new" --strip-components=1
+mv "$deps/zlib.new" "$deps/zlib"

@@ -1,0 +1,65 @@
+// Writes the packages of the browser tests that sdfpack cannot make: hostile names and damaged
+// contents, each beside a sound entry. Usage: sdf_web_fixtures FOLDER (password "secret").
+#include <cstdio>
+#include <string>
+
+#include "package/writer.h"
+#include "tests/support/package_builder.h"
+
+namespace {
+
+using sdf::test::BuilderEntry;
+using sdf::test::PackageBuilder;
+using sdf::test::PackageLayout;
+
+std::string Text(int lines) {
+  std::string text;
+  for (int i = 0; i < lines; ++i) text += "line " + std::to_string(i) + " of a compressible text\n";
+  return text;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: sdf_web_fixtures FOLDER\n");
+    return 1;
+  }
+  const std::string folder = argv[1];
+  const std::string sound = "C:\\ok\\sound.txt";
+
+  // An escaping name and a device name among sound entries: refused one by one.
+  PackageBuilder hostile;
+  hostile.Design.Language = 1;
+  hostile.Add({"C:\\..\\escaped.txt", "must never be written", false, false, {}});
+  hostile.Add({sound, Text(10), true, false, {}});
+  hostile.Add({"C:\\ok\\NUL.txt", "a device", false, false, {}});
+  hostile.WriteTo(folder + "/hostile.sdf");
+
+  // zlib data cut in half: the entry comes out short.
+  const std::string contents = Text(4000);
+  const std::string zlib = sdf::ZlibCompress(contents);
+  PackageBuilder cut;
+  cut.Design.Language = 1;
+  cut.Add({sound, Text(10), true, false, {}});
+  cut.Add({"C:\\ok\\cut.txt", contents, true, false, zlib.substr(0, zlib.size() / 2)});
+  cut.WriteTo(folder + "/cut.sdf");
+
+  // Four zero bytes inside the encrypted contents of a packed entry: only the zlib checksum
+  // tells this one from a sound entry.
+  PackageBuilder zeroed;
+  zeroed.Design.Language = 1;
+  zeroed.Add({sound, Text(10), true, false, {}});
+  zeroed.Add({"C:\\ok\\zeroed.txt", contents, true, false, {}});
+  PackageLayout layout;
+  std::string file = zeroed.Build(&layout);
+  const auto& entry = layout.Entries[1];
+  file.replace(static_cast<std::size_t>(entry.ContentsAt + entry.Header.PackedSize / 2), 4,
+               std::string(4, '\0'));
+  std::FILE* out = std::fopen((folder + "/zeroed.sdf").c_str(), "wb");
+  if (!out || std::fwrite(file.data(), 1, file.size(), out) != file.size() || std::fclose(out)) {
+    std::fprintf(stderr, "cannot write %s/zeroed.sdf\n", folder.c_str());
+    return 1;
+  }
+  return 0;
+}

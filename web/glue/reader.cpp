@@ -1,0 +1,233 @@
+#include "web/glue/reader.h"
+
+#include <algorithm>
+#include <cctype>
+#include <ctime>
+#include <new>
+#include <set>
+#include <stdexcept>
+
+#include "crypto/password.h"
+#include "extract/paths.h"
+#include "os/text_1252.h"
+#include "package/error.h"
+#include "streams/zlib_stream.h"
+#include "toolkit/bitmap_info.h"
+#include "web/glue/json.h"
+#include "web/glue/rtf_text.h"
+#include "web/glue/zip_writer.h"
+
+namespace sdf::web {
+namespace {
+
+class EReaderFailure : public std::runtime_error {
+ public:
+  EReaderFailure(const char* kind, const std::string& detail)
+      : std::runtime_error(detail), Kind(kind) {}
+  const char* Kind;
+};
+
+std::string Failure(const char* kind, const std::string& detail) {
+  return TJsonObject().Add("ok", false).Add("error", kind).Add("detail", detail).Text();
+}
+
+std::string Utf8(const std::string& text1252) { return os::Utf8FromWindows1252(text1252); }
+
+// A browser shows a whole BMP file; the package may hold the bitmap without its file header,
+// which the window accepts too. Bytes that are no bitmap give no picture, as in the window.
+std::string AsBmpFile(const std::string& picture) {
+  const auto info = tk::ParseBitmapInfo(picture);
+  if (!info) return {};
+  if (info->InfoOffset != 0) return picture;
+  std::string header(14, '\0');
+  const auto put32 = [&](std::size_t at, std::size_t v) {
+    for (int i = 0; i < 4; ++i) header[at + i] = static_cast<char>(v >> (8 * i));
+  };
+  header[0] = 'B';
+  header[1] = 'M';
+  put32(2, picture.size() + 14);
+  put32(10, info->PixelOffset + 14);
+  return header + picture;
+}
+
+// Where an entry lands in the zip: the output path below an empty destination, with '/'.
+std::string ZipPathOf(const std::string& name) {
+  std::string path = BuildOutputPath("", name).substr(1);
+  std::replace(path.begin(), path.end(), '\\', '/');
+  return Utf8(path);
+}
+
+// The later of two entries that Windows would write to one file wins, as in the window.
+// Case is folded for ASCII only; the rest of Windows-1252 needs the locale.
+std::string FoldedAscii(std::string path) {
+  for (char& c : path) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return path;
+}
+
+std::uint16_t DosTime(const std::tm& t) {
+  return static_cast<std::uint16_t>((t.tm_hour << 11) | (t.tm_min << 5) | (t.tm_sec / 2));
+}
+std::uint16_t DosDate(const std::tm& t) {
+  const int year = std::max(0, t.tm_year - 80);
+  return static_cast<std::uint16_t>((year << 9) | ((t.tm_mon + 1) << 5) | t.tm_mday);
+}
+
+}  // namespace
+
+TPackageReader::TPackageReader(const std::string& hostName)
+    : file_(std::make_unique<TFileStream>(hostName, os::AccessRead | os::ShareDenyNone)) {}
+
+template <typename Step>
+std::string TPackageReader::Guarded(Step step) {
+  try {
+    return step();
+  } catch (const EReaderFailure& e) {
+    return Failure(e.Kind, e.what());
+  } catch (const EPackageError& e) {
+    return Failure("damaged", e.what());
+  } catch (const EDecompressionError& e) {
+    return Failure("damaged", std::string("damaged package: compressed block: ") + e.what());
+  } catch (const EAESError& e) {
+    return Failure("damaged", std::string("damaged package: ") + e.what());
+  } catch (const EPackageWriteError& e) {
+    return Failure("cannotWrite", e.what());
+  } catch (const std::bad_alloc&) {
+    return Failure("memory", "out of memory");
+  }
+}
+
+std::string TPackageReader::Open() {
+  return Guarded([&] {
+    if (!static_cast<THandleStream&>(*file_).IsOpen()) {
+      throw EReaderFailure("cannotRead", "the file cannot be read");
+    }
+    trailer_ = std::make_unique<TTrailerReader>(*file_);
+    SdfDesign design = InitialDesign();
+    if (!trailer_->CheckMagic() || !trailer_->ReadDesign(design)) {
+      throw EReaderFailure("notPackage", "the file holds no package");
+    }
+    picture_ = AsBmpFile(trailer_->ReadPicture());
+    const std::string richText = trailer_->ReadRichText();
+    std::string url, caption;
+    const bool hasUrl = trailer_->ReadLinkUrl(url);
+    const bool hasCaption = trailer_->ReadLinkCaption(caption);
+    const std::optional<std::string> notice = trailer_->ReadNotice();
+    bodySizePosition_ = trailer_->BodySizePosition();
+    TBodyReader body(*file_, bodySizePosition_);
+
+    TJsonObject info;
+    info.Add("ok", true)
+        .Add("setup", trailer_->InstallMode())
+        .Add("language", static_cast<std::int32_t>(design.Language))
+        .Add("picture", static_cast<std::int64_t>(picture_.size()))
+        .Add("description", Utf8(RtfToPlainText(richText)))
+        .Add("entries", std::max(body.EntryCount(), 0))
+        .Add("bodySize", body.BodySize());
+    if (hasUrl) info.Add("linkUrl", Utf8(url));
+    if (hasCaption) info.Add("linkCaption", Utf8(caption));
+    if (notice) info.Add("notice", Utf8(*notice));
+    return info.Text();
+  });
+}
+
+std::string TPackageReader::Unlock(const std::string& typedUtf8) {
+  return Guarded([&] {
+    if (!trailer_) throw EReaderFailure("notPackage", "no package is open");
+    std::string typed, decoded;
+    // A character that Windows-1252 cannot hold could never have been typed into the window.
+    if (!os::Windows1252FromUtf8(typedUtf8, typed) || UnescapePassword(typed, decoded) < 0 ||
+        !trailer_->PasswordDigestMatches(ComputePasswordDigest(decoded))) {
+      throw EReaderFailure("wrongPassword", "wrong password");
+    }
+    const AesKey256 key = MakeAesKey(decoded);
+    std::vector<TEntry> entries;
+    TBodyReader body(*file_, bodySizePosition_);
+    TBodyEntry bodyEntry;
+    while (body.NextEntry(bodyEntry)) {
+      TEntry entry{bodyEntry, DecodeEntryName(bodyEntry.NameBlock, key), {}, false};
+      if (IsSafeStoredName(entry.Name)) entry.ZipPath = ZipPathOf(entry.Name);
+      entries.push_back(std::move(entry));
+    }
+    std::set<std::string> later;
+    for (auto e = entries.rbegin(); e != entries.rend(); ++e) {
+      if (!e->ZipPath.empty()) e->Replaced = !later.insert(FoldedAscii(e->ZipPath)).second;
+    }
+    key_ = key;
+    entries_ = std::move(entries);
+
+    std::string list = "[";
+    for (const TEntry& e : entries_) {
+      if (list.size() > 1) list += ',';
+      list += TJsonObject()
+                  .Add("name", Utf8(e.Name))
+                  .Add("path", e.ZipPath)
+                  .Add("size", e.Body.Header.UnpackedSize)
+                  .Add("packed", IsPacked(e.Body.Header))
+                  .Add("run", e.Body.Header.RunAfterExtract != 0)
+                  .Add("safe", !e.ZipPath.empty())
+                  .Add("replaced", e.Replaced)
+                  .Text();
+    }
+    return TJsonObject().Add("ok", true).AddRaw("entries", list + "]").Text();
+  });
+}
+
+void TPackageReader::Decode(const TEntry& entry, TStream& out, std::int64_t& done,
+                            std::int64_t total, const TSaveProgress& progress) {
+  if (file_->SeekTo(entry.Body.ContentsPosition, 0) != entry.Body.ContentsPosition) {
+    throw EPackageError("contents out of reach");
+  }
+  const std::int64_t before = done;
+  try {
+    DecodeEntryContents(*file_, entry.Body.Header, *key_, out,
+                        [&](std::int32_t stored, std::int32_t) { progress(before + stored, total); });
+  } catch (const EPackageError& e) {
+    throw EReaderFailure("damaged", Utf8(entry.Name) + ": " + e.what());
+  }
+  done = before + entry.Body.Header.StoredSize;
+  progress(done, total);
+}
+
+std::string TPackageReader::SaveEntry(int index, TStream& out, const TSaveProgress& progress) {
+  return Guarded([&] {
+    if (!key_ || index < 0 || static_cast<std::size_t>(index) >= entries_.size()) {
+      throw EReaderFailure("notPackage", "no such entry");
+    }
+    const TEntry& entry = entries_[static_cast<std::size_t>(index)];
+    if (entry.ZipPath.empty()) throw EReaderFailure("unsafeName", Utf8(entry.Name));
+    std::int64_t done = 0;
+    Decode(entry, out, done, entry.Body.Header.StoredSize, progress);
+    return TJsonObject().Add("ok", true).Add("files", 1).Text();
+  });
+}
+
+std::string TPackageReader::SaveAll(TStream& out, const TSaveProgress& progress) {
+  return Guarded([&] {
+    if (!key_) throw EReaderFailure("wrongPassword", "the package is locked");
+    std::int64_t total = 0, done = 0;
+    for (const TEntry& e : entries_) {
+      if (!e.ZipPath.empty() && !e.Replaced) total += e.Body.Header.StoredSize;
+    }
+    const std::time_t now = std::time(nullptr);
+    const std::tm local = *std::localtime(&now);
+    TZipWriter zip(out, DosTime(local), DosDate(local));
+    std::string skipped = "[";
+    std::int32_t files = 0;
+    for (const TEntry& e : entries_) {
+      if (e.ZipPath.empty()) {
+        if (skipped.size() > 1) skipped += ',';
+        skipped += JsonString(Utf8(e.Name));
+        continue;
+      }
+      if (e.Replaced) continue;
+      zip.BeginMember(e.ZipPath);
+      Decode(e, zip.Member(), done, total, progress);
+      zip.EndMember();
+      ++files;
+    }
+    zip.Finish();
+    return TJsonObject().Add("ok", true).Add("files", files).AddRaw("skipped", skipped + "]").Text();
+  });
+}
+
+}  // namespace sdf::web

@@ -1,0 +1,66 @@
+// The browser reader's one object: a package the page handed over, read with the core's
+// readers, unlocked with the typed password, its entries saved one by one or as a zip.
+//
+// Every answer to the page is a JSON object. A failure is {"ok":false,"error":KIND,
+// "detail":TEXT} with KIND one of notPackage, damaged, wrongPassword, unsafeName, memory,
+// cannotRead; the page words it in the package's language.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "crypto/aes.h"
+#include "package/body.h"
+#include "package/records.h"
+#include "package/trailer.h"
+#include "streams/stream.h"
+
+namespace sdf::web {
+
+// done of total stored bytes of the save in progress.
+using TSaveProgress = std::function<void(std::int64_t done, std::int64_t total)>;
+
+class TPackageReader {
+ public:
+  // hostName: the name under which the page offers the file to the platform layer.
+  explicit TPackageReader(const std::string& hostName);
+
+  // Kind, language, texts (UTF-8), picture size, entry count; or the failure.
+  std::string Open();
+  const std::string& Picture() const { return picture_; }
+
+  // Checks the typed password (UTF-8, with the decryptor's "$hh" escapes); on success the
+  // entries: name, path in the zip, size, packed, run, safe, replaced.
+  std::string Unlock(const std::string& typedUtf8);
+
+  // Writes entry index's bytes to out; the entry must be safe.
+  std::string SaveEntry(int index, TStream& out, const TSaveProgress& progress);
+  // Every safe entry that no later one replaces, into one zip; refused names are left out
+  // and named in the answer.
+  std::string SaveAll(TStream& out, const TSaveProgress& progress);
+
+ private:
+  struct TEntry {
+    TBodyEntry Body;
+    std::string Name;     // as stored, Windows-1252
+    std::string ZipPath;  // UTF-8 with '/', empty for an unsafe name
+    bool Replaced = false;
+  };
+  template <typename Step>
+  std::string Guarded(Step step);
+  void Decode(const TEntry& entry, TStream& out, std::int64_t& done, std::int64_t total,
+              const TSaveProgress& progress);
+
+  std::unique_ptr<TStream> file_;
+  std::unique_ptr<TTrailerReader> trailer_;
+  std::string picture_;
+  std::int32_t bodySizePosition_ = 0;
+  std::optional<AesKey256> key_;
+  std::vector<TEntry> entries_;
+};
+
+}  // namespace sdf::web

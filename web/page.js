@@ -1,0 +1,361 @@
+// The page: chooses the file, shows what the package says, asks for the password and saves
+// what the worker decodes. Every byte of the package is read and decoded in the worker, by the
+// project's own C++ compiled to WebAssembly; this script only moves bytes and shows texts.
+'use strict';
+
+const TEXTS = {
+  de: {
+    title: 'SDF-Datei öffnen',
+    choose: 'SDF-Datei hierher ziehen oder auswählen',
+    privacy: 'Die Datei wird hier im Browser gelesen und nie ausgeführt. Nichts wird hochgeladen.',
+    setup: 'Ein Setup-Paket: das Programm darin wird hier nicht gestartet, nur gespeichert.',
+    notice: 'Hinweis', yes: 'Ja', no: 'Nein',
+    password: 'Passwort:', open: 'Öffnen',
+    saveAll: 'Alle als ZIP speichern', save: 'Speichern',
+    name: 'Name', size: 'Größe', close: 'Datei schließen',
+    refused: 'abgelehnt: unsicherer Name', replaced: 'durch einen späteren Eintrag ersetzt',
+    wrongPassword: 'Falsches Passwort.',
+    closedAfterThree: 'Dreimal falsches Passwort: die Datei wurde geschlossen. Sie können sie erneut öffnen.',
+    notPackage: 'Diese Datei enthält kein SDF-Paket.',
+    damaged: 'Das Paket ist beschädigt',
+    unsafeName: 'Unsicherer Name, nicht gespeichert',
+    memory: 'Nicht genug Speicher.',
+    cannotRead: 'Die Datei kann nicht gelesen werden.',
+    cannotWrite: 'Die Datei kann nicht geschrieben werden.',
+    failed: 'Interner Fehler',
+    loading: 'Lese die Datei …', saving: 'Speichere …',
+    saved: (n) => n === 1 ? '1 Datei gespeichert.' : `${n} Dateien gespeichert.`,
+    skipped: 'Nicht gespeichert (unsichere Namen): ',
+    entries: (n) => n === 1 ? '1 Eintrag' : `${n} Einträge`,
+  },
+  en: {
+    title: 'Open an SDF file',
+    choose: 'Drop an SDF file here or choose one',
+    privacy: 'The file is read here, in the browser, and never run. Nothing is uploaded.',
+    setup: 'A setup package: the program in it is not started here, only saved.',
+    notice: 'Notice', yes: 'Yes', no: 'No',
+    password: 'Password:', open: 'Open',
+    saveAll: 'Save all as ZIP', save: 'Save',
+    name: 'Name', size: 'Size', close: 'Close file',
+    refused: 'refused: unsafe name', replaced: 'replaced by a later entry',
+    wrongPassword: 'Wrong password.',
+    closedAfterThree: 'Three wrong passwords: the file was closed. You may open it again.',
+    notPackage: 'This file holds no SDF package.',
+    damaged: 'The package is damaged',
+    unsafeName: 'Unsafe name, not saved',
+    memory: 'Not enough memory.',
+    cannotRead: 'The file cannot be read.',
+    cannotWrite: 'The file cannot be written.',
+    failed: 'Internal error',
+    loading: 'Reading the file …', saving: 'Saving …',
+    saved: (n) => n === 1 ? '1 file saved.' : `${n} files saved.`,
+    skipped: 'Not saved (unsafe names): ',
+    entries: (n) => n === 1 ? '1 entry' : `${n} entries`,
+  },
+};
+const MAX_PASSWORD_TRIES = 3;
+
+const $ = (id) => document.getElementById(id);
+let texts = navigator.language.startsWith('de') ? TEXTS.de : TEXTS.en;
+let opened = null;  // {file, info, tries, entries}
+let pendingSave = null;
+let worker = null;
+
+function setState(state, message, detail) {
+  document.body.dataset.state = state;
+  let text = message ? texts[message] || message : '';
+  if (detail) text += ': ' + detail;
+  $('status').textContent = text;
+}
+
+function applyLanguage(language) {
+  texts = language;
+  document.documentElement.lang = language === TEXTS.de ? 'de' : 'en';
+  for (const element of document.querySelectorAll('[data-text]')) {
+    element.textContent = texts[element.dataset.text];
+  }
+  document.title = texts.title;
+}
+
+// From a file:// page Chromium refuses a worker script loaded from a file; from a Blob it
+// starts anywhere, offline included.
+function startWorker() {
+  const source = $('worker-source').textContent;
+  const url = URL.createObjectURL(new Blob([source], { type: 'text/javascript' }));
+  const started = new Worker(url);
+  URL.revokeObjectURL(url);
+  started.onmessage = (event) => HANDLERS[event.data.type](event.data);
+  started.onerror = (event) => setState('failed', 'failed', event.message);
+  return started;
+}
+
+// Addresses in a text become links; everything else stays text (no markup from a package).
+const ADDRESS = /\b(?:https?:\/\/|mailto:|www\.)[^\s<>"]+/gi;
+
+function safeHref(address) {
+  const href = /^www\./i.test(address) ? 'http://' + address : address;
+  return /^(?:https?:|mailto:)/i.test(href) ? href : null;
+}
+
+function linkElement(href, caption) {
+  const link = document.createElement('a');
+  link.href = href;
+  link.textContent = caption;
+  link.target = '_blank';
+  link.rel = 'noopener noreferrer';
+  return link;
+}
+
+function showTextWithLinks(element, text) {
+  element.replaceChildren();
+  let last = 0;
+  for (const match of text.matchAll(ADDRESS)) {
+    const address = match[0].replace(/[.,;:!?)\]]+$/, '');
+    element.append(text.slice(last, match.index));
+    element.append(linkElement(safeHref(address), address));
+    last = match.index + address.length;
+  }
+  element.append(text.slice(last));
+}
+
+function formatSize(bytes) {
+  return bytes.toLocaleString(document.documentElement.lang) + ' B';
+}
+
+function resetPackage(message) {
+  if (opened) worker.postMessage({ type: 'close' });
+  opened = null;
+  const picture = $('picture');
+  if (picture.src) URL.revokeObjectURL(picture.src);
+  picture.removeAttribute('src');
+  for (const id of ['package', 'notice', 'unlock', 'contents', 'progress', 'link', 'kind', 'picture']) {
+    $(id).hidden = true;
+  }
+  $('choose').hidden = false;
+  $('file').value = '';
+  setState('choose', message);
+}
+
+function openFile(file) {
+  if (!worker) worker = startWorker();
+  if (opened) resetPackage();
+  opened = { file: file, tries: 0 };
+  setState('loading', 'loading');
+  worker.postMessage({ type: 'open', file: file });
+}
+
+function failureText(answer) {
+  return [texts[answer.error] ? answer.error : 'failed', answer.detail];
+}
+
+const HANDLERS = {
+  opened(message) {
+    const info = message.info;
+    if (!info.ok) {
+      const [text, detail] = failureText(info);
+      resetPackage();
+      setState('failed', text, info.error === 'damaged' ? detail : '');
+      return;
+    }
+    opened.info = info;
+    applyLanguage(info.language === 0 ? TEXTS.de : TEXTS.en);
+    $('choose').hidden = true;
+    $('package').hidden = false;
+    if (message.picture) {
+      $('picture').src = URL.createObjectURL(new Blob([message.picture], { type: 'image/bmp' }));
+      $('picture').hidden = false;
+    }
+    showTextWithLinks($('description'), info.description);
+    if (info.linkUrl) {
+      const href = safeHref(info.linkUrl);
+      const caption = info.linkCaption || info.linkUrl;
+      $('link').replaceChildren(href ? linkElement(href, caption) : caption);
+      $('link').hidden = false;
+    }
+    $('kind').hidden = !info.setup;
+    if (info.notice !== undefined) {
+      $('notice-text').textContent = info.notice;
+      $('notice').hidden = false;
+      setState('notice');
+    } else {
+      askPassword();
+    }
+  },
+  unlocked(message) {
+    const answer = message.answer;
+    if (answer.ok) {
+      $('unlock').hidden = true;
+      showEntries(answer.entries);
+      setState('open', texts.entries(answer.entries.length));
+      return;
+    }
+    if (answer.error !== 'wrongPassword') {
+      const [text, detail] = failureText(answer);
+      setState('failed', text, detail);
+      return;
+    }
+    // As in the window: the third wrong password closes the package.
+    if (++opened.tries >= MAX_PASSWORD_TRIES) {
+      resetPackage();
+      setState('failed', 'closedAfterThree');
+      return;
+    }
+    $('password').value = '';
+    $('password').focus();
+    setState('failed', 'wrongPassword');
+  },
+  progress(message) {
+    $('progress').value = message.percent;
+  },
+  chunk(message) {
+    if (pendingSave) pendingSave.write(message.chunk);
+  },
+  saved(message) {
+    const save = pendingSave;
+    pendingSave = null;
+    $('progress').hidden = true;
+    setButtonsEnabled(true);
+    const answer = message.answer;
+    if (!answer.ok) {
+      save.abort();
+      const [text, detail] = failureText(answer);
+      setState('failed', text, detail);
+      return;
+    }
+    save.finish().then(() => {
+      let text = texts.saved(answer.files);
+      if (answer.skipped && answer.skipped.length) text += ' ' + texts.skipped + answer.skipped.join(', ');
+      setState('saved', text);
+    }, (error) => setState('failed', 'cannotWrite', String(error)));
+  },
+  closed() {},
+  failed(message) {
+    setState('failed', 'failed', message.detail);
+  },
+};
+
+function askPassword() {
+  $('notice').hidden = true;
+  $('unlock').hidden = false;
+  $('password').focus();
+  setState('locked');
+}
+
+function showEntries(entries) {
+  opened.entries = entries;
+  const body = $('entries').tBodies[0];
+  body.replaceChildren();
+  entries.forEach((entry, index) => {
+    const row = body.insertRow();
+    const name = row.insertCell();
+    const path = entry.safe ? entry.path : entry.name;
+    const slash = path.lastIndexOf('/');
+    if (slash >= 0) {
+      const folder = document.createElement('span');
+      folder.className = 'folder';
+      folder.textContent = path.slice(0, slash + 1);
+      name.append(folder);
+    }
+    name.append(path.slice(slash + 1));
+    const size = row.insertCell();
+    size.className = 'size';
+    size.textContent = formatSize(entry.size);
+    const action = row.insertCell();
+    if (!entry.safe) {
+      row.className = 'refused';
+      action.textContent = texts.refused;
+    } else {
+      const button = document.createElement('button');
+      button.type = 'button';
+      button.textContent = texts.save;
+      button.className = 'save';
+      button.addEventListener('click', () => save(index, path.slice(slash + 1)));
+      action.append(button);
+      if (entry.replaced) action.append(' ' + texts.replaced);
+    }
+  });
+  $('contents').hidden = false;
+}
+
+function setButtonsEnabled(enabled) {
+  for (const button of document.querySelectorAll('#contents button')) button.disabled = !enabled;
+}
+
+// Where the saved bytes go: the browser's save-file picker writes them to the file as they
+// come; without one, they are kept as the parts of a Blob, handed over as a download at the end.
+async function openTarget(fileName) {
+  if (typeof window.showSaveFilePicker === 'function') {
+    const handle = await window.showSaveFilePicker({ suggestedName: fileName });
+    const writable = await handle.createWritable();
+    let queue = Promise.resolve();
+    return {
+      write: (chunk) => { queue = queue.then(() => writable.write(chunk)); },
+      finish: () => queue.then(() => writable.close()),
+      abort: () => queue.then(() => writable.abort()),
+    };
+  }
+  let parts = [];
+  return {
+    // One Blob per chunk, so that the browser may keep the bytes out of the page's memory.
+    write: (chunk) => parts.push(new Blob([chunk])),
+    finish: async () => {
+      const url = URL.createObjectURL(new Blob(parts, { type: 'application/octet-stream' }));
+      parts = [];
+      const link = document.createElement('a');
+      link.href = url;
+      link.download = fileName;
+      document.body.append(link);
+      link.click();
+      link.remove();
+      setTimeout(() => URL.revokeObjectURL(url), 60000);
+    },
+    abort: async () => { parts = []; },
+  };
+}
+
+async function save(index, fileName) {
+  if (pendingSave) return;
+  let target;
+  try {
+    target = await openTarget(fileName);
+  } catch (error) {
+    if (error.name !== 'AbortError') setState('failed', 'cannotWrite', String(error));
+    return;
+  }
+  pendingSave = target;
+  setButtonsEnabled(false);
+  $('progress').value = 0;
+  $('progress').hidden = false;
+  setState('saving', 'saving');
+  worker.postMessage({ type: 'save', index: index });
+}
+
+function zipName() {
+  const base = opened.file.name.replace(/\.[^.]*$/, '') || 'package';
+  return base + '.zip';
+}
+
+$('file').addEventListener('change', () => {
+  if ($('file').files.length) openFile($('file').files[0]);
+});
+const drop = $('drop');
+drop.addEventListener('dragover', (event) => {
+  event.preventDefault();
+  drop.classList.add('over');
+});
+drop.addEventListener('dragleave', () => drop.classList.remove('over'));
+drop.addEventListener('drop', (event) => {
+  event.preventDefault();
+  drop.classList.remove('over');
+  if (event.dataTransfer.files.length) openFile(event.dataTransfer.files[0]);
+});
+$('notice-yes').addEventListener('click', askPassword);
+$('notice-no').addEventListener('click', () => resetPackage());
+$('unlock').addEventListener('submit', (event) => {
+  event.preventDefault();
+  setState('checking');
+  worker.postMessage({ type: 'unlock', password: $('password').value });
+});
+$('save-all').addEventListener('click', () => save(-1, zipName()));
+$('close').addEventListener('click', () => resetPackage());
+applyLanguage(texts);

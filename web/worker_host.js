@@ -1,0 +1,71 @@
+// The worker's side of the platform layer (os/wasm) and of the save sink (web/glue), set on
+// the module before it starts.
+//
+// Files: the page hands over a File; reads come from it synchronously through FileReaderSync
+// (workers have it), a window of ReadAhead bytes at a time, so that the package is never held
+// whole in memory. Saves: each chunk of bytes the module hands out is posted to the page.
+
+var sdfReady = new Promise(function (resolve) {
+  Module.onRuntimeInitialized = resolve;
+});
+
+Module.sdfHost = {
+  ReadAhead: 4 << 20,
+  files: new Map(),  // name -> Blob
+  handles: [],       // handle -> {blob, position, cacheStart, cache}
+  reader: null,
+  lastPercent: -1,
+
+  open: function (name) {
+    var blob = this.files.get(name);
+    // Positions are signed 32-bit in the core: a larger file cannot be a package.
+    if (!blob || blob.size > 0x7fffffff) return -1;
+    this.handles.push({ blob: blob, position: 0, cacheStart: 0, cache: new Uint8Array(0) });
+    return this.handles.length - 1;
+  },
+
+  read: function (handle, pointer, count) {
+    var file = this.handles[handle];
+    if (!file) return 0;
+    var start = file.position;
+    var offset = start - file.cacheStart;
+    if (offset < 0 || offset + count > file.cache.length) {
+      if (!this.reader) this.reader = new FileReaderSync();
+      var end = Math.min(file.blob.size, start + Math.max(count, this.ReadAhead));
+      file.cache = start >= end ? new Uint8Array(0)
+          : new Uint8Array(this.reader.readAsArrayBuffer(file.blob.slice(start, end)));
+      file.cacheStart = start;
+      offset = 0;
+    }
+    var got = Math.max(0, Math.min(count, file.cache.length - offset));
+    HEAPU8.set(file.cache.subarray(offset, offset + got), pointer);
+    file.position += got;
+    return got;
+  },
+
+  seek: function (handle, offset, origin) {
+    var file = this.handles[handle];
+    if (!file) return -1;
+    var base = origin === 0 ? 0 : origin === 1 ? file.position : file.blob.size;
+    var target = base + offset;
+    if (target < 0) return -1;
+    file.position = target;
+    return target;
+  },
+
+  close: function (handle) {
+    this.handles[handle] = null;
+  },
+
+  output: function (pointer, count) {
+    var chunk = HEAPU8.slice(pointer, pointer + count);
+    postMessage({ type: 'chunk', chunk: chunk }, [chunk.buffer]);
+  },
+
+  progress: function (done, total) {
+    var percent = total > 0 ? Math.floor(done * 100 / total) : 100;
+    if (percent === this.lastPercent) return;
+    this.lastPercent = percent;
+    postMessage({ type: 'progress', percent: percent });
+  },
+};
