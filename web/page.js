@@ -314,19 +314,21 @@ async function openTarget(fileName) {
 }
 
 async function save(index, fileName) {
-  if (pendingSave) return;
+  if (document.body.dataset.state === 'saving') return;
+  setState('saving', 'saving');
   let target;
   try {
     target = await openTarget(fileName);
   } catch (error) {
-    if (error.name !== 'AbortError') setState('failed', 'cannotWrite', String(error));
+    // A picker closed without a choice is no failure.
+    if (error.name === 'AbortError') setState('open');
+    else setState('failed', 'cannotWrite', String(error));
     return;
   }
   pendingSave = target;
   setButtonsEnabled(false);
   $('progress').value = 0;
   $('progress').hidden = false;
-  setState('saving', 'saving');
   worker.postMessage({ type: 'save', index: index });
 }
 

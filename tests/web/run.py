@@ -211,9 +211,8 @@ def case_sdfpack_package(s, env):
     members = zip_members(s.downloaded("Paket.zip"))
     check(members == env.fixture.files, f"zip members: {sorted(members)}")
 
-    # One file: the picture's neighbour, 3 MiB of noise (several chunks on the way).
-    names = [r for r in rows]
-    row = next(i for i, r in enumerate(names) if "rauschen.bin" in r)
+    # One file: 3 MiB of noise, several chunks on the way.
+    row = next(i for i, r in enumerate(rows) if "rauschen.bin" in r)
     check(s.save_row(row) == "saved", s.status())
     check(s.downloaded("rauschen.bin") == env.fixture.files["Bilder/rauschen.bin"], "saved file")
     b.screenshot(os.path.join(env.artifacts, "reader-saved.png"))
@@ -229,7 +228,7 @@ def case_wrong_password(s, env):
         check(s.unlock("falsch") == "failed", "a wrong password is refused")
         check(s.status() == "Falsches Passwort.", s.status())
         check(s.browser.run("return !document.getElementById('unlock').hidden"), "asks again")
-    check(s.unlock("auch falsch") == "choose" or s.state("failed") == "failed", "third try")
+    check(s.unlock("auch falsch") == "failed", "the third wrong password")
     check("Dreimal falsches Passwort" in s.status(), s.status())
     check(s.browser.run("return document.getElementById('package').hidden"), "the file is closed")
     s.choose(env.fixture.package)
