@@ -2,8 +2,8 @@
 // the module before it starts.
 //
 // Files: the page hands over a File; reads come from it synchronously through FileReaderSync
-// (workers have it), a window of ReadAhead bytes at a time, so that the package is never held
-// whole in memory. Saves: each chunk of bytes the module hands out is posted to the page.
+// (workers have it), a window of up to ReadAhead bytes at a time, so that the package is never
+// held whole in memory. Saves: each chunk of bytes the module hands out is posted to the page.
 
 var sdfReady = new Promise(function (resolve) {
   Module.onRuntimeInitialized = resolve;
@@ -11,6 +11,7 @@ var sdfReady = new Promise(function (resolve) {
 
 Module.sdfHost = {
   ReadAhead: 4 << 20,
+  JumpAhead: 64 << 10,
   files: new Map(),  // name -> Blob
   handles: [],       // handle -> {blob, position, cacheStart, cache}
   reader: null,
@@ -31,7 +32,11 @@ Module.sdfHost = {
     var offset = start - file.cacheStart;
     if (offset < 0 || offset + count > file.cache.length) {
       if (!this.reader) this.reader = new FileReaderSync();
-      var end = Math.min(file.blob.size, start + Math.max(count, this.ReadAhead));
+      // A read that goes on where the window ended is streaming contents: read far ahead.
+      // One after a jump is the body walker's look at an entry's header: read a little.
+      var sequential = start === file.cacheStart + file.cache.length;
+      var ahead = sequential ? this.ReadAhead : this.JumpAhead;
+      var end = Math.min(file.blob.size, start + Math.max(count, ahead));
       file.cache = start >= end ? new Uint8Array(0)
           : new Uint8Array(this.reader.readAsArrayBuffer(file.blob.slice(start, end)));
       file.cacheStart = start;
