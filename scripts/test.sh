@@ -1,12 +1,7 @@
 #!/usr/bin/env bash
-<<<<<<< HEAD
 # The whole test suite: the layer check, the native, sanitized and Windows builds, each built
-# and run through CTest (the Windows one under Wine), then the fuzz and end-to-end scripts.
-=======
-# The whole test suite: the native, sanitized and Windows builds, each built and run through
-# CTest (the Windows one under Wine), then the fuzz and end-to-end scripts when they exist, and
+# and run through CTest (the Windows one under Wine), then the fuzz and end-to-end scripts and
 # the browser reader's tests in headless Chromium.
->>>>>>> b0c6f6b (Run the browser tests as a stage of the test suite; install emscripten, Chromium and their helpers)
 # Every stage runs even after a failure; the exit code is non-zero when any stage failed.
 #
 #   SDF_JOBS=N   parallel build and test jobs (default: the processor count, at most 16)

@@ -162,8 +162,10 @@ const HANDLERS = {
     $('choose').hidden = true;
     $('package').hidden = false;
     if (message.picture) {
-      $('picture').src = URL.createObjectURL(new Blob([message.picture], { type: 'image/bmp' }));
-      $('picture').hidden = false;
+      const picture = $('picture');
+      picture.onerror = () => { picture.hidden = true; };
+      picture.src = URL.createObjectURL(new Blob([message.picture], { type: 'image/bmp' }));
+      picture.hidden = false;
     }
     showTextWithLinks($('description'), info.description);
     if (info.linkUrl) {

@@ -12,7 +12,6 @@
 #include "os/text_1252.h"
 #include "package/error.h"
 #include "streams/zlib_stream.h"
-#include "toolkit/bitmap_info.h"
 #include "web/glue/json.h"
 #include "web/glue/rtf_text.h"
 #include "web/glue/zip_writer.h"
@@ -33,21 +32,10 @@ std::string Failure(const char* kind, const std::string& detail) {
 
 std::string Utf8(const std::string& text1252) { return os::Utf8FromWindows1252(text1252); }
 
-// A browser shows a whole BMP file; the package may hold the bitmap without its file header,
-// which the window accepts too. Bytes that are no bitmap give no picture, as in the window.
+// A browser shows a whole BMP file ("BM" first). The window also takes the bitmap without its
+// file header; the page leaves such a picture out, and one the browser cannot decode.
 std::string AsBmpFile(const std::string& picture) {
-  const auto info = tk::ParseBitmapInfo(picture);
-  if (!info) return {};
-  if (info->InfoOffset != 0) return picture;
-  std::string header(14, '\0');
-  const auto put32 = [&](std::size_t at, std::size_t v) {
-    for (int i = 0; i < 4; ++i) header[at + i] = static_cast<char>(v >> (8 * i));
-  };
-  header[0] = 'B';
-  header[1] = 'M';
-  put32(2, picture.size() + 14);
-  put32(10, info->PixelOffset + 14);
-  return header + picture;
+  return picture.compare(0, 2, "BM") == 0 ? picture : std::string();
 }
 
 // Where an entry lands in the zip: the output path below an empty destination, with '/'.
