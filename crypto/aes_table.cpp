@@ -78,8 +78,15 @@ std::uint32_t InvMixColumn(std::uint32_t w) {
 }
 
 std::uint32_t LoadWord(const std::uint8_t* p) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  // One load where the compiler does not merge the four (WebAssembly: twice the speed).
+  std::uint32_t w;
+  __builtin_memcpy(&w, p, sizeof w);
+  return w;
+#else
   return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) |
          (std::uint32_t{p[3]} << 24);
+#endif
 }
 
 void StoreWord(std::uint32_t w, std::uint8_t* p) {
@@ -102,9 +109,10 @@ void DecryptWords(const std::uint32_t* rk, std::uint32_t (&s)[Lanes][4]) {
   for (int l = 0; l < Lanes; ++l)
     for (int c = 0; c < 4; ++c) s[l][c] ^= rk[56 + c];
   const std::uint8_t* T = kTables.decryptTwice;
-#if defined(__GNUC__)
+#if defined(__GNUC__) && !defined(__wasm__)
   // Hides the table's address, so that the four rotations share one base register instead
-  // of four (register pressure is what limits this loop).
+  // of four (register pressure is what limits this loop). WebAssembly has no registers to
+  // save, and the barrier costs it a third of its speed.
   __asm__("" : "+r"(T));
 #endif
   for (int round = 13; round >= 1; --round) {
