@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "package/trailer.h"
 #include "package/writer.h"
 #include "tests/support/package_builder.h"
 
@@ -35,6 +36,13 @@ int main(int argc, char** argv) {
   hostile.Add({sound, Text(10), true, false, {}});
   hostile.Add({"C:\\ok\\NUL.txt", "a device", false, false, {}});
   hostile.WriteTo(folder + "/hostile.sdf");
+
+  // A picture block that inflates beyond the readers' bound: left out, the rest opens.
+  PackageBuilder bomb;
+  bomb.Design.Language = 1;
+  bomb.Picture = "BM" + std::string(sdf::MaxBlockInflated + 1024, '\0');
+  bomb.Add({sound, Text(10), true, false, {}});
+  bomb.WriteTo(folder + "/bomb.sdf");
 
   // zlib data cut in half: the entry comes out short.
   const std::string contents = Text(4000);

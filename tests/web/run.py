@@ -279,6 +279,17 @@ def case_hostile_names(s, env):
     check(list(zip_members(s.downloaded("hostile.zip"))) == ["ok/sound.txt"], "only the safe entry")
 
 
+def case_picture_bomb(s, env):
+    """A picture that would inflate beyond 64 MiB is left out; the package opens without it."""
+    s.load()
+    s.choose(os.path.join(env.fixtures, "bomb.sdf"), expect="locked")
+    # Not merely hidden: the module never handed a picture over.
+    check(s.browser.run("return !document.getElementById('picture').getAttribute('src')"),
+          "no picture")
+    check(s.unlock("secret") == "open", s.status())
+    check(len(s.rows()) == 1, s.rows())
+
+
 def case_not_a_package(s, env):
     """A file without a package is named as such."""
     s.load()
@@ -317,6 +328,7 @@ CASES = {
     "damaged-cut": damaged_case("cut.sdf", "cut.txt"),
     "damaged-checksum": damaged_case("zeroed.sdf", "zeroed.txt"),
     "hostile-names": case_hostile_names,
+    "picture-bomb": case_picture_bomb,
     "not-a-package": case_not_a_package,
     "localhost-picker": case_localhost_picker,
 }
