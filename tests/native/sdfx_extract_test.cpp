@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <random>
 #include <string>
@@ -134,6 +135,64 @@ TEST_F(SdfxExtractTest, RefusesHostileAndDamagedPackagesWithNothingOutsideTheDes
     auto expected = c.partial;
     expected["dest/first.txt"] = "first";
     EXPECT_EQ(Files(area), expected) << c.what;
+  }
+}
+
+// Several threads leave what one thread leaves: the same files to the byte, the same messages
+// and the same exit code, for many small entries with a large one among them, and with a
+// damaged entry, an unsafe name or an existing file in the middle.
+TEST_F(SdfxExtractTest, ThreadsChangeNothingButTheSpeed) {
+  std::mt19937 random(11);
+  const auto entries = [&] {
+    PackageBuilder builder;
+    for (int i = 0; i < 300; ++i) {
+      std::string contents(1000 + random() % 20000, '\0');
+      for (char& c : contents) c = static_cast<char>(i % 2 ? random() : 'a' + random() % 4);
+      if (i == 100) contents = std::string(5 << 20, 'L');  // streamed, past the workers' limit
+      builder.Add({"C:\\d" + std::to_string(i / 50) + "\\f" + std::to_string(i) + ".txt",
+                   contents, i % 2 == 0, false, {}});
+    }
+    return builder;
+  };
+  const fs::path dest = root_.Path() / "out";
+  const struct {
+    const char* what;
+    int exitCode;
+    std::function<void(PackageBuilder&)> change;
+  } cases[] = {
+      {"sound", 0, [](PackageBuilder&) {}},
+      {"damaged entry", 3, [](PackageBuilder& b) { b.Entries[150].Data = std::string(900, 'x'); }},
+      {"unsafe name", 3, [](PackageBuilder& b) { b.Entries[200].Name = "C:\\..\\escape.txt"; }},
+      {"existing file", 1, [&](PackageBuilder&) { Write(dest / "d3" / "f170.txt", "mine"); }},
+  };
+  for (const auto& c : cases) {
+    PackageBuilder builder = entries();
+    c.change(builder);
+    builder.WriteTo(root_.Path() / "many.exe");
+    std::map<std::string, std::string> oneThread;
+    std::string oneThreadLog;
+    for (const char* threads : {"1", "4", "8"}) {
+      fs::remove_all(dest);
+      if (std::string(c.what) == "existing file") c.change(builder);
+      EXPECT_EQ(Extract(root_.Path() / "many.exe", dest, std::string(" --threads ") + threads),
+                c.exitCode)
+          << c.what << " " << threads << ReadContents(Log());
+      if (std::string(threads) == "1") {
+        oneThread = Files(dest);
+        oneThreadLog = ReadContents(Log());
+        continue;
+      }
+      EXPECT_EQ(ReadContents(Log()), oneThreadLog) << c.what << " " << threads;
+      EXPECT_TRUE(Files(dest) == oneThread) << c.what << " " << threads;
+    }
+    if (c.exitCode == 0) {
+      EXPECT_EQ(oneThread.size(), builder.Entries.size());
+      EXPECT_EQ(oneThread["d2/f100.txt"], builder.Entries[100].Contents);
+    } else {
+      // The run stopped in the middle: neither nothing nor everything stands.
+      EXPECT_GT(oneThread.size(), 100u) << c.what;
+      EXPECT_LT(oneThread.size(), 250u) << c.what;
+    }
   }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -56,9 +57,17 @@ class ExtractRunTest : public testing::TestWithParam<EngineMode>, public Extract
     options.UseTempFiles = GetParam().UseTempFiles;
     return options;
   }
-  ExtractionResult RunEngine(const PackageBuilder& builder, const fs::path& dest = {}) {
-    return Extract(builder, observer_, Options(), dest);
+  // The mode's workers, or nullptr; small budgets, so that Submit waits now and then.
+  TOrderedJobs* Workers() {
+    if (GetParam().Workers > 0 && !workers_) {
+      workers_ = std::make_unique<TOrderedJobs>(GetParam().Workers, 1 << 20, 8);
+    }
+    return workers_.get();
   }
+  ExtractionResult RunEngine(const PackageBuilder& builder, const fs::path& dest = {}) {
+    return Extract(builder, observer_, Options(), dest, Workers());
+  }
+  std::unique_ptr<TOrderedJobs> workers_;
   RecordingObserver observer_;
 };
 
@@ -200,7 +209,7 @@ TEST_P(ExtractRunTest, ExistingFilesAreKeptUnlessOverwriting) {
   ExtractionOptions keep = Options();
   keep.Overwrite = false;
   try {
-    Extract(builder, observer_, keep);
+    Extract(builder, observer_, keep, {}, Workers());
     ADD_FAILURE() << "overwrote an existing file";
   } catch (const EExtractionError& e) {
     EXPECT_EQ(e.Fault(), ExtractionFault::AlreadyExists);

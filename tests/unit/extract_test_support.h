@@ -13,7 +13,9 @@
 #include <system_error>
 #include <vector>
 
+#include "crypto/aes.h"
 #include "extract/extraction.h"
+#include "extract/parallel_extraction.h"
 #include "os/file.h"
 #include "streams/stream.h"
 #include "tests/support/package_builder.h"
@@ -142,14 +144,20 @@ class ExtractionFixture {
   fs::path PackagePath() const { return root_.Path() / "package.exe"; }
   std::vector<std::string> TempLeftovers() const { return TreeOf(root_.Path() / "tmp"); }
 
+  // With workers, through ExtractAllWithWorkers (streamed).
   ExtractionResult Extract(const PackageBuilder& builder, ExtractionObserver& observer,
-                           const ExtractionOptions& options = {}, const fs::path& dest = {}) {
+                           const ExtractionOptions& options = {}, const fs::path& dest = {},
+                           TOrderedJobs* workers = nullptr) {
     PackageLayout layout;
     builder.WriteTo(PackagePath(), &layout);
     TFileStream package(ProgramPathOf(PackagePath()), os::AccessRead | os::ShareDenyNone);
     const auto noticeTail = static_cast<std::int32_t>(layout.FileSize - layout.BodySizeAt - 24);
-    return ExtractAll(package, noticeTail, builder.Password,
-                      ProgramPathOf(dest.empty() ? Dest() : dest), observer, options);
+    const std::string to = ProgramPathOf(dest.empty() ? Dest() : dest);
+    if (workers != nullptr) {
+      return ExtractAllWithWorkers(package, noticeTail, MakeAesKey(builder.Password), to,
+                                   observer, options, *workers);
+    }
+    return ExtractAll(package, noticeTail, builder.Password, to, observer, options);
   }
 
  private:
@@ -157,12 +165,16 @@ class ExtractionFixture {
   ScopedTempFolder temp_;
 };
 
-// The two ways the engine writes an entry, for parameterised tests.
+// The ways the engine writes an entry, for parameterised tests: streamed with workers must
+// leave what streamed alone leaves.
 struct EngineMode {
   const char* Name;
   bool UseTempFiles;
+  int Workers;  // threads writing small entries; 0: none
 };
-inline const EngineMode kEngineModes[] = {{"TempFiles", true}, {"Streamed", false}};
+inline const EngineMode kEngineModes[] = {
+    {"TempFiles", true, 0}, {"Streamed", false, 0}, {"StreamedWithWorkers", false, 4}};
+inline void PrintTo(const EngineMode& mode, std::ostream* out) { *out << mode.Name; }
 inline std::string ModeName(const testing::TestParamInfo<EngineMode>& info) {
   return info.param.Name;
 }

@@ -15,9 +15,11 @@ const std::vector<TCommand>& Commands() {
        ListCommand},
       {"test", "[--password-file F] FILE", "decrypt and inflate every entry, writing nothing",
        TestCommand},
-      {"extract", "[--password-file F] FILE -o DIR [--overwrite] [--no-space-check]",
+      {"extract",
+       "[--password-file F] FILE -o DIR [--overwrite] [--no-space-check] [--threads N]",
        "write every entry under DIR (existing files are kept unless --overwrite; the stated\n"
-       "      sizes must fit in DIR's free space unless --no-space-check)",
+       "      sizes must fit in DIR's free space unless --no-space-check; small entries are\n"
+       "      written by N threads, 4 by default)",
        ExtractCommand},
       {"verify", "FILE [--ca CA.pem]",
        "check the file's Authenticode signature, and with --ca the signer's chain",

@@ -2,9 +2,11 @@
 // from the package without temporary files, with the program's refusal of unsafe names.
 #include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "extract/extraction.h"
+#include "extract/parallel_extraction.h"
 #include "os/download_mark.h"
 #include "os/system.h"
 #include "package/body.h"
@@ -19,12 +21,23 @@ namespace sdf::tools {
 
 namespace {
 
+// Small entries are written by this many threads; past four the disk, not the processor,
+// sets the pace.
+int DefaultThreads() {
+  return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+}
+
 struct TExtractArgs {
   std::string File;
   std::string Dest;
   bool Overwrite = false;
   bool SpaceCheck = true;
+  int Threads = DefaultThreads();
 };
+
+// Stored bytes and files the workers may hold at once: memory stays flat.
+constexpr std::int64_t kWorkerBytes = 32 * 1024 * 1024;
+constexpr int kWorkerFiles = 64;
 
 // The shared parser leaves FILE and the rest in order; options may stand anywhere.
 TExtractArgs ParseExtractArgs(const TCommandArgs& args) {
@@ -40,6 +53,15 @@ TExtractArgs ParseExtractArgs(const TCommandArgs& args) {
       parsed.Overwrite = true;
     } else if (word == "--no-space-check") {
       parsed.SpaceCheck = false;
+    } else if (word == "--threads") {
+      if (i + 1 >= words.size()) throw ECommandError(ExitUsage, word + " needs a number");
+      const std::string& count = words[++i];
+      const bool digits = !count.empty() && count.size() <= 3 &&
+                          count.find_first_not_of("0123456789") == std::string::npos;
+      parsed.Threads = digits ? std::stoi(count) : 0;
+      if (parsed.Threads < 1 || parsed.Threads > 64) {
+        throw ECommandError(ExitUsage, "--threads takes 1 to 64, not " + count);
+      }
     } else if (word.size() > 1 && word[0] == '-') {
       throw ECommandError(ExitUsage, "unknown option " + word);
     } else if (parsed.File.empty()) {
@@ -98,7 +120,13 @@ int ExtractCommand(const TCommandArgs& args, std::ostream& out) {
   options.Overwrite = parsed.Overwrite;
   options.DownloadMark = DownloadMarkOf(parsed.File);
   try {
-    ExtractAll(*package.Stream, package.Trailer->NoticeTail(), key, dest, progress, options);
+    if (parsed.Threads > 1) {
+      TOrderedJobs workers(parsed.Threads, kWorkerBytes, kWorkerFiles);
+      ExtractAllWithWorkers(*package.Stream, package.Trailer->NoticeTail(), key, dest, progress,
+                            options, workers);
+    } else {
+      ExtractAll(*package.Stream, package.Trailer->NoticeTail(), key, dest, progress, options);
+    }
   } catch (const EExtractionError& e) {
     progress.Abandon();
     std::string message = os::Utf8FromWindows1252(e.what());

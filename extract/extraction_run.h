@@ -1,0 +1,221 @@
+// Private to the engine: one extraction run. The run on one thread is this class; the run
+// with workers (parallel_extraction.cpp) takes small entries over through the two hooks.
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "crypto/aes.h"
+#include "crypto/decrypt.h"
+#include "extract/entry_copy.h"
+#include "extract/extraction.h"
+#include "extract/paths.h"
+#include "extract/temp_file.h"
+#include "os/system.h"
+#include "package/body.h"
+#include "package/error.h"
+#include "package/package_end.h"
+
+namespace sdf {
+
+inline std::int32_t BodySizePosition(TStream& package, std::int32_t noticeTail) {
+  const std::int32_t size = PackageEnd(package);
+  const std::int64_t position = static_cast<std::int64_t>(size) - noticeTail - 24;
+  if (size < 0 || position < 0 || position > std::numeric_limits<std::int32_t>::max()) {
+    throw EPackageError("body size field out of range");
+  }
+  return static_cast<std::int32_t>(position);
+}
+
+inline std::string WithBackslash(std::string folder) {
+  if (folder.empty() || folder.back() != '\\') folder += '\\';
+  return folder;
+}
+
+class TExtractionRun {
+ public:
+  TExtractionRun(TStream& package, std::int32_t noticeTail, const AesKey256& key,
+                 const std::string& dest, ExtractionObserver& observer,
+                 const ExtractionOptions& options)
+      : package_(package),
+        body_(package, BodySizePosition(package, noticeTail)),
+        key_(key),
+        dest_(WithBackslash(dest)),
+        observer_(observer),
+        options_(options),
+        decryptProgress_([this](std::int32_t done) {
+          observer_.DecryptProgress(done, progressTotal_);
+        }) {}
+
+  virtual ~TExtractionRun() = default;
+  TExtractionRun(const TExtractionRun&) = delete;
+  TExtractionRun& operator=(const TExtractionRun&) = delete;
+
+  ExtractionResult Walk() {
+    try {
+      WalkEntries();
+      ReportHandedOver(true);
+    } catch (...) {
+      // An entry handed over before the failing one comes first, and so does its failure.
+      ReportHandedOver(true);
+      throw;
+    }
+    result_.ExtractedDir = dest_;
+    return result_;
+  }
+
+ protected:
+  // An entry just read, the package standing at its contents: true when the hook took it
+  // over (it is then reported through ReportHandedOver). The run on one thread takes none.
+  virtual bool HandOver(const TBodyEntry& entry) {
+    (void)entry;
+    return false;
+  }
+  // Reports the entries handed over that are done, oldest first; with wait, all of them.
+  virtual void ReportHandedOver(bool wait) { (void)wait; }
+
+ private:
+  void WalkEntries() {
+    for (std::int32_t i = 0; i < body_.EntryCount(); ++i) {
+      ReportHandedOver(false);
+      if (observer_.CancelRequested()) {
+        result_.Cancelled = true;
+        break;
+      }
+      TBodyEntry entry;
+      body_.NextEntry(entry);
+      if (HandOver(entry)) continue;
+      ReportHandedOver(true);
+      done_ += entry.Header.StoredSize;
+      const std::string name = DecryptName(entry);
+      observer_.EntryNamed(NamePart(name));
+      if (!IsSafeStoredName(name)) {
+        throw EExtractionError(ExtractionFault::UnsafeName, "unsafe stored name: " + name);
+      }
+      if (options_.UseTempFiles) {
+        ExtractThroughTempFiles(entry.Header, name);
+      } else {
+        ExtractStreamed(entry.Header, name);
+      }
+    }
+  }
+
+  std::string DecryptName(const TBodyEntry& entry) {
+    names_.Empty();
+    const auto length = static_cast<std::int32_t>(entry.NameBlock.size());
+    if (names_.WriteBlock(entry.NameBlock.data(), length) != length) throw std::bad_alloc();
+    names_.SetPosition(0);
+    std::string name;
+    DecryptToString(names_, key_, name, progressTotal_, decryptProgress_);
+    const auto zero = name.find('\0');
+    if (zero != std::string::npos) name.resize(zero);
+    return name;
+  }
+
+  // The program's way: stored bytes to "raw", decrypted to "dec", then out (inflated if packed).
+  void ExtractThroughTempFiles(const SdfEntryHeader& header, const std::string& name) {
+    const bool hasContents = header.StoredSize != 0;
+    TTempFile raw("raw");
+    if (hasContents) {
+      CopyExactly(package_, raw.Stream(), header.StoredSize);
+      raw.Stream().SetPosition(0);
+    }
+    TTempFile dec("dec");
+    if (hasContents) {
+      // The sizes were checked and the raw copy is complete, so only the temporary files
+      // themselves can make this fail.
+      if (!DecryptFileStream(raw.Stream(), dec.Stream(), key_, progressTotal_, decryptProgress_)) {
+        throw EExtractionError(ExtractionFault::ShortWrite, "cannot decrypt into a temporary file");
+      }
+      ReportOverall();
+      done_ += header.StoredSize;
+      raw.Close();
+    }
+    const std::string outPath = BuildOutputPath(dest_, name);
+    auto out = CreateOutput(outPath);
+    if (hasContents) WriteDecryptedContents(dec.Stream(), header, *out, observer_);
+    dec.Close();
+    Finish(header, outPath, std::move(out));
+  }
+
+  // Package -> decryption -> inflation -> out in one pass; the same bytes, no temporary files.
+  void ExtractStreamed(const SdfEntryHeader& header, const std::string& name) {
+    const std::string outPath = BuildOutputPath(dest_, name);
+    auto out = CreateOutput(outPath);
+    if (header.StoredSize != 0) {
+      const bool packed = IsPacked(header);
+      progressTotal_ = header.StoredSize;
+      observer_.DecryptProgress(0, header.StoredSize);
+      if (packed) observer_.DecompressProgress(0);
+      const auto progress = [&](std::int32_t stored, std::int32_t written) {
+        observer_.DecryptProgress(stored, header.StoredSize);
+        if (packed) {
+          observer_.DecompressProgress(
+              static_cast<int>(static_cast<std::int64_t>(written) * 100 / header.UnpackedSize));
+        }
+      };
+      try {
+        DecodeEntryContents(package_, header, key_, *out, progress);
+      } catch (const EPackageWriteError&) {
+        throw EExtractionError(ExtractionFault::ShortWrite, "cannot write the whole file");
+      }
+      observer_.DecryptProgress(header.StoredSize, header.StoredSize);
+    }
+    ReportOverall();
+    done_ += header.StoredSize;
+    Finish(header, outPath, std::move(out));
+  }
+
+ protected:
+  std::unique_ptr<TFileStream> CreateOutput(const std::string& outPath) {
+    if (!options_.Overwrite && os::FileExists(outPath)) {
+      throw EExtractionError(ExtractionFault::AlreadyExists, "file exists: " + outPath);
+    }
+    auto out = std::make_unique<TFileStream>(outPath, os::ModeCreate);
+    if (!out->IsOpen()) {
+      throw EExtractionError(ExtractionFault::CannotCreate, "cannot create " + outPath);
+    }
+    return out;
+  }
+
+  void Finish(const SdfEntryHeader& header, const std::string& outPath,
+              std::unique_ptr<TFileStream> out) {
+    if (os::TextEqualsIgnoreCase(NamePart(outPath), "12MSGevt.txt")) result_.MessageFile = outPath;
+    if (header.RunAfterExtract != 0) result_.RunFile = outPath;
+    ReportOverall();
+    out.reset();
+    MarkAsDownloaded(outPath);
+    observer_.EntryWritten(outPath);
+  }
+
+  // Once the file is complete and closed: each file that stands is marked, and nothing else.
+  void MarkAsDownloaded(const std::string& outPath) {
+    if (options_.DownloadMark.empty()) return;
+    os::DownloadMarks& marks = options_.Marks ? *options_.Marks : os::SystemDownloadMarks();
+    marks.Write(outPath, options_.DownloadMark);
+  }
+
+  // Every stored byte counts twice, once decrypted and once written; BodySize also holds the
+  // headers and names, so a run ends a little short of 100.
+  void ReportOverall() {
+    const double percent = static_cast<double>(done_) / (2.0 * body_.BodySize()) * 100.0;
+    observer_.OverallProgress(static_cast<int>(percent));
+  }
+
+  TStream& package_;
+  TBodyReader body_;
+  const AesKey256 key_;
+  const std::string dest_;
+  ExtractionObserver& observer_;
+  const ExtractionOptions options_;
+  TMemoryStream names_;  // one name block at a time
+  std::int32_t progressTotal_ = 0;
+  const AesProgressProc decryptProgress_;
+  std::int64_t done_ = 0;
+  ExtractionResult result_;
+};
+
+}  // namespace sdf
