@@ -41,10 +41,15 @@ void WriteDecryptedContents(TStream& plain, const SdfEntryHeader& header, TStrea
     return;
   }
   InflateProgress progress{&observer, header.UnpackedSize};
-  TDecompressionStream inflater(plain);
+  TLimitedStream zlibData(plain, header.PackedSize);
+  TDecompressionStream inflater(zlibData);
   inflater.ProgressEvent = {&OnInflateProgress, &progress};
   inflater.SetPosition(0);
   CopyExactly(inflater, out, header.UnpackedSize);
+  if (!inflater.EndsHere()) {
+    throw EExtractionError(ExtractionFault::Damaged,
+                           "compressed contents do not end at their stated size");
+  }
 }
 
 }  // namespace sdf

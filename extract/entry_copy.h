@@ -16,6 +16,8 @@ void CopyExactly(TStream& source, TStream& out, std::int32_t count);
 
 // The entry's file from its decrypted contents (plain, at its start): UnpackedSize bytes,
 // inflated when the entry is packed, with DecompressProgress once per fetched input chunk.
+// Inflation reads at most PackedSize bytes and must end, its checksum good, right after
+// UnpackedSize bytes (Damaged otherwise).
 void WriteDecryptedContents(TStream& plain, const SdfEntryHeader& header, TStream& out,
                             ExtractionObserver& observer);
 

@@ -29,28 +29,6 @@ const char* CheckEntrySizes(const SdfEntryHeader& h) {
   return nullptr;
 }
 
-// At most limit bytes of a source, so that inflation never reads into the fill bytes.
-class TLimitedStream : public TStream {
- public:
-  TLimitedStream(TStream& source, std::int32_t limit) : source_(source), left_(limit) {}
-  std::int32_t ReadData(void* buffer, std::int32_t count) override {
-    const std::int32_t got = source_.ReadData(buffer, std::min(count, left_));
-    left_ -= got;
-    position_ += got;
-    return got;
-  }
-  std::int32_t WriteData(const void*, std::int32_t) override { return 0; }
-  std::int32_t SeekTo(std::int32_t offset, std::uint16_t origin) override {
-    const bool stays = (origin == 0 && offset == position_) || (origin == 1 && offset == 0);
-    return stays ? position_ : -1;
-  }
-
- private:
-  TStream& source_;
-  std::int32_t left_;
-  std::int32_t position_ = 0;
-};
-
 // Moves up to count bytes from source to out; the number moved.
 std::int32_t Pump(TStream& source, std::int32_t count, TStream& out,
                   TCbcDecryptionStream& cipher, const EntryProgressProc& progress) {
@@ -148,6 +126,9 @@ void DecodeEntryContents(TStream& package, const SdfEntryHeader& header, const A
       TLimitedStream zlibData(cipher, header.PackedSize);
       TDecompressionStream inflater(zlibData);
       written = Pump(inflater, header.UnpackedSize, out, cipher, progress);
+      if (written == header.UnpackedSize && !inflater.EndsHere()) {
+        throw EPackageError("compressed contents do not end at their stated size");
+      }
     } else {
       written = Pump(cipher, header.UnpackedSize, out, cipher, progress);
     }

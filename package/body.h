@@ -61,8 +61,10 @@ using EntryProgressProc = std::function<void(std::int32_t storedDone, std::int32
 
 // Streams one entry's contents from package (at its contents) into out: AES-256-CBC with a zero
 // IV on the fly, then inflation when the entry is packed, writing exactly UnpackedSize bytes.
-// Raises EPackageError when the sizes are impossible, the zlib data is damaged or fewer than
-// UnpackedSize bytes come out; EPackageWriteError when out takes fewer bytes than given.
+// Inflation reads no more than PackedSize bytes and must reach the end of the zlib stream, its
+// checksum good, exactly after UnpackedSize bytes. Raises EPackageError when the sizes are
+// impossible, the zlib data is damaged, fewer than UnpackedSize bytes come out or the stream
+// does not end there; EPackageWriteError when out takes fewer bytes than given.
 void DecodeEntryContents(TStream& package, const SdfEntryHeader& header, const AesKey256& key,
                          TStream& out, const EntryProgressProc& progress = {});
 

@@ -21,6 +21,28 @@ void ReadExactly(TStream& stream, std::int64_t position, void* buffer, std::int3
   }
 }
 
+// Inflates up to unpacked bytes of the zlib data in source, into keep when given (growing with
+// what really comes out, never beyond unpacked) or through a scratch area. False when the
+// stream does not end, checksum good, right after them. Damage raises EDecompressionError.
+bool InflateBlock(TStream& source, std::int32_t unpacked, std::string* keep) {
+  TDecompressionStream inflater(source);
+  inflater.SetPosition(0);
+  std::string scratch;
+  std::string& out = keep != nullptr ? *keep : scratch;
+  std::int32_t left = unpacked;
+  while (left > 0) {
+    const std::int32_t chunk = std::min<std::int32_t>(left, TStream::CopyChunk);
+    const std::size_t at = keep != nullptr ? out.size() : 0;
+    out.resize(at + static_cast<std::size_t>(chunk));
+    const std::int32_t got = inflater.ReadData(&out[at], chunk);
+    out.resize(at + static_cast<std::size_t>(got));
+    if (got <= 0) break;
+    left -= got;
+  }
+  // A stream that ends early has passed its checksum: the shorter block is what was packed.
+  return left > 0 || inflater.EndsHere();
+}
+
 std::string CutAtZero(std::string text) {
   const auto zero = text.find('\0');
   if (zero != std::string::npos) text.resize(zero);
@@ -60,7 +82,7 @@ bool TTrailerReader::ReadDesign(SdfDesign& design) {
 }
 
 std::string TTrailerReader::ReadBlock(std::int32_t headerTail, std::int32_t& tail,
-                                      TTrailerBlock& block, bool inflate) {
+                                      TTrailerBlock& block, BlockRead read) {
   const std::int64_t n = FileSize();
   std::uint8_t bytes[SdfEntryHeaderSize];
   ReadExactly(package_, n - headerTail, bytes, SdfEntryHeaderSize, "trailer block header out of range");
@@ -80,7 +102,7 @@ std::string TTrailerReader::ReadBlock(std::int32_t headerTail, std::int32_t& tai
     block.State = BlockState::TooLarge;
     return {};
   }
-  if (!inflate) {
+  if (read == BlockRead::Locate) {
     block.State = BlockState::Located;
     return {};
   }
@@ -92,38 +114,30 @@ std::string TTrailerReader::ReadBlock(std::int32_t headerTail, std::int32_t& tai
     throw EPackageError("trailer block truncated");
   }
   source.SetPosition(0);
-  TDecompressionStream inflater(source);
-  inflater.SetPosition(0);
-
-  // Grows with what really comes out, never beyond UnpackedSize.
-  std::string inflated;
-  std::int32_t left = header.UnpackedSize;
-  while (left > 0) {
-    const std::int32_t chunk = std::min<std::int32_t>(left, TStream::CopyChunk);
-    const std::size_t at = inflated.size();
-    inflated.resize(at + static_cast<std::size_t>(chunk));
-    const std::int32_t got = inflater.ReadData(&inflated[at], chunk);
-    inflated.resize(at + static_cast<std::size_t>(got));
-    if (got <= 0) break;
-    left -= got;
+  try {
+    std::string inflated;
+    if (InflateBlock(source, header.UnpackedSize, read == BlockRead::Keep ? &inflated : nullptr)) {
+      return inflated;
+    }
+  } catch (const EDecompressionError&) {
   }
-  return inflated;
+  block.State = BlockState::Damaged;
+  return {};
 }
 
-std::string TTrailerReader::ReadPicture() {
-  return ReadBlock(4 + SdfDesignSize + SdfEntryHeaderSize, pictureTail_, picture_, true);
+std::string TTrailerReader::ReadPicture() { return PictureStep(BlockRead::Keep); }
+std::string TTrailerReader::ReadRichText() { return RichTextStep(BlockRead::Keep); }
+void TTrailerReader::LocatePicture() { PictureStep(BlockRead::Locate); }
+void TTrailerReader::LocateRichText() { RichTextStep(BlockRead::Locate); }
+void TTrailerReader::CheckPicture() { PictureStep(BlockRead::Check); }
+void TTrailerReader::CheckRichText() { RichTextStep(BlockRead::Check); }
+
+std::string TTrailerReader::PictureStep(BlockRead read) {
+  return ReadBlock(4 + SdfDesignSize + SdfEntryHeaderSize, pictureTail_, picture_, read);
 }
 
-std::string TTrailerReader::ReadRichText() {
-  return ReadBlock(pictureTail_ + SdfEntryHeaderSize, richTextTail_, richText_, true);
-}
-
-void TTrailerReader::LocatePicture() {
-  ReadBlock(4 + SdfDesignSize + SdfEntryHeaderSize, pictureTail_, picture_, false);
-}
-
-void TTrailerReader::LocateRichText() {
-  ReadBlock(pictureTail_ + SdfEntryHeaderSize, richTextTail_, richText_, false);
+std::string TTrailerReader::RichTextStep(BlockRead read) {
+  return ReadBlock(pictureTail_ + SdfEntryHeaderSize, richTextTail_, richText_, read);
 }
 
 std::optional<std::string> TTrailerReader::ReadText(std::int32_t previousTail,

@@ -9,9 +9,11 @@
 // the start of a signed file's certificate table. Every length is checked against the file
 // before it is used: a negative length, or one that
 // points before the start of the file, raises EPackageError (the file is not a package).
-// Damaged compressed data raises EDecompressionError. A picture or rich text that would inflate
-// beyond MaxBlockInflated is left out unread, so a small package cannot claim gigabytes of
-// memory. The stream stays the caller's and is left wherever the last read put it.
+// A picture or rich text whose compressed data is damaged (a bad checksum, a stream that does
+// not end right after UnpackedSize bytes) is left out, like a picture that is no bitmap: the
+// window starts without it. One that would inflate beyond MaxBlockInflated is left out unread,
+// so a small package cannot claim gigabytes of memory. The stream stays the caller's and is
+// left wherever the last read put it.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +35,7 @@ enum class BlockState {
   Inflated,  // its bytes were read
   Located,   // only its header was read (LocatePicture, LocateRichText)
   TooLarge,  // UnpackedSize is above MaxBlockInflated: left out, never inflated
+  Damaged,   // its zlib data is damaged or fails its checksum: left out
 };
 
 struct TTrailerBlock {
@@ -57,13 +60,16 @@ class TTrailerReader {
   bool ReadDesign(SdfDesign& design);
 
   // The inflated block, at most UnpackedSize bytes (fewer when the zlib stream ends early);
-  // empty when StoredSize or UnpackedSize is 0 or the block is too large. Set PictureTail /
-  // RichTextTail and the block's description.
+  // empty when StoredSize or UnpackedSize is 0, the block is too large or damaged. Set
+  // PictureTail / RichTextTail and the block's description.
   std::string ReadPicture();
   std::string ReadRichText();
   // The same steps without inflating: the header read, the tail set, the data untouched.
   void LocatePicture();
   void LocateRichText();
+  // The same steps inflating without keeping the bytes: the state tells Damaged from Inflated.
+  void CheckPicture();
+  void CheckRichText();
   const TTrailerBlock& PictureBlock() const { return picture_; }
   const TTrailerBlock& RichTextBlock() const { return richText_; }
 
@@ -90,9 +96,12 @@ class TTrailerReader {
 
  private:
   std::int64_t FileSize();
-  // Reads the block's header, sets tail and block; inflates the data when inflate is set.
+  enum class BlockRead { Locate, Check, Keep };
+  // Reads the block's header, sets tail and block; inflates the data unless only locating.
   std::string ReadBlock(std::int32_t headerTail, std::int32_t& tail, TTrailerBlock& block,
-                        bool inflate);
+                        BlockRead read);
+  std::string PictureStep(BlockRead read);
+  std::string RichTextStep(BlockRead read);
   std::optional<std::string> ReadText(std::int32_t previousTail, std::int32_t& tail);
 
   TStream& package_;

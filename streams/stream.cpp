@@ -48,4 +48,18 @@ std::int32_t TStream::CopyBytesFrom(TStream& source, std::int32_t count) {
   return copied;
 }
 
+std::int32_t TLimitedStream::ReadData(void* buffer, std::int32_t count) {
+  const std::int32_t got = source_.ReadData(buffer, std::min(count, left_));
+  if (got <= 0) return 0;
+  left_ -= got;
+  position_ += got;
+  return got;
+}
+
+std::int32_t TLimitedStream::SeekTo(std::int32_t offset, std::uint16_t origin) {
+  const bool stays = (origin == os::SeekBegin && offset == position_) ||
+                     (origin == os::SeekCurrent && offset == 0);
+  return stays ? position_ : -1;
+}
+
 }  // namespace sdf

@@ -66,6 +66,23 @@ class TFileStream : public THandleStream {
   ~TFileStream() override;
 };
 
+// At most limit bytes of a source, read forward from its position: a zlib stream inside a
+// longer block (the fill bytes behind an entry's data are not its own). Seeking may only
+// name the current position (so a decompression stream may rewind a fresh one); writing
+// gives 0. The source stays the caller's.
+class TLimitedStream : public TStream {
+ public:
+  TLimitedStream(TStream& source, std::int32_t limit) : source_(source), left_(limit) {}
+  std::int32_t ReadData(void* buffer, std::int32_t count) override;
+  std::int32_t WriteData(const void*, std::int32_t) override { return 0; }
+  std::int32_t SeekTo(std::int32_t offset, std::uint16_t origin) override;
+
+ private:
+  TStream& source_;
+  std::int32_t left_;
+  std::int32_t position_ = 0;
+};
+
 // Reads and seeks over a block of memory it does not own. The position may lie beyond the size.
 class TCustomMemoryStream : public TStream {
  public:

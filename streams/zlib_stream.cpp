@@ -72,6 +72,11 @@ std::int32_t TDecompressionStream::ReadData(void* buffer, std::int32_t count) {
   return count - static_cast<std::int32_t>(outLeft);
 }
 
+bool TDecompressionStream::EndsHere() {
+  unsigned char extra;
+  return ReadData(&extra, 1) == 0 && ended_;
+}
+
 std::int32_t TDecompressionStream::WriteData(const void*, std::int32_t) { Refuse(); }
 
 std::int32_t TDecompressionStream::SeekTo(std::int32_t offset, std::uint16_t origin) {

@@ -10,6 +10,9 @@
 // stays failed: every later read raises again, until Position = 0 restarts it.
 //
 // The inflation itself is the build's first engine (inflater.h) unless one is given.
+//
+// Reading a stated number of bytes proves nothing by itself: the Adler-32 value is checked
+// only at the end of its stream. A reader that took what it expected calls EndsHere.
 #pragma once
 
 #include <cstdint>
@@ -67,6 +70,11 @@ class TDecompressionStream : public TCustomZlibStream {
   std::int32_t ReadData(void* buffer, std::int32_t count) override;
   std::int32_t WriteData(const void* buffer, std::int32_t count) override;  // always raises
   std::int32_t SeekTo(std::int32_t offset, std::uint16_t origin) override;
+
+  // True when the compressed data ends at the current position: zlib reached its stream end
+  // with a good checksum and has no byte more to give. False when more bytes would come out,
+  // or when the source runs dry before the end. Damage on the way raises as ReadData does.
+  bool EndsHere();
 
   // Bytes inflated so far; the same as Position, without the call.
   std::int64_t TotalOut() const { return static_cast<std::int64_t>(engine_->TotalOut()); }

@@ -72,6 +72,12 @@ class SdfxExtractTest : public testing::Test {
                Log());
   }
 
+  int Test(const fs::path& package) {
+    return RunShell(kSdfx + " test --password-file " + Quoted(root_.Path() / "password") + " " +
+                        Quoted(package),
+                    Log());
+  }
+
   fs::path Pack() {
     const fs::path package = root_.Path() / "package.exe";
     const int code = RunShell("cd " + Quoted(Src()) + " && " + kSdfpack +
@@ -194,6 +200,56 @@ TEST_F(SdfxExtractTest, ThreadsChangeNothingButTheSpeed) {
       EXPECT_LT(oneThread.size(), 250u) << c.what;
     }
   }
+}
+
+// The experiment that found the fault: four zero bytes at 40 places of a packed entry's
+// encrypted contents, one copy each. No copy may pass as sound with other bytes.
+TEST_F(SdfxExtractTest, NoDamagedCopyIsTestedSoundOrExtractedWithOtherBytes) {
+  const std::string text = ReadContents(Src() / "docs" / "notes.txt");
+  PackageBuilder builder;
+  builder.Password = "secret";
+  builder.Add({"C:\\notes.txt", text, true, false, {}});
+  PackageLayout at;
+  const std::string good = builder.Build(&at);
+  const std::int64_t start = at.Entries[0].ContentsAt;
+  const std::int64_t stored = at.Entries[0].Header.StoredSize;
+  const fs::path copy = root_.Path() / "copy.exe";
+  for (int place = 0; place < 40; ++place) {
+    std::string file = good;
+    file.replace(static_cast<std::size_t>(start + (stored - 4) * place / 39), 4, 4, '\0');
+    WriteContents(copy, file);
+    const fs::path dest = root_.Path() / ("out" + std::to_string(place));
+    const int tested = Test(copy);
+    const int extracted = Extract(copy, dest);
+    const bool exact = fs::exists(dest / "notes.txt") && ReadContents(dest / "notes.txt") == text;
+    EXPECT_TRUE(extracted == 3 || (extracted == 0 && exact)) << "place " << place;
+    EXPECT_EQ(tested, extracted) << "place " << place;
+  }
+}
+
+// Stored contents carry no checksum: damage there decrypts to other bytes without a sign.
+// sdfx test says that it could not check them instead of calling them sound.
+TEST_F(SdfxExtractTest, TestReportsStoredEntriesAsUnchecked) {
+  PackageBuilder builder;
+  builder.Add({"C:\\packed.txt", std::string(3000, 'p'), true, false, {}})
+      .Add({"C:\\stored.bin", std::string(3000, 's'), false, false, {}})
+      .Add({"C:\\empty.txt", "", false, false, {}});
+  PackageLayout at;
+  std::string file = builder.Build(&at);
+  file.replace(static_cast<std::size_t>(at.Entries[1].ContentsAt + 100), 4, 4, '\0');
+  const fs::path package = root_.Path() / "stored.exe";
+  WriteContents(package, file);
+
+  EXPECT_EQ(Test(package), 0);
+  const std::string report = ReadContents(Log());
+  EXPECT_NE(report.find("ok C:\\packed.txt"), std::string::npos) << report;
+  EXPECT_NE(report.find("unchecked C:\\stored.bin (stored: no checksum)"), std::string::npos)
+      << report;
+  EXPECT_NE(report.find("3 entries, 6000 bytes: 2 checked and sound, 1 stored entry has no "
+                        "checksum"),
+            std::string::npos)
+      << report;
+  EXPECT_EQ(report.find("all checked"), std::string::npos) << report;
 }
 
 }  // namespace

@@ -34,22 +34,6 @@ std::string Text(std::size_t size) {
   return text;
 }
 
-// How a run ended: "none", "damaged" (the engine's Damaged fault, the package layer's error or
-// the inflation's), or the name of another fault.
-template <typename F>
-std::string FailureOf(F run) {
-  try {
-    run();
-    return "none";
-  } catch (const EExtractionError& e) {
-    return e.Fault() == ExtractionFault::Damaged ? "damaged" : e.what();
-  } catch (const EPackageError&) {
-    return "damaged";
-  } catch (const EDecompressionError&) {
-    return "damaged";
-  }
-}
-
 class ExtractRunTest : public testing::TestWithParam<EngineMode>, public ExtractionFixture {
  protected:
   ExtractionOptions Options() const {

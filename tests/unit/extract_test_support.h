@@ -17,7 +17,9 @@
 #include "extract/extraction.h"
 #include "extract/parallel_extraction.h"
 #include "os/file.h"
+#include "package/error.h"
 #include "streams/stream.h"
+#include "streams/zlib_stream.h"
 #include "tests/support/package_builder.h"
 #include "tests/support/temp_folder.h"
 
@@ -149,21 +151,46 @@ class ExtractionFixture {
                            const ExtractionOptions& options = {}, const fs::path& dest = {},
                            TOrderedJobs* workers = nullptr) {
     PackageLayout layout;
-    builder.WriteTo(PackagePath(), &layout);
+    const std::string file = builder.Build(&layout);
+    return ExtractFile(file, layout, builder.Password, observer, options, dest, workers);
+  }
+
+  // The same for a package's bytes, as they are (a damaged copy of a built one).
+  ExtractionResult ExtractFile(const std::string& file, const PackageLayout& layout,
+                               const std::string& password, ExtractionObserver& observer,
+                               const ExtractionOptions& options = {}, const fs::path& dest = {},
+                               TOrderedJobs* workers = nullptr) {
+    WriteContents(PackagePath(), file);
     TFileStream package(ProgramPathOf(PackagePath()), os::AccessRead | os::ShareDenyNone);
     const auto noticeTail = static_cast<std::int32_t>(layout.FileSize - layout.BodySizeAt - 24);
     const std::string to = ProgramPathOf(dest.empty() ? Dest() : dest);
     if (workers != nullptr) {
-      return ExtractAllWithWorkers(package, noticeTail, MakeAesKey(builder.Password), to,
+      return ExtractAllWithWorkers(package, noticeTail, MakeAesKey(password), to,
                                    observer, options, *workers);
     }
-    return ExtractAll(package, noticeTail, builder.Password, to, observer, options);
+    return ExtractAll(package, noticeTail, password, to, observer, options);
   }
 
  private:
   TempFolder root_;
   ScopedTempFolder temp_;
 };
+
+// How a run ended: "none", "damaged" (the engine's Damaged fault, the package layer's error or
+// the inflation's), or the name of another fault.
+template <typename F>
+std::string FailureOf(F run) {
+  try {
+    run();
+    return "none";
+  } catch (const EExtractionError& e) {
+    return e.Fault() == ExtractionFault::Damaged ? "damaged" : e.what();
+  } catch (const EPackageError&) {
+    return "damaged";
+  } catch (const EDecompressionError&) {
+    return "damaged";
+  }
+}
 
 // The ways the engine writes an entry, for parameterised tests: streamed with workers must
 // leave what streamed alone leaves.

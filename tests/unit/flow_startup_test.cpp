@@ -23,6 +23,7 @@ struct StartUpCase {
   std::function<void(std::string& file, const PackageLayout&)> Damage;
   int NoticeAnswer;  // 0: none scripted
   bool Closes;
+  bool RichTextLeftOut = false;
 };
 
 std::ostream& operator<<(std::ostream& out, const StartUpCase& c) { return out << c.Name; }
@@ -53,7 +54,7 @@ TEST_P(StartUp, ClosesWithoutAMessageOrOpens) {
     EXPECT_EQ(boxes[0].Flags, tk::mb::YesNo | tk::mb::IconQuestion);
   }
   if (!c.Closes) {
-    EXPECT_EQ(Control(W().RichTextView).RichText, Package.RichText);
+    EXPECT_EQ(Control(W().RichTextView).RichText, c.RichTextLeftOut ? "" : Package.RichText);
     EXPECT_EQ(Control(W().RichTextView).Caret, 0);
   }
 }
@@ -74,12 +75,13 @@ const StartUpCase kStartUpCases[] = {
        p.RawRichText = ClaimingBlock(MaxBlockInflated + 1);
      },
      nullptr, 0, false},
+    // Damaged compressed data leaves the block out, like a picture that is no bitmap.
     {"DamagedPicture", nullptr,
      [](std::string& file, const PackageLayout& at) { DamageBlock(file, at.PictureHeaderAt); }, 0,
-     true},
+     false},
     {"DamagedRichText", nullptr,
      [](std::string& file, const PackageLayout& at) { DamageBlock(file, at.RichTextHeaderAt); }, 0,
-     true},
+     false, true},
     {"LinkLengthBeforeTheFile", nullptr,
      [](std::string& file, const PackageLayout& at) {
        PatchLe32(file, at.LinkUrlLengthAt, 0x7FFFFFF0);

@@ -351,15 +351,20 @@ TEST(PackageTrailer, LocatingTheBlocksReadsTheirHeadersOnly) {
   EXPECT_EQ(reader.RichTextBlock().Header.UnpackedSize, static_cast<std::int32_t>(b.RichText.size()));
 }
 
-TEST(PackageTrailer, DamagedCompressedBlockRaisesTheInflationError) {
+TEST(PackageTrailer, DamagedCompressedBlockIsLeftOut) {
   PackageBuilder b;
   b.Picture = std::string(500, 'p');
+  b.RichText = "{\\rtf1 kept}";
   PackageLayout layout;
   std::string file = b.Build(&layout);
-  file[static_cast<std::size_t>(layout.PictureHeaderAt) - 20] ^= 0x55;  // inside the zlib data
-  file[static_cast<std::size_t>(layout.PictureHeaderAt) - 2] ^= 0x55;   // and its check value
+  file[static_cast<std::size_t>(layout.PictureHeaderAt) - 2] ^= 0x55;  // its check value
   auto stream = MemoryStreamOf(file);
-  EXPECT_THROW(ReadUpTo(*stream, Reader::Picture), EDecompressionError);
+  TTrailerReader reader(*stream);
+  ASSERT_TRUE(reader.CheckMagic());
+  EXPECT_EQ(reader.ReadPicture(), "");
+  EXPECT_EQ(reader.PictureBlock().State, BlockState::Damaged);
+  EXPECT_EQ(reader.ReadRichText(), b.RichText);
+  EXPECT_EQ(reader.RichTextBlock().State, BlockState::Inflated);
 
   auto tooShort = MemoryStreamOf(std::string(119, '\0'));
   EXPECT_THROW(ReadUpTo(*tooShort, Reader::Picture), EPackageError);

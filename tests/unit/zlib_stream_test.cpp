@@ -206,6 +206,40 @@ TEST_P(ZlibStreamTest, ReadsAfterTheEndGiveZeroAndLeaveTrailingBytes) {
   EXPECT_EQ(source_.Position(), 65536);
 }
 
+// After the expected bytes, EndsHere tells a stream that ends there, checksum good, from
+// every other: more bytes to come, a stream cut short, a checksum that does not match.
+TEST_P(ZlibStreamTest, EndsHereOnlyAtTheStreamsEndWithAGoodChecksum) {
+  const std::string data = TextBytes(100000);
+  const std::string compressed = Deflate(data);
+  std::string badCheck = compressed;
+  badCheck[badCheck.size() - 1] ^= 0x01;  // the Adler-32 value is the last 4 bytes
+  const struct {
+    const char* what;
+    std::string source;
+    std::int32_t read;
+    const char* ends;  // "yes", "no" or the message raised
+  } cases[] = {
+      {"whole stream", compressed, 100000, "yes"},
+      {"whole stream with bytes behind it", compressed + "trailing", 100000, "yes"},
+      {"fewer bytes read than it holds", compressed, 99999, "no"},
+      {"the checksum cut off", compressed.substr(0, compressed.size() - 2), 100000, "no"},
+      {"a wrong checksum", badCheck, 100000, "error"},
+  };
+  for (const auto& c : cases) {
+    Load(c.source);
+    TDecompressionStream inflater(source_, GetParam());
+    // An engine may meet a wrong checksum while the expected bytes still come out, or only after.
+    std::string ends;
+    try {
+      EXPECT_EQ(Read(inflater, c.read), data.substr(0, c.read)) << c.what;
+      ends = inflater.EndsHere() ? "yes" : "no";
+    } catch (const EDecompressionError& error) {
+      ends = error.what();
+    }
+    EXPECT_EQ(ends, c.ends) << c.what;
+  }
+}
+
 TEST_P(ZlibStreamTest, FetchesFromWhereItStoppedWhenOthersMovedTheSource) {
   const std::string data = RandomBytes(200000, 10);
   Load(Deflate(data));

@@ -56,16 +56,26 @@ int ListCommand(const TCommandArgs& args, std::ostream& out) {
 }
 
 int TestCommand(const TCommandArgs& args, std::ostream& out) {
-  std::int64_t count = 0, bytes = 0;
+  std::int64_t count = 0, bytes = 0, unchecked = 0;
   WalkEntries(args, [&](TPackageFile& package, const TBodyEntry& e, const std::string& name,
                         const AesKey256& key) {
     TNullStream sink;
     DecodeEntryContents(*package.Stream, e.Header, key, sink);
-    out << "ok " << ShownText(name) << "\n";
+    // Stored contents carry no checksum: their bytes decrypt whatever they are.
+    const bool checked = IsPacked(e.Header) || e.Header.StoredSize == 0;
+    out << (checked ? "ok " : "unchecked ") << ShownText(name)
+        << (checked ? "" : " (stored: no checksum)") << "\n";
     ++count;
+    if (!checked) ++unchecked;
     bytes += e.Header.UnpackedSize;
   });
-  out << count << " entries, " << bytes << " bytes: all sound\n";
+  out << count << " entries, " << bytes << " bytes: ";
+  if (unchecked == 0) {
+    out << "all checked and sound\n";
+  } else {
+    out << count - unchecked << " checked and sound, " << unchecked
+        << (unchecked == 1 ? " stored entry has" : " stored entries have") << " no checksum\n";
+  }
   return ExitOk;
 }
 

@@ -29,6 +29,9 @@ void PrintBlock(std::ostream& out, const char* label, const TTrailerBlock& block
       << " bytes inflated";
   if (block.State == BlockState::TooLarge) {
     out << ": too large (over " << MaxBlockInflated << "), left out by the window";
+  } else if (block.State == BlockState::Damaged) {
+    out << ": damaged (its compressed data fails its checksum or does not end at its size),"
+           " left out by the window";
   }
   out << "\n";
 }
@@ -36,7 +39,7 @@ void PrintBlock(std::ostream& out, const char* label, const TTrailerBlock& block
 }  // namespace
 
 int InfoCommand(const TCommandArgs& args, std::ostream& out) {
-  TPackageFile package(args.File);
+  TPackageFile package(args.File, /*checkBlocks=*/true);
   const TTrailerReader& t = *package.Trailer;
   TBodyReader body(*package.Stream, package.BodySizePosition);
 

@@ -5,13 +5,12 @@
 
 #include "crypto/password.h"
 #include "package/error.h"
-#include "streams/zlib_stream.h"
 #include "tools/common/password_input.h"
 #include "tools/sdfx/commands.h"
 
 namespace sdf::tools {
 
-TPackageFile::TPackageFile(const std::string& path) {
+TPackageFile::TPackageFile(const std::string& path, bool checkBlocks) {
   std::error_code error;
   const auto size = std::filesystem::file_size(path, error);
   if (error) throw ECommandError(ExitUsage, "cannot read " + path + ": " + error.message());
@@ -26,15 +25,18 @@ TPackageFile::TPackageFile(const std::string& path) {
     if (!Trailer->CheckMagic() || !Trailer->ReadDesign(Design)) {
       throw ECommandError(ExitDamaged, path + " holds no package");
     }
-    Trailer->LocatePicture();
-    Trailer->LocateRichText();
+    if (checkBlocks) {
+      Trailer->CheckPicture();
+      Trailer->CheckRichText();
+    } else {
+      Trailer->LocatePicture();
+      Trailer->LocateRichText();
+    }
     std::string text;
     if (Trailer->ReadLinkUrl(text)) LinkUrl = text;
     if (Trailer->ReadLinkCaption(text)) LinkCaption = text;
     Notice = Trailer->ReadNotice();
     BodySizePosition = Trailer->BodySizePosition();
-  } catch (const EDecompressionError& e) {
-    throw ECommandError(ExitDamaged, std::string("damaged package: trailer block: ") + e.what());
   } catch (const EPackageError& e) {
     throw ECommandError(ExitDamaged, e.what());
   }
