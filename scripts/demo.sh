@@ -13,7 +13,7 @@ jobs=${SDF_JOBS:-$(nproc 2>/dev/null || echo 4)}
 [ "$jobs" -gt 16 ] && jobs=16
 
 demo=$here/build/demo
-password=Demo-2024
+password=Wald-Fenster-Kompass-42
 case "$(uname -s)" in
   MINGW* | MSYS* | CYGWIN*) on_windows=1 ;;
   *) on_windows=0 ;;

@@ -22,7 +22,7 @@ export LC_ALL=C.UTF-8
 # The main window's caption before a run; its class name during one (the caption is a percent).
 main_caption='Belmorex \xA9'
 main_window=class:SdfWindow
-password=e2e-Passw0rd
+password=e2e-Kiwi-Pylon-4-Marsh
 
 xvfb_pid=
 program_pid=

@@ -18,6 +18,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Strong enough for sdfpack; a test that needs a weak one says --weak-password.
+const char kPassword[] = "pack-Maple-Orbit-27-Spruce";
+
 struct ToolResult {
   int Code = -1;
   std::string Out, Err;
@@ -114,9 +117,9 @@ TEST_F(SdfpackRoundTrip, StoresFilesAndFoldersUnderADriveRoot) {
   Spill(Dir() / "d" / "sub" / "noise.bin", test::RandomBytes(777, 7));
   Spill(Dir() / "abcdefghi.txt", "name of exactly 16 bytes");  // "C:\abcdefghi.txt"
   Spill(Dir() / "Gr\xC3\xBC\xC3\x9F" "e.txt", "umlauts");
-  ASSERT_EQ(Pack("pw", "d abcdefghi.txt Gr\xC3\xBC\xC3\x9F" "e.txt").Code, 0);
+  ASSERT_EQ(Pack(kPassword, "d abcdefghi.txt Gr\xC3\xBC\xC3\x9F" "e.txt").Code, 0);
 
-  const Read r = ReadPackage(Dir() / "out.sdf", "pw");
+  const Read r = ReadPackage(Dir() / "out.sdf", kPassword);
   ASSERT_TRUE(r.Magic);
   EXPECT_EQ(test::ReadContents(Dir() / "out.sdf").compare(0, 23, "MZ not really a program"), 0);
   ASSERT_EQ(r.Entries.size(), 5u);
@@ -133,18 +136,18 @@ TEST_F(SdfpackRoundTrip, StoresFilesAndFoldersUnderADriveRoot) {
   EXPECT_EQ(r.Entries[3].Contents, "name of exactly 16 bytes");
   EXPECT_EQ(r.Entries[4].Name, "C:\\Gr\xFC\xDF" "e.txt");  // Windows-1252 in the package
 
-  const ToolResult list = Sdfx("list", "pw");
+  const ToolResult list = Sdfx("list", kPassword);
   EXPECT_EQ(list.Code, 0) << list.Err;
   EXPECT_NE(list.Out.find("C:\\Gr\xC3\xBC\xC3\x9F" "e.txt"), std::string::npos);  // UTF-8 shown
   EXPECT_NE(list.Out.find("5 entries"), std::string::npos);
-  const ToolResult check = Sdfx("test", "pw");
+  const ToolResult check = Sdfx("test", kPassword);
   EXPECT_EQ(check.Code, 0) << check.Err;
   EXPECT_NE(check.Out.find("5 entries, 5812 bytes"), std::string::npos) << check.Out;
 }
 
 TEST_F(SdfpackRoundTrip, NoEntriesAndAllTextsEmpty) {
-  ASSERT_EQ(Pack("pw", "").Code, 0);
-  const Read r = ReadPackage(Dir() / "out.sdf", "pw");
+  ASSERT_EQ(Pack(kPassword, "").Code, 0);
+  const Read r = ReadPackage(Dir() / "out.sdf", kPassword);
   EXPECT_TRUE(r.Entries.empty());
   EXPECT_FALSE(r.Notice);
   EXPECT_EQ(r.RichTextTail, 136);
@@ -155,7 +158,7 @@ TEST_F(SdfpackRoundTrip, NoEntriesAndAllTextsEmpty) {
   EXPECT_NE(info.Out.find("kind: archive"), std::string::npos);
   EXPECT_NE(info.Out.find("entries: 0"), std::string::npos);
   EXPECT_NE(info.Out.find("body size: 4"), std::string::npos);
-  EXPECT_EQ(Sdfx("test", "pw").Code, 0);
+  EXPECT_EQ(Sdfx("test", kPassword).Code, 0);
 }
 
 TEST_F(SdfpackRoundTrip, PasswordsAreTypedTextDecodedLikeTheWindow) {
@@ -170,7 +173,7 @@ TEST_F(SdfpackRoundTrip, PasswordsAreTypedTextDecodedLikeTheWindow) {
       {"$00zero", std::string("\0zero", 5), "$00zero"},
   };
   for (const Case& c : cases) {
-    ASSERT_EQ(Pack(c.Typed, "f.txt").Code, 0) << c.Typed;
+    ASSERT_EQ(Pack(c.Typed, "--weak-password f.txt").Code, 0) << c.Typed;
     EXPECT_TRUE(ReadPackage(Dir() / "out.sdf", c.Decoded).DigestMatches) << c.Typed;
     EXPECT_EQ(Sdfx("list", c.OtherTyped).Code, 0) << c.Typed;
     EXPECT_EQ(Sdfx("list", std::string(c.Typed) + "x").Code, 2) << c.Typed;
@@ -181,7 +184,7 @@ TEST_F(SdfpackRoundTrip, PasswordsAreTypedTextDecodedLikeTheWindow) {
 TEST_F(SdfpackRoundTrip, FortyBytePasswordKeysWithItsFirst32) {
   Spill(Dir() / "f.txt", "forty");
   const std::string password = "0123456789012345678901234567890123456789";
-  ASSERT_EQ(Pack(password, "f.txt").Code, 0);
+  ASSERT_EQ(Pack(password, "--weak-password f.txt").Code, 0);
   const std::string sameKey = password.substr(0, 32) + "########";
   const Read r = ReadPackage(Dir() / "out.sdf", sameKey);
   EXPECT_FALSE(r.DigestMatches);  // refused by the digest although the key would fit
@@ -201,13 +204,13 @@ TEST_F(SdfpackRoundTrip, SetupEnglishPictureDescriptionLinksAndColours) {
   Spill(Dir() / "about.txt", "Gr\xC3\xBC\xC3\x9F" "e {braces} back\\slash\nline two");
   Spill(Dir() / "colors.ini", "# colours\nLinkColor = 0x123456\nOkButtonColor=255\n");
   Spill(Dir() / "notice.bin", std::string("Yes?\0hidden", 11));
-  ASSERT_EQ(Pack("pw", "--setup --language en --picture pic.bmp --description about.txt "
+  ASSERT_EQ(Pack(kPassword, "--setup --language en --picture pic.bmp --description about.txt "
                        "--link-url https://example.org/ --link-caption 'Ex\xC3\xA4mple' "
                        "--notice-file notice.bin --colors colors.ini "
                        "--run setup.exe --run ./readme.txt setup.exe readme.txt")
                 .Code,
             0);
-  const Read r = ReadPackage(Dir() / "out.sdf", "pw");
+  const Read r = ReadPackage(Dir() / "out.sdf", kPassword);
   EXPECT_TRUE(r.InstallMode);
   EXPECT_EQ(r.Design.Language, 1);
   EXPECT_EQ(r.Design.LinkColor, 0x123456u);
@@ -226,7 +229,7 @@ TEST_F(SdfpackRoundTrip, SetupEnglishPictureDescriptionLinksAndColours) {
   EXPECT_EQ(r.Entries[0].Header.RunAfterExtract, 1);
   EXPECT_EQ(r.Entries[1].Header.RunAfterExtract, 1);
 
-  const ToolResult list = Sdfx("list", "pw");
+  const ToolResult list = Sdfx("list", kPassword);
   EXPECT_NE(list.Out.find("started after extraction: C:\\readme.txt"), std::string::npos)
       << list.Out;
   const ToolResult info = Run("sdfx", "info out.sdf");
@@ -237,14 +240,14 @@ TEST_F(SdfpackRoundTrip, SetupEnglishPictureDescriptionLinksAndColours) {
 
   // An .rtf description is stored as it is.
   Spill(Dir() / "about.rtf", "{\\rtf1 as is}");
-  ASSERT_EQ(Pack("pw", "--description about.rtf").Code, 0);
-  EXPECT_EQ(ReadPackage(Dir() / "out.sdf", "pw").RichText, "{\\rtf1 as is}");
+  ASSERT_EQ(Pack(kPassword, "--description about.rtf").Code, 0);
+  EXPECT_EQ(ReadPackage(Dir() / "out.sdf", kPassword).RichText, "{\\rtf1 as is}");
 }
 
 TEST_F(SdfpackRoundTrip, SdfxTellsDamageFromAWrongPasswordAndFromNoPackage) {
   Spill(Dir() / "a.txt", std::string(3000, 'a'));
   Spill(Dir() / "b.txt", "bbb");
-  ASSERT_EQ(Pack("pw", "a.txt b.txt").Code, 0);
+  ASSERT_EQ(Pack(kPassword, "a.txt b.txt").Code, 0);
   const std::string good = test::ReadContents(Dir() / "out.sdf");
   const std::size_t body = 23 + 4;  // stub, then EntryCount
 
@@ -264,14 +267,14 @@ TEST_F(SdfpackRoundTrip, SdfxTellsDamageFromAWrongPasswordAndFromNoPackage) {
     std::string file = good;
     test::PatchLe32(file, static_cast<std::int64_t>(c.Offset), c.Value);
     Spill(Dir() / "bad.sdf", file);
-    const ToolResult r = Sdfx("test", "pw", "bad.sdf");
+    const ToolResult r = Sdfx("test", kPassword, "bad.sdf");
     EXPECT_EQ(r.Code, c.Code) << c.What << ": " << r.Err;
     EXPECT_NE(r.Err.find("damaged package"), std::string::npos) << c.What << ": " << r.Err;
   }
   std::string zlibDamaged = good;
   zlibDamaged[body + 16 + 4 + 16 + 5] ^= 0x40;  // inside the first entry's encrypted contents
   Spill(Dir() / "bad.sdf", zlibDamaged);
-  EXPECT_EQ(Sdfx("test", "pw", "bad.sdf").Code, 3);
+  EXPECT_EQ(Sdfx("test", kPassword, "bad.sdf").Code, 3);
 
   EXPECT_EQ(Sdfx("test", "wrong").Code, 2);
   EXPECT_NE(Sdfx("list", "wrong").Err.find("wrong password"), std::string::npos);
@@ -299,7 +302,7 @@ TEST_F(SdfpackRoundTrip, SdfpackRefusesWhatAPackageCannotHold) {
       {"file over 2 GiB", "ok.txt big.bin", "over the format's 2 GiB limit"},
   };
   for (const Case& c : cases) {
-    const ToolResult r = Pack("pw", c.Args);
+    const ToolResult r = Pack(kPassword, c.Args);
     EXPECT_EQ(r.Code, 1) << c.What;
     EXPECT_NE(r.Err.find(c.Message), std::string::npos) << c.What << ": " << r.Err;
     EXPECT_FALSE(fs::exists(Dir() / "out.sdf")) << c.What;

@@ -21,6 +21,8 @@ namespace fs = std::filesystem;
 
 const std::string kSdfx = std::string(SDF_BINARY_DIR) + "/tools/sdfx/sdfx";
 const std::string kSdfpack = std::string(SDF_BINARY_DIR) + "/tools/sdfpack/sdfpack";
+// Strong enough for sdfpack; the builder's packages take it too.
+const std::string kPassword = "sdfx-Tundra-Velvet-58-Crane";
 
 void Write(const fs::path& path, const std::string& bytes) {
   fs::create_directories(path.parent_path());
@@ -60,7 +62,7 @@ class SdfxExtractTest : public testing::Test {
     Write(Src() / "empty.txt", "");
     Write(Src() / "Gr\xC3\xBC\xC3\x9F" "e.txt", "umlauts");
     Write(root_.Path() / "stub.exe", "MZ stand-in");
-    Write(root_.Path() / "password", "secret\n");
+    Write(root_.Path() / "password", kPassword + "\n");
   }
 
   fs::path Src() const { return root_.Path() / "src"; }
@@ -132,6 +134,7 @@ TEST_F(SdfxExtractTest, RefusesHostileAndDamagedPackagesWithNothingOutsideTheDes
     const fs::path area = root_.Path() / "area";
     fs::remove_all(area);
     PackageBuilder builder;
+    builder.Password = kPassword;
     builder.Add({"C:\\first.txt", "first", false, false, {}}).Add(c.second);
     builder.Add({"C:\\third.txt", "third", false, false, {}});
     builder.WriteTo(root_.Path() / "built.exe");
@@ -151,6 +154,7 @@ TEST_F(SdfxExtractTest, ThreadsChangeNothingButTheSpeed) {
   std::mt19937 random(11);
   const auto entries = [&] {
     PackageBuilder builder;
+    builder.Password = kPassword;
     for (int i = 0; i < 300; ++i) {
       std::string contents(1000 + random() % 20000, '\0');
       for (char& c : contents) c = static_cast<char>(i % 2 ? random() : 'a' + random() % 4);

@@ -41,7 +41,7 @@ class Signing : public ::testing::Test {
   void SetUp() override {
     ASSERT_EQ(Sh(std::string("'") + SDF_SOURCE_DIR + "/tests/support/make_test_ca.sh' ca").Code, 0);
     Spill(Dir() / "decryptor.exe", test::TinyPeImage());
-    Spill(Dir() / "pw.txt", "secret\n");
+    Spill(Dir() / "pw.txt", "Kobalt-Nebel-Wiese-73\n");
     Spill(Dir() / "in" / "notes.txt", std::string(20000, 'n') + "end");
     Spill(Dir() / "in" / "sub" / "stored.bin", test::RandomBytes(3001, 5));  // does not shrink
   }

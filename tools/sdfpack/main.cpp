@@ -6,6 +6,7 @@
 #include "tools/common/password_input.h"
 #include "os/text_1252.h"
 #include "tools/sdfpack/inputs.h"
+#include "tools/sdfpack/password_choice.h"
 #include "tools/sdfpack/signing.h"
 #include "tools/sdfpack/texts.h"
 #include "tools/sdfpack/writer.h"
@@ -29,13 +30,14 @@ const char kUsage[] =
     "Names and texts are taken in UTF-8 and stored in Windows-1252.\n";
 
 struct Options {
-  std::string Decryptor, Output, PasswordFile, Picture, Description, Colors;
+  std::string Decryptor, Output, Picture, Description, Colors;
   std::string LinkUrl, LinkCaption, Notice;
   bool NoticeIsRaw = false;  // from --notice-file: bytes as they are stored
   bool Setup = false;
   std::string Language = "de";
   std::vector<std::string> Run, Inputs;
   TSignOptions Sign;
+  TPasswordOptions Password;
 };
 
 class EUsage : public std::runtime_error {
@@ -51,9 +53,11 @@ Options ParseOptions(int argc, char** argv) {
       if (i + 1 >= argc) throw EUsage(arg + " needs a value");
       return argv[++i];
     };
+    auto bits = [&]() -> std::string {
+      return i + 1 < argc && IsBitsArgument(argv[i + 1]) ? argv[++i] : "";
+    };
     if (arg == "--decryptor") o.Decryptor = value();
     else if (arg == "-o" || arg == "--output") o.Output = value();
-    else if (arg == "--password-file") o.PasswordFile = value();
     else if (arg == "--setup") o.Setup = true;
     else if (arg == "--run") o.Run.push_back(value());
     else if (arg == "--language") o.Language = value();
@@ -65,6 +69,7 @@ Options ParseOptions(int argc, char** argv) {
     else if (arg == "--notice-file") o.Notice = ReadTextFile(value()), o.NoticeIsRaw = true;
     else if (arg == "--colors") o.Colors = value();
     else if (TakeSignOption(arg, value, o.Sign)) {}
+    else if (TakePasswordOption(arg, value, bits, o.Password)) {}
     else if (arg == "-h" || arg == "--help") throw EUsage("");
     else if (arg.size() > 1 && arg[0] == '-' && arg != "--") throw EUsage("unknown option " + arg);
     else o.Inputs.push_back(arg);
@@ -101,8 +106,10 @@ int Run(const Options& o) {
   t.LinkCaption = To1252(o.LinkCaption, "--link-caption");
   t.Notice = o.NoticeIsRaw ? o.Notice : To1252(o.Notice, "--notice");
 
-  job.DecodedPassword = ReadPassword(o.PasswordFile, true);
+  TPackPassword password(o.Password, std::cerr);
+  job.DecodedPassword = password.Decoded();
   const TPackSummary summary = o.Sign.Sign ? WriteSignedPackage(job, o.Sign) : WritePackage(job);
+  password.Deliver();
   std::cerr << "sdfpack: " << job.Entries.size() << " files (" << summary.PackedEntries
             << " compressed), body " << summary.BodySize << " bytes, " << o.Output << " "
             << summary.FileSize << " bytes\n";
@@ -116,7 +123,7 @@ int main(int argc, char** argv) {
     return Run(ParseOptions(argc, argv));
   } catch (const EUsage& e) {
     if (*e.what()) std::cerr << "sdfpack: " << e.what() << "\n";
-    std::cerr << kUsage << SignUsage;
+    std::cerr << kUsage << PasswordUsage << SignUsage << PasswordNotes;
     return *e.what() ? 1 : 0;
   } catch (const std::exception& e) {
     std::cerr << "sdfpack: " << e.what() << "\n";

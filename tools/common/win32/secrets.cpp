@@ -1,0 +1,53 @@
+#include "tools/common/secrets.h"
+
+#include <windows.h>
+#include <bcrypt.h>
+
+#include <stdexcept>
+#include <string>
+
+namespace sdf::tools {
+namespace {
+
+std::wstring WideOf(const std::string& utf8) {
+  const int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(),
+                                         static_cast<int>(utf8.size()), nullptr, 0);
+  if (length <= 0) return {};
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()),
+                      &wide[0], length);
+  return wide;
+}
+
+}  // namespace
+
+void SystemRandomBytes(void* buffer, std::size_t count) {
+  auto* bytes = static_cast<unsigned char*>(buffer);
+  while (count > 0) {
+    const ULONG chunk = count > 0x10000000 ? 0x10000000 : static_cast<ULONG>(count);
+    if (!BCRYPT_SUCCESS(BCryptGenRandom(nullptr, bytes, chunk, BCRYPT_USE_SYSTEM_PREFERRED_RNG))) {
+      throw std::runtime_error("the system's random source failed");
+    }
+    bytes += chunk;
+    count -= chunk;
+  }
+}
+
+bool WritePrivateFile(const std::string& utf8Path, const std::string& text) {
+  const std::wstring path = WideOf(utf8Path);
+  if (path.empty()) return false;
+  // The folder's inherited access applies, as for any file the user makes there (a profile
+  // folder is the user's alone); CREATE_NEW never reuses a file that stands.
+  const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  const bool wrote = WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written,
+                               nullptr) &&
+                     written == text.size();
+  const bool complete = CloseHandle(file) && wrote;
+  if (!complete) DeleteFileW(path.c_str());
+  return complete;
+}
+
+}  // namespace sdf::tools
