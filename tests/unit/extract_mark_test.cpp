@@ -2,6 +2,7 @@
 // complete, and a run without a mark gives none.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,8 +27,12 @@ class ExtractMarkTest : public testing::TestWithParam<EngineMode>, public Extrac
     options.DownloadMark = mark;
     options.Marks = &marks_;
     RecordingObserver observer;
+    std::unique_ptr<TOrderedJobs> workers;
+    if (GetParam().Workers > 0) {
+      workers = std::make_unique<TOrderedJobs>(GetParam().Workers, 1 << 20, 8);
+    }
     try {
-      Extract(builder, observer, options);
+      Extract(builder, observer, options, {}, workers.get());
     } catch (const std::exception&) {
     }
   }
