@@ -211,7 +211,7 @@ TEST_F(SdfxExtractTest, ThreadsChangeNothingButTheSpeed) {
 TEST_F(SdfxExtractTest, NoDamagedCopyIsTestedSoundOrExtractedWithOtherBytes) {
   const std::string text = ReadContents(Src() / "docs" / "notes.txt");
   PackageBuilder builder;
-  builder.Password = "secret";
+  builder.Password = kPassword;
   builder.Add({"C:\\notes.txt", text, true, false, {}});
   PackageLayout at;
   const std::string good = builder.Build(&at);
@@ -235,6 +235,7 @@ TEST_F(SdfxExtractTest, NoDamagedCopyIsTestedSoundOrExtractedWithOtherBytes) {
 // sdfx test says that it could not check them instead of calling them sound.
 TEST_F(SdfxExtractTest, TestReportsStoredEntriesAsUnchecked) {
   PackageBuilder builder;
+  builder.Password = kPassword;
   builder.Add({"C:\\packed.txt", std::string(3000, 'p'), true, false, {}})
       .Add({"C:\\stored.bin", std::string(3000, 's'), false, false, {}})
       .Add({"C:\\empty.txt", "", false, false, {}});
