@@ -157,6 +157,7 @@ TEST_F(SdfpackPasswordTest, GeneratedPasswordGoesIntoAPrivateFileOnlyWhenAsked) 
   const std::string password = line.substr(0, line.size() - 1);
   EXPECT_TRUE(std::regex_match(password, kGenerated)) << password;
   EXPECT_EQ(password.size(), 29u);
+  EXPECT_NE(r.Err.find("a random password of about 118 bits"), std::string::npos) << r.Err;
   EXPECT_EQ(r.Out.find(password), std::string::npos) << "printed into a pipe";
   EXPECT_EQ(r.Err.find(password), std::string::npos);
   struct stat info {};
@@ -189,6 +190,32 @@ TEST_F(SdfpackPasswordTest, GeneratedPasswordWithNowhereToGoIsRefused) {
     EXPECT_NE(r.Err.find(c.Message), std::string::npos) << c.What << ": " << r.Err;
     EXPECT_EQ(NewFiles(), std::set<std::string>{"taken.txt"}) << c.What;
     EXPECT_EQ(ReadContents(Dir() / "taken.txt"), "someone's file") << c.What;
+  }
+}
+
+// An unrated password (a build without an estimator) is never taken as strong.
+TEST(PasswordStrengthTest, RefusesWhatIsWeakOrUnratedUnlessAllowed) {
+  const struct {
+    bool Rated;
+    double Bits;
+    bool Weak;
+    const char* Refusal;  // empty: taken
+  } cases[] = {
+      {true, 59.9, false, "too weak"},     {true, 59.9, true, ""},
+      {true, 60, false, ""},               {false, 0, false, "cannot rate a typed password"},
+      {false, 0, true, ""},
+  };
+  for (const auto& c : cases) {
+    tools::TPasswordStrength strength;
+    strength.Rated = c.Rated;
+    strength.Bits = c.Bits;
+    const std::string refusal = tools::StrengthRefusal(strength, c.Weak);
+    if (*c.Refusal == '\0') {
+      EXPECT_EQ(refusal, "") << c.Bits;
+    } else {
+      EXPECT_NE(refusal.find(c.Refusal), std::string::npos) << c.Bits << ": " << refusal;
+      EXPECT_NE(refusal.find("--weak-password"), std::string::npos) << refusal;
+    }
   }
 }
 

@@ -34,21 +34,21 @@ void CheckCombination(const TPasswordOptions& options) {
   }
 }
 
+void Report(const std::string& what, double bits, std::ostream& report) {
+  report << "sdfpack: " << what << " about " << static_cast<int>(bits)
+         << " bits: an offline guesser at 10^11 guesses a second needs "
+         << DescribeDuration(GuessingSeconds(bits)) << "\n";
+}
+
 void Rate(const std::string& decoded, bool weakAllowed, std::ostream& report) {
   const TPasswordStrength strength = EstimatePasswordStrength(decoded);
-  report << "sdfpack: password strength about " << static_cast<int>(strength.Bits)
-         << " bits: an offline guesser at 10^11 guesses a second needs "
-         << DescribeDuration(strength.Seconds) << "\n";
+  if (strength.Rated) Report("password strength", strength.Bits, report);
   if (strength.Truncated) {
     report << "sdfpack: only the first " << kKeyBytes
            << " bytes of the password form the key; the rest adds nothing\n";
   }
-  if (strength.Bits < kMinimumPasswordBits && !weakAllowed) {
-    throw EPackError("the password is too weak (below " +
-                     std::to_string(static_cast<int>(kMinimumPasswordBits)) +
-                     " bits): choose a longer one, let --generate-password make one, or pass "
-                     "--weak-password");
-  }
+  const std::string refusal = StrengthRefusal(strength, weakAllowed);
+  if (!refusal.empty()) throw EPackError(refusal);
 }
 
 }  // namespace
@@ -101,7 +101,9 @@ TPackPassword::TPackPassword(const TPasswordOptions& options, std::ostream& repo
   }
   generated_ = GeneratePassword(options.GenerateBits);
   decoded_ = generated_;  // its alphabet has no escape character: typed as it is
-  Rate(decoded_, options.Weak, report);
+  // Its strength is known, whatever an estimator would add.
+  Report("a random password of", GeneratedPasswordBits(PasswordGroupsFor(options.GenerateBits)),
+         report);
   if (!options.PasswordOut.empty()) {
     if (!WritePrivateFile(options.PasswordOut, generated_ + "\n")) {
       throw EPackError("cannot create " + options.PasswordOut +

@@ -32,9 +32,10 @@ int PasswordGroupsFor(int bits) {
                                 std::to_string(static_cast<int>(kMinimumPasswordBits)) + " to " +
                                 std::to_string(kMaxPasswordBits) + " bits");
   }
-  const double perGroup = kGroupSize * std::log2(kAlphabetSize);
-  return static_cast<int>(std::ceil(bits / perGroup));
+  return static_cast<int>(std::ceil(bits / GeneratedPasswordBits(1)));
 }
+
+double GeneratedPasswordBits(int groups) { return groups * kGroupSize * std::log2(kAlphabetSize); }
 
 std::string GeneratePassword(int bits) {
   const int groups = PasswordGroupsFor(bits);
@@ -45,7 +46,8 @@ std::string GeneratePassword(int bits) {
       for (int c = 0; c < kGroupSize; ++c) password += RandomCharacter();
     }
     // The estimator may see a word or a run in a random draw; such a draw is not handed out.
-    if (EstimatePasswordStrength(password).Bits >= bits) return password;
+    const TPasswordStrength strength = EstimatePasswordStrength(password);
+    if (!strength.Rated || strength.Bits >= bits) return password;
   }
 }
 

@@ -17,8 +17,11 @@ constexpr int kMaxPasswordBits = 118;
 // kMaxPasswordBits.
 int PasswordGroupsFor(int bits);
 
+// The randomness of a generated password of that many groups, in bits.
+double GeneratedPasswordBits(int groups);
+
 // A fresh password of PasswordGroupsFor(bits) groups from the system's cryptographic random
-// source, which the strength estimate also rates at bits or more.
+// source, which the strength estimate, where there is one, also rates at bits or more.
 std::string GeneratePassword(int bits = kDefaultPasswordBits);
 
 }  // namespace sdf::tools

@@ -1,12 +1,11 @@
 #include "tools/sdfpack/password_strength.h"
 
-#include <zxcvbn.h>
-
 #include <cmath>
 #include <cstdio>
 #include <string>
 
 #include "os/text_1252.h"
+#include "tools/sdfpack/password_rating.h"
 
 namespace sdf::tools {
 
@@ -16,9 +15,26 @@ TPasswordStrength EstimatePasswordStrength(const std::string& decodedPassword) {
   // The estimator reads UTF-8 up to the first zero byte: a zero byte only shortens what is
   // rated, so the estimate errs low.
   const std::string text = os::Utf8FromWindows1252(decodedPassword.substr(0, kKeyBytes));
-  strength.Bits = ZxcvbnMatch(text.c_str(), nullptr, nullptr);
-  strength.Seconds = std::exp2(strength.Bits) / kGuessesPerSecond;
+  if (const std::optional<double> bits = RatePassword(text)) {
+    strength.Rated = true;
+    strength.Bits = *bits;
+  }
   return strength;
+}
+
+double GuessingSeconds(double bits) { return std::exp2(bits) / kGuessesPerSecond; }
+
+std::string StrengthRefusal(const TPasswordStrength& strength, bool weakAllowed) {
+  if (weakAllowed) return {};
+  if (!strength.Rated) {
+    return "this sdfpack cannot rate a typed password (no estimator on this platform): let "
+           "--generate-password make one, or pass --weak-password to take it unrated";
+  }
+  if (strength.Bits >= kMinimumPasswordBits) return {};
+  return "the password is too weak (below " +
+         std::to_string(static_cast<int>(kMinimumPasswordBits)) +
+         " bits): choose a longer one, let --generate-password make one, or pass "
+         "--weak-password";
 }
 
 std::string DescribeDuration(double seconds) {

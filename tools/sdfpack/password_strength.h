@@ -19,13 +19,20 @@ constexpr double kMinimumPasswordBits = 60;
 constexpr std::size_t kKeyBytes = 32;
 
 struct TPasswordStrength {
-  double Bits = 0;        // log2 of the guesses the estimator expects a guesser to need
-  double Seconds = 0;     // those guesses at kGuessesPerSecond
-  bool Truncated = false; // the password is longer than kKeyBytes; the rest adds nothing
+  bool Rated = false;      // false: this build has no estimator (Windows), Bits is 0
+  double Bits = 0;         // log2 of the guesses the estimator expects a guesser to need
+  bool Truncated = false;  // the password is longer than kKeyBytes; the rest adds nothing
 };
 
 // The estimate (zxcvbn) of the first kKeyBytes of a decoded (Windows-1252) password.
 TPasswordStrength EstimatePasswordStrength(const std::string& decodedPassword);
+
+// The time 2^bits guesses take at kGuessesPerSecond.
+double GuessingSeconds(double bits);
+
+// Why sdfpack refuses a password of this strength, or empty when it takes it: below
+// kMinimumPasswordBits, or not rated at all, unless weakAllowed.
+std::string StrengthRefusal(const TPasswordStrength& strength, bool weakAllowed);
 
 // A duration as a person reads it: "3 hours", "about 5 days", "about 2.4 million years".
 std::string DescribeDuration(double seconds);
