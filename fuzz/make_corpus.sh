@@ -19,7 +19,8 @@ printf 'BM' > pic.bmp && head -c 200 /dev/zero >> pic.bmp
 printf 'About {this} package\nline two \xc3\xa4\n' > about.txt
 printf 'LinkColor = 0x123456\nOkButtonColor = 255\n' > colors.ini
 
-pack() { "$sdfpack" --decryptor stub.exe --password-file pw "$@" 2>/dev/null; }
+# The fuzz targets know the password, so a weak one is the point.
+pack() { "$sdfpack" --decryptor stub.exe --password-file pw --weak-password "$@" 2>/dev/null; }
 pack -o empty.sdf
 pack -o stored.sdf --link-url https://example.org/ --link-caption Example --notice 'Go on?' d/noise.bin
 pack -o packed.sdf --picture pic.bmp --description about.txt d/sub/text.txt
