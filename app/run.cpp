@@ -127,11 +127,11 @@ void TDecryptorForm::ExtractIntoDestination() {
   state_.MessageFile.clear();
   state_.ExtractedDir.clear();
   const std::string dest = state_.TargetDirOk ? state_.TargetDir : state_.ProgramDir;
-  if (dest.empty()) throw EExtractionError("no folder to extract into");
+  if (dest.empty()) throw EFailure(FailureKind::Io, "no folder to extract into");
   // The setup folder's name is fixed, so an earlier package's files would still lie there for
   // this one's setup program to load. Nothing is written unless it starts empty.
   if (state_.InstallMode && !os::EmptyFolder(dest)) {
-    throw EExtractionError("the setup folder cannot be emptied");
+    throw EFailure(FailureKind::Io, "the setup folder cannot be emptied");
   }
   ExtractionOptions options;
   options.DownloadMark = downloadMark_;

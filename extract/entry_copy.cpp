@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "os/error.h"
 #include "streams/zlib_stream.h"
 
 namespace sdf {
@@ -28,9 +29,17 @@ void CopyExactly(TStream& source, TStream& out, std::int32_t count) {
   const std::int32_t written = out.CopyBytesFrom(source, count);
   if (written >= count) return;
   if (source.Position() - start > written) {
-    throw EExtractionError(ExtractionFault::ShortWrite, "cannot write the whole file");
+    throw EFailure(FailureKind::Io, "cannot write the whole file");
   }
-  throw EExtractionError(ExtractionFault::Damaged, "contents shorter than their size");
+  throw PackageDamage("contents shorter than their size");
+}
+
+void RaiseNamed(const EFailure& failure, const std::string& outPath, const THandleStream& out) {
+  if (failure.Kind() != FailureKind::Io) throw failure;
+  const int code = out.LastError();
+  if (os::IsDiskFull(code)) throw EFailure(FailureKind::DiskFull, "disk full writing " + outPath, code);
+  const std::string reason = code != 0 ? os::ErrorText(code) : "the file took fewer bytes than given";
+  throw EFailure(FailureKind::Io, "cannot write " + outPath + ": " + reason, code);
 }
 
 void WriteDecryptedContents(TStream& plain, const SdfEntryHeader& header, TStream& out,
@@ -44,11 +53,15 @@ void WriteDecryptedContents(TStream& plain, const SdfEntryHeader& header, TStrea
   TLimitedStream zlibData(plain, header.PackedSize);
   TDecompressionStream inflater(zlibData);
   inflater.ProgressEvent = {&OnInflateProgress, &progress};
-  inflater.SetPosition(0);
-  CopyExactly(inflater, out, header.UnpackedSize);
-  if (!inflater.EndsHere()) {
-    throw EExtractionError(ExtractionFault::Damaged,
-                           "compressed contents do not end at their stated size");
+  // The same fault the streamed path reports, whichever way the entry went.
+  try {
+    inflater.SetPosition(0);
+    CopyExactly(inflater, out, header.UnpackedSize);
+    if (!inflater.EndsHere()) {
+      throw PackageDamage("compressed contents do not end at their stated size");
+    }
+  } catch (const EDecompressionError&) {
+    throw PackageDamage("compressed contents damaged");
   }
 }
 

@@ -1,42 +1,22 @@
 // The extraction engine: walks a package body and writes every entry under a destination.
 // It runs without a window; the window, sdfx and the benchmarks plug in through the observer.
 //
-// Failures raise (EExtractionError for what the engine itself detects: an unsafe name, an
-// output file that cannot be created, a short write, a decryption that failed; the package
-// layer's and the streams' exceptions pass through). Whatever happens, the temporary files of
+// Failures raise EFailure (package/failure.h): Damaged for a damaged package or entry, Unsafe
+// for a stored name that could write outside the destination, Exists for an output file that
+// is there while Overwrite is off, Io or DiskFull (with the system's code) for a file that
+// cannot be created or written. Whatever happens, the temporary files of
 // the entry in progress are removed; files completed before the failure stay.
 #pragma once
 
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 
 #include "crypto/aes.h"
 #include "os/download_mark.h"
+#include "package/failure.h"
 #include "streams/stream.h"
 
 namespace sdf {
-
-// What went wrong, for callers that tell a hostile or damaged package from a local failure
-// (sdfx's exit codes); the window shows one box for all of them.
-enum class ExtractionFault {
-  Damaged,           // the contents came out shorter than stated, or decryption failed
-  UnsafeName,        // a stored name that could write outside the destination
-  CannotCreate,      // an output or temporary file that cannot be created
-  AlreadyExists,     // an existing output file while Overwrite is off
-  ShortWrite,        // the disk took fewer bytes than given
-};
-
-class EExtractionError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-  EExtractionError(ExtractionFault fault, const std::string& what)
-      : std::runtime_error(what), fault_(fault) {}
-  ExtractionFault Fault() const { return fault_; }
-
- private:
-  ExtractionFault fault_ = ExtractionFault::Damaged;
-};
 
 class ExtractionObserver {
  public:

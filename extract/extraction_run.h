@@ -16,7 +16,7 @@
 #include "extract/temp_file.h"
 #include "os/system.h"
 #include "package/body.h"
-#include "package/error.h"
+#include "package/failure.h"
 #include "package/package_end.h"
 
 namespace sdf {
@@ -25,7 +25,7 @@ inline std::int32_t BodySizePosition(TStream& package, std::int32_t noticeTail) 
   const std::int32_t size = PackageEnd(package);
   const std::int64_t position = static_cast<std::int64_t>(size) - noticeTail - 24;
   if (size < 0 || position < 0 || position > std::numeric_limits<std::int32_t>::max()) {
-    throw EPackageError("body size field out of range");
+    throw PackageDamage("body size field out of range");
   }
   return static_cast<std::int32_t>(position);
 }
@@ -93,7 +93,7 @@ class TExtractionRun {
       const std::string name = DecryptName(entry);
       observer_.EntryNamed(NamePart(name));
       if (!IsSafeStoredName(name)) {
-        throw EExtractionError(ExtractionFault::UnsafeName, "unsafe stored name: " + name);
+        throw EFailure(FailureKind::Unsafe, "unsafe stored name: " + name);
       }
       if (options_.UseTempFiles) {
         ExtractThroughTempFiles(entry.Header, name);
@@ -128,7 +128,7 @@ class TExtractionRun {
       // The sizes were checked and the raw copy is complete, so only the temporary files
       // themselves can make this fail.
       if (!DecryptFileStream(raw.Stream(), dec.Stream(), key_, progressTotal_, decryptProgress_)) {
-        throw EExtractionError(ExtractionFault::ShortWrite, "cannot decrypt into a temporary file");
+        throw EFailure(FailureKind::Io, "cannot decrypt into a temporary file");
       }
       ReportOverall();
       done_ += header.StoredSize;
@@ -136,7 +136,13 @@ class TExtractionRun {
     }
     const std::string outPath = BuildOutputPath(dest_, name);
     auto out = CreateOutput(outPath);
-    if (hasContents) WriteDecryptedContents(dec.Stream(), header, *out, observer_);
+    if (hasContents) {
+      try {
+        WriteDecryptedContents(dec.Stream(), header, *out, observer_);
+      } catch (const EFailure& failure) {
+        RaiseNamed(failure, outPath, *out);
+      }
+    }
     dec.Close();
     Finish(header, outPath, std::move(out));
   }
@@ -159,8 +165,8 @@ class TExtractionRun {
       };
       try {
         DecodeEntryContents(package_, header, key_, *out, progress);
-      } catch (const EPackageWriteError&) {
-        throw EExtractionError(ExtractionFault::ShortWrite, "cannot write the whole file");
+      } catch (const EFailure& failure) {
+        RaiseNamed(failure, outPath, *out);
       }
       observer_.DecryptProgress(header.StoredSize, header.StoredSize);
     }
@@ -172,11 +178,11 @@ class TExtractionRun {
  protected:
   std::unique_ptr<TFileStream> CreateOutput(const std::string& outPath) {
     if (!options_.Overwrite && os::FileExists(outPath)) {
-      throw EExtractionError(ExtractionFault::AlreadyExists, "file exists: " + outPath);
+      throw EFailure(FailureKind::Exists, "file exists: " + outPath);
     }
     auto out = std::make_unique<TFileStream>(outPath, os::ModeCreate);
     if (!out->IsOpen()) {
-      throw EExtractionError(ExtractionFault::CannotCreate, "cannot create " + outPath);
+      throw EFailure(FailureKind::Io, "cannot create " + outPath);
     }
     return out;
   }

@@ -43,7 +43,7 @@ class TParallelRun : public TExtractionRun {
     if (!IsSafeStoredName(name)) {
       ReportHandedOver(true);
       observer_.EntryNamed(NamePart(name));
-      throw EExtractionError(ExtractionFault::UnsafeName, "unsafe stored name: " + name);
+      throw EFailure(FailureKind::Unsafe, "unsafe stored name: " + name);
     }
     const std::string outPath = BuildOutputPath(dest_, name);
     std::shared_ptr<TFileStream> out = CreateOutput(outPath);
@@ -56,12 +56,12 @@ class TParallelRun : public TExtractionRun {
     }
     handedOver_.push_back({header, name, outPath});
     workers_.Submit(
-        [this, header, stored, out] {
+        [this, header, stored, out, outPath] {
           TStoredBytes source(*stored);
           try {
             DecodeEntryContents(source, header, key_, *out);
-          } catch (const EPackageWriteError&) {
-            throw EExtractionError(ExtractionFault::ShortWrite, "cannot write the whole file");
+          } catch (const EFailure& failure) {
+            RaiseNamed(failure, outPath, *out);
           }
         },
         header.StoredSize);

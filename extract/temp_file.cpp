@@ -15,7 +15,7 @@ TTempFile::TTempFile(const std::string& prefix) : path_(TempFileName(prefix)) {
   }
   if (!stream_ || !stream_->IsOpen()) {
     Remove();
-    throw EExtractionError(ExtractionFault::CannotCreate, "cannot create a temporary file");
+    throw EFailure(FailureKind::Io, "cannot create a temporary file");
   }
 }
 

@@ -11,7 +11,7 @@ namespace sdf {
 
 class TTempFile {
  public:
-  // Raises EExtractionError (CannotCreate) when no temporary file can be made.
+  // Raises EFailure (Io) when no temporary file can be made.
   explicit TTempFile(const std::string& prefix);
   ~TTempFile();
   TTempFile(const TTempFile&) = delete;

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "crypto/aes.h"
-#include "package/error.h"
+#include "package/failure.h"
 #include "package/trailer.h"
 #include "streams/zlib_stream.h"
 
@@ -47,7 +47,7 @@ template <typename Work>
 void IgnoringDamage(Work work) {
   try {
     work();
-  } catch (const EPackageError&) {
+  } catch (const EFailure&) {
   } catch (const EDecompressionError&) {
   } catch (const EAESError&) {
   }

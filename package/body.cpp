@@ -6,7 +6,7 @@
 
 #include "crypto/cbc_stream.h"
 #include "crypto/decrypt.h"
-#include "package/error.h"
+#include "package/failure.h"
 #include "streams/zlib_stream.h"
 
 namespace sdf {
@@ -38,7 +38,7 @@ std::int32_t Pump(TStream& source, std::int32_t count, TStream& out,
     const std::int32_t want = std::min<std::int32_t>(count - written, TStream::CopyChunk);
     const std::int32_t got = source.ReadData(buffer.data(), want);
     if (got <= 0) break;
-    if (out.WriteBlock(buffer.data(), got) != got) throw EPackageWriteError("write error");
+    if (out.WriteBlock(buffer.data(), got) != got) throw EFailure(FailureKind::Io, "write error");
     written += got;
     if (progress) progress(cipher.Position(), written);
   }
@@ -61,7 +61,7 @@ TBodyReader::TBodyReader(TStream& package, std::int32_t bodySizePosition) : pack
 
 void TBodyReader::Fail(const char* what) {
   failure_ = what;
-  throw EPackageError(what);
+  throw PackageDamage(what);
 }
 
 std::int32_t TBodyReader::ReadLe32At(std::int32_t position, const char* what) {
@@ -74,7 +74,7 @@ std::int32_t TBodyReader::ReadLe32At(std::int32_t position, const char* what) {
 }
 
 bool TBodyReader::NextEntry(TBodyEntry& entry) {
-  if (failure_) throw EPackageError(failure_);
+  if (failure_) throw PackageDamage(failure_);
   if (entriesRead_ >= entryCount_) return false;
 
   const std::int32_t left = bodyEnd_ - next_;
@@ -117,7 +117,7 @@ std::string DecodeEntryName(const std::string& nameBlock, const AesKey256& key) 
 
 void DecodeEntryContents(TStream& package, const SdfEntryHeader& header, const AesKey256& key,
                          TStream& out, const EntryProgressProc& progress) {
-  if (const char* bad = CheckEntrySizes(header)) throw EPackageError(bad);
+  if (const char* bad = CheckEntrySizes(header)) throw PackageDamage(bad);
   if (header.StoredSize == 0) return;
   std::int32_t written = 0;
   try {
@@ -127,17 +127,17 @@ void DecodeEntryContents(TStream& package, const SdfEntryHeader& header, const A
       TDecompressionStream inflater(zlibData);
       written = Pump(inflater, header.UnpackedSize, out, cipher, progress);
       if (written == header.UnpackedSize && !inflater.EndsHere()) {
-        throw EPackageError("compressed contents do not end at their stated size");
+        throw PackageDamage("compressed contents do not end at their stated size");
       }
     } else {
       written = Pump(cipher, header.UnpackedSize, out, cipher, progress);
     }
   } catch (const EAESError&) {
-    throw EPackageError("contents truncated");
+    throw PackageDamage("contents truncated");
   } catch (const EDecompressionError&) {
-    throw EPackageError("compressed contents damaged");
+    throw PackageDamage("compressed contents damaged");
   }
-  if (written < header.UnpackedSize) throw EPackageError("contents shorter than their size");
+  if (written < header.UnpackedSize) throw PackageDamage("contents shorter than their size");
 }
 
 }  // namespace sdf

@@ -5,7 +5,7 @@
 // entry's contents. The caller then consumes the contents (copies StoredSize bytes, or streams
 // them through DecodeEntryContents); the next call to NextEntry seeks past them whatever the
 // caller did. Every length is checked against what is left of the body before it is used;
-// damage raises EPackageError and the reader stays failed (every later call raises again).
+// damage raises a Damaged EFailure and the reader stays failed (every later call raises again).
 #pragma once
 
 #include <cstdint>
@@ -27,7 +27,7 @@ struct TBodyEntry {
 class TBodyReader {
  public:
   // Reads BodySize at bodySizePosition (see TTrailerReader::BodySizePosition) and EntryCount
-  // at the body's start. Raises EPackageError when the body does not fit below the field or
+  // at the body's start. Raises a Damaged EFailure when the body does not fit below the field or
   // EntryCount entries cannot fit in it. An EntryCount of 0 or less means no entry.
   TBodyReader(TStream& package, std::int32_t bodySizePosition);
 
@@ -62,9 +62,9 @@ using EntryProgressProc = std::function<void(std::int32_t storedDone, std::int32
 // Streams one entry's contents from package (at its contents) into out: AES-256-CBC with a zero
 // IV on the fly, then inflation when the entry is packed, writing exactly UnpackedSize bytes.
 // Inflation reads no more than PackedSize bytes and must reach the end of the zlib stream, its
-// checksum good, exactly after UnpackedSize bytes. Raises EPackageError when the sizes are
+// checksum good, exactly after UnpackedSize bytes. Raises a Damaged EFailure when the sizes are
 // impossible, the zlib data is damaged, fewer than UnpackedSize bytes come out or the stream
-// does not end there; EPackageWriteError when out takes fewer bytes than given.
+// does not end there; an Io EFailure when out takes fewer bytes than given.
 void DecodeEntryContents(TStream& package, const SdfEntryHeader& header, const AesKey256& key,
                          TStream& out, const EntryProgressProc& progress = {});
 

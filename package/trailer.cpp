@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "crypto/password.h"
-#include "package/error.h"
+#include "package/failure.h"
 #include "package/package_end.h"
 #include "streams/zlib_stream.h"
 
@@ -17,7 +17,7 @@ void ReadExactly(TStream& stream, std::int64_t position, void* buffer, std::int3
                  const char* what) {
   if (position < 0 || stream.SeekTo(static_cast<std::int32_t>(position), 0) != position ||
       stream.ReadBlock(buffer, count) != count) {
-    throw EPackageError(what);
+    throw PackageDamage(what);
   }
 }
 
@@ -55,7 +55,7 @@ TTrailerReader::TTrailerReader(TStream& package)
     : package_(package), end_(sdf::PackageEnd(package)) {}
 
 std::int64_t TTrailerReader::FileSize() {
-  if (end_ < 0) throw EPackageError("file size unknown");
+  if (end_ < 0) throw PackageDamage("file size unknown");
   return end_;
 }
 
@@ -88,15 +88,15 @@ std::string TTrailerReader::ReadBlock(std::int32_t headerTail, std::int32_t& tai
   ReadExactly(package_, n - headerTail, bytes, SdfEntryHeaderSize, "trailer block header out of range");
   const SdfEntryHeader header = DecodeEntryHeader(bytes);
   if (header.StoredSize < 0 || header.UnpackedSize < 0) {
-    throw EPackageError("negative trailer block size");
+    throw PackageDamage("negative trailer block size");
   }
   const std::int64_t end = static_cast<std::int64_t>(headerTail) + header.StoredSize;
-  if (end > n) throw EPackageError("trailer block before the start of the file");
+  if (end > n) throw PackageDamage("trailer block before the start of the file");
   tail = static_cast<std::int32_t>(end);
   block = {header, BlockState::Empty};
   if (header.StoredSize == 0 || header.UnpackedSize == 0) return {};
   if (header.UnpackedSize > MaxInflatedSize(header.StoredSize)) {
-    throw EPackageError("trailer block inflated size out of range");
+    throw PackageDamage("trailer block inflated size out of range");
   }
   if (header.UnpackedSize > MaxBlockInflated) {
     block.State = BlockState::TooLarge;
@@ -111,7 +111,7 @@ std::string TTrailerReader::ReadBlock(std::int32_t headerTail, std::int32_t& tai
   TMemoryStream source;
   if (package_.SeekTo(static_cast<std::int32_t>(n - end), 0) != n - end ||
       source.CopyBytesFrom(package_, header.StoredSize) != header.StoredSize) {
-    throw EPackageError("trailer block truncated");
+    throw PackageDamage("trailer block truncated");
   }
   source.SetPosition(0);
   try {
@@ -146,9 +146,9 @@ std::optional<std::string> TTrailerReader::ReadText(std::int32_t previousTail,
   std::uint8_t bytes[4];
   ReadExactly(package_, n - previousTail - 4, bytes, 4, "text length out of range");
   const std::int32_t length = ReadLe32(bytes);
-  if (length < 0) throw EPackageError("negative text length");
+  if (length < 0) throw PackageDamage("negative text length");
   const std::int64_t end = static_cast<std::int64_t>(previousTail) + 4 + length;
-  if (end > n) throw EPackageError("text before the start of the file");
+  if (end > n) throw PackageDamage("text before the start of the file");
   tail = static_cast<std::int32_t>(end);
   if (length == 0) return std::nullopt;
   std::string text(static_cast<std::size_t>(length), '\0');
@@ -187,7 +187,7 @@ bool TTrailerReader::PasswordDigestMatches(const SecDigest& digest) {
 
 std::int32_t TTrailerReader::BodySizePosition() {
   const std::int64_t position = FileSize() - noticeTail_ - 24;
-  if (position < 0) throw EPackageError("body size field before the start of the file");
+  if (position < 0) throw PackageDamage("body size field before the start of the file");
   return static_cast<std::int32_t>(position);
 }
 

@@ -8,7 +8,7 @@
 // Everything is counted back from the package's end (package_end.h): the end of the file, or
 // the start of a signed file's certificate table. Every length is checked against the file
 // before it is used: a negative length, or one that
-// points before the start of the file, raises EPackageError (the file is not a package).
+// points before the start of the file, raises a Damaged EFailure (the file is not a package).
 // A picture or rich text whose compressed data is damaged (a bad checksum, a stream that does
 // not end right after UnpackedSize bytes) is left out, like a picture that is no bitmap: the
 // window starts without it. One that would inflate beyond MaxBlockInflated is left out unread,
@@ -84,7 +84,7 @@ class TTrailerReader {
   // False when they cannot be read.
   bool PasswordDigestMatches(const SecDigest& digest);
 
-  // Where the BodySize field lies (n - NoticeTail - 24); raises EPackageError when that is
+  // Where the BodySize field lies (n - NoticeTail - 24); raises a Damaged EFailure when that is
   // before the start of the file.
   std::int32_t BodySizePosition();
 

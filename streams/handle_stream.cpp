@@ -1,5 +1,7 @@
 #include "streams/stream.h"
 
+#include "os/error.h"
+
 namespace sdf {
 
 void THandleStream::Resize(std::int32_t newSize) {
@@ -13,7 +15,9 @@ std::int32_t THandleStream::ReadData(void* buffer, std::int32_t count) {
 }
 
 std::int32_t THandleStream::WriteData(const void* buffer, std::int32_t count) {
-  return os::FileWrite(handle_, buffer, count);
+  const std::int32_t written = os::FileWrite(handle_, buffer, count);
+  if (written < count) lastError_ = os::LastErrorCode();
+  return written;
 }
 
 std::int32_t THandleStream::SeekTo(std::int32_t offset, std::uint16_t origin) {

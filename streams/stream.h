@@ -53,9 +53,13 @@ class THandleStream : public TStream {
   std::int32_t WriteData(const void* buffer, std::int32_t count) override;
   std::int32_t SeekTo(std::int32_t offset, std::uint16_t origin) override;
   bool IsOpen() const { return handle_ != os::kInvalidHandle; }
+  // The system's code of the last write that took fewer bytes than given (os/error.h); 0 if
+  // none did.
+  int LastError() const { return lastError_; }
 
  protected:
   os::FileHandle handle_;
+  int lastError_ = 0;
 };
 
 // Opens or creates a file (modes in os/file.h) and closes it on destruction. A failed open

@@ -257,5 +257,23 @@ TEST_F(SdfxExtractTest, TestReportsStoredEntriesAsUnchecked) {
   EXPECT_EQ(report.find("all checked"), std::string::npos) << report;
 }
 
+// A full disk is named as such, with the file it happened to, and is an I/O error (exit 1).
+// A private mount namespace with a 256 KiB tmpfs stands in for the full disk.
+TEST_F(SdfxExtractTest, AFullDiskIsNamedWithItsFile) {
+  if (std::system("unshare -m true >/dev/null 2>&1") != 0) GTEST_SKIP() << "needs unshare -m (root)";
+  const fs::path package = Pack();
+  const fs::path small = root_.Path() / "small";
+  fs::create_directories(small);
+  const int code = RunShell(
+      "unshare -m sh -c 'mount -t tmpfs -o size=256k tmpfs " + Quoted(small) + " && " + kSdfx +
+          " extract --no-space-check --password-file " + Quoted(root_.Path() / "password") + " " +
+          Quoted(package) + " -o " + Quoted(small / "out") + "'",
+      Log());
+  const std::string log = ReadContents(Log());
+  EXPECT_EQ(code, 1) << log;
+  EXPECT_NE(log.find("disk full writing "), std::string::npos) << log;
+  EXPECT_NE(log.find("out/docs/"), std::string::npos) << "the file is named: " << log;
+}
+
 }  // namespace
 }  // namespace sdf::test

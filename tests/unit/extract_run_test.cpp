@@ -10,7 +10,7 @@
 
 #include "extract/extraction.h"
 #include "os/system.h"
-#include "package/error.h"
+#include "package/failure.h"
 #include "package/writer.h"
 #include "streams/zlib_stream.h"
 #include "tests/unit/extract_test_support.h"
@@ -142,8 +142,8 @@ TEST_P(ExtractRunTest, HostileNamesAreRefusedAndNothingLandsOutsideTheDestinatio
     try {
       RunEngine(builder, dest);
       ADD_FAILURE() << "accepted " << name;
-    } catch (const EExtractionError& e) {
-      EXPECT_EQ(e.Fault(), ExtractionFault::UnsafeName) << name;
+    } catch (const EFailure& e) {
+      EXPECT_EQ(e.Kind(), FailureKind::Unsafe) << name;
     }
 
     EXPECT_EQ(TreeOf(Root()), (std::vector<std::string>{"outer", "outer/dest",
@@ -176,8 +176,8 @@ TEST_P(ExtractRunTest, AnOutputThatCannotBeCreatedIsAFailure) {
     try {
       RunEngine(builder);
       ADD_FAILURE() << c.name;
-    } catch (const EExtractionError& e) {
-      EXPECT_EQ(e.Fault(), ExtractionFault::CannotCreate) << c.name;
+    } catch (const EFailure& e) {
+      EXPECT_EQ(e.Kind(), FailureKind::Io) << c.name;
     }
     EXPECT_FALSE(fs::exists(Dest() / "later.txt"));
     EXPECT_EQ(TempLeftovers(), std::vector<std::string>{});
@@ -195,8 +195,8 @@ TEST_P(ExtractRunTest, ExistingFilesAreKeptUnlessOverwriting) {
   try {
     Extract(builder, observer_, keep, {}, Workers());
     ADD_FAILURE() << "overwrote an existing file";
-  } catch (const EExtractionError& e) {
-    EXPECT_EQ(e.Fault(), ExtractionFault::AlreadyExists);
+  } catch (const EFailure& e) {
+    EXPECT_EQ(e.Kind(), FailureKind::Exists);
   }
   EXPECT_EQ(ReadContents(Dest() / "kept.txt"), "the user's own");
 

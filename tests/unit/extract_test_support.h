@@ -17,9 +17,8 @@
 #include "extract/extraction.h"
 #include "extract/parallel_extraction.h"
 #include "os/file.h"
-#include "package/error.h"
+#include "package/failure.h"
 #include "streams/stream.h"
-#include "streams/zlib_stream.h"
 #include "tests/support/package_builder.h"
 #include "tests/support/temp_folder.h"
 
@@ -176,19 +175,14 @@ class ExtractionFixture {
   ScopedTempFolder temp_;
 };
 
-// How a run ended: "none", "damaged" (the engine's Damaged fault, the package layer's error or
-// the inflation's), or the name of another fault.
+// How a run ended: "none", "damaged" (a Damaged failure), or the text of another failure.
 template <typename F>
 std::string FailureOf(F run) {
   try {
     run();
     return "none";
-  } catch (const EExtractionError& e) {
-    return e.Fault() == ExtractionFault::Damaged ? "damaged" : e.what();
-  } catch (const EPackageError&) {
-    return "damaged";
-  } catch (const EDecompressionError&) {
-    return "damaged";
+  } catch (const EFailure& e) {
+    return e.Kind() == FailureKind::Damaged ? "damaged" : e.what();
   }
 }
 

@@ -5,7 +5,7 @@
 
 #include "crypto/aes.h"
 #include "package/body.h"
-#include "package/error.h"
+#include "package/failure.h"
 #include "package/trailer.h"
 #include "package/writer.h"
 #include "tests/support/package_builder.h"
@@ -157,8 +157,7 @@ TEST(PackageBody, OutputThatRefusesBytesIsAWriteErrorNotDamage) {
   TBodyEntry entry;
   ASSERT_TRUE(body.NextEntry(entry));
   TFullDisk full;
-  EXPECT_THROW(DecodeEntryContents(*stream, entry.Header, MakeAesKey(b.Password), full),
-               EPackageWriteError);
+  EXPECT_THROW(DecodeEntryContents(*stream, entry.Header, MakeAesKey(b.Password), full), EFailure);
 }
 
 TEST(PackageBody, ProgressCountsStoredAndWrittenBytes) {
@@ -181,7 +180,7 @@ TEST(PackageBody, ProgressCountsStoredAndWrittenBytes) {
 }
 
 // Each row damages one field of a well-formed two-entry package; the walk or the decoding of
-// the entry it belongs to must stop with EPackageError, never read garbage or hang.
+// the entry it belongs to must stop with a Damaged EFailure, never read garbage or hang.
 TEST(PackageBody, DamageIsRefusedAtTheEntryItBelongsTo) {
   enum Field { BodySize, EntryCount, NameLength, PackedSize, UnpackedSize, StoredSize };
   struct Case {
@@ -235,7 +234,7 @@ TEST(PackageBody, DamageIsRefusedAtTheEntryItBelongsTo) {
       PatchLe32(file, e.HeaderAt + 4, value);
     }
     PatchLe32(file, at, value);
-    EXPECT_THROW(DecodeAll(file, b.Password), EPackageError) << c.What;
+    EXPECT_THROW(DecodeAll(file, b.Password), EFailure) << c.What;
   }
 }
 
@@ -252,7 +251,7 @@ TEST(PackageBody, DamagedOrShortZlibContentsAreDamage) {
     PackageBuilder b;
     b.Add(damaged);
     b.Add({"C:\\after", "after", false, false, {}});
-    EXPECT_THROW(DecodeAll(b.Build(), b.Password), EPackageError) << damaged.Name;
+    EXPECT_THROW(DecodeAll(b.Build(), b.Password), EFailure) << damaged.Name;
   }
 }
 
@@ -265,8 +264,8 @@ TEST(PackageBody, FailureSticks) {
   auto stream = MemoryStreamOf(file);
   TBodyReader body(*stream, BodySizePosition(*stream));
   TBodyEntry entry;
-  EXPECT_THROW(body.NextEntry(entry), EPackageError);
-  EXPECT_THROW(body.NextEntry(entry), EPackageError);
+  EXPECT_THROW(body.NextEntry(entry), EFailure);
+  EXPECT_THROW(body.NextEntry(entry), EFailure);
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "crypto/password.h"
-#include "package/error.h"
+#include "package/failure.h"
 #include "package/trailer.h"
 #include "streams/zlib_stream.h"
 #include "tests/support/package_builder.h"
@@ -285,7 +285,7 @@ TEST(PackageTrailer, DamagedLengthsAreRefusedByTheReaderThatMeetsThem) {
       const auto before = static_cast<Reader>(static_cast<int>(c.FailsIn) - 1);
       EXPECT_NO_THROW(ReadUpTo(*stream, before)) << c.What;
     }
-    EXPECT_THROW(ReadUpTo(*stream, c.FailsIn), EPackageError) << c.What;
+    EXPECT_THROW(ReadUpTo(*stream, c.FailsIn), EFailure) << c.What;
   }
 }
 
@@ -367,7 +367,7 @@ TEST(PackageTrailer, DamagedCompressedBlockIsLeftOut) {
   EXPECT_EQ(reader.RichTextBlock().State, BlockState::Inflated);
 
   auto tooShort = MemoryStreamOf(std::string(119, '\0'));
-  EXPECT_THROW(ReadUpTo(*tooShort, Reader::Picture), EPackageError);
+  EXPECT_THROW(ReadUpTo(*tooShort, Reader::Picture), EFailure);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "crypto/password.h"
+#include "package/failure.h"
 #include "tools/common/terminal.h"
 #include "os/text_1252.h"
 
@@ -20,13 +21,15 @@ void DropLineEnd(std::string& line) {
 std::string DecodeTypedPassword(const std::string& utf8Text) {
   std::string typed;
   if (!os::Windows1252FromUtf8(utf8Text, typed)) {
-    throw EPasswordInput("the password holds a character that Windows-1252 cannot store");
+    throw EFailure(FailureKind::Usage,
+                   "the password holds a character that Windows-1252 cannot store");
   }
   std::string decoded;
   if (UnescapePassword(typed, decoded) < 0) {
-    throw EPasswordInput("broken escape in the password (write $$ for $, $hh for a byte)");
+    throw EFailure(FailureKind::Usage,
+                   "broken escape in the password (write $$ for $, $hh for a byte)");
   }
-  if (decoded.empty()) throw EPasswordInput("empty password");
+  if (decoded.empty()) throw EFailure(FailureKind::Usage, "empty password");
   return decoded;
 }
 
@@ -34,16 +37,16 @@ std::string ReadPassword(const std::string& passwordFile, bool confirm) {
   std::string line;
   if (!passwordFile.empty()) {
     std::ifstream in(passwordFile, std::ios::binary);
-    if (!in) throw EPasswordInput("cannot read the password file " + passwordFile);
+    if (!in) throw EFailure(FailureKind::Io, "cannot read the password file " + passwordFile);
     std::getline(in, line);
   } else if (IsTerminal(stdin)) {
-    if (!ReadHiddenLine("Password: ", line)) throw EPasswordInput("no password given");
+    if (!ReadHiddenLine("Password: ", line)) throw EFailure(FailureKind::Usage, "no password given");
     std::string again;
     if (confirm && (!ReadHiddenLine("Password again: ", again) || again != line)) {
-      throw EPasswordInput("the passwords do not match");
+      throw EFailure(FailureKind::Usage, "the passwords do not match");
     }
   } else if (!std::getline(std::cin, line)) {
-    throw EPasswordInput("no password on standard input");
+    throw EFailure(FailureKind::Usage, "no password on standard input");
   }
   DropLineEnd(line);
   return DecodeTypedPassword(line);

@@ -3,19 +3,13 @@
 // the same typing opens the package at both ends.
 #pragma once
 
-#include <stdexcept>
 #include <string>
 
 namespace sdf::tools {
 
-class EPasswordInput : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
 // From the first line of passwordFile when given; else from the terminal without echo
 // (asked twice when confirm is set); else the first line of standard input. Returns the
-// decoded bytes. Raises EPasswordInput for no input, a mismatch, a character Windows-1252
+// decoded bytes. Raises EFailure (Usage) for no input, a mismatch, a character Windows-1252
 // cannot hold, a broken escape or an empty result.
 std::string ReadPassword(const std::string& passwordFile, bool confirm);
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/common/exit_codes.h"
 #include "tools/common/password_input.h"
 #include "os/text_1252.h"
 #include "tools/sdfpack/inputs.h"
@@ -113,7 +114,7 @@ int Run(const Options& o) {
   std::cerr << "sdfpack: " << job.Entries.size() << " files (" << summary.PackedEntries
             << " compressed), body " << summary.BodySize << " bytes, " << o.Output << " "
             << summary.FileSize << " bytes\n";
-  return 0;
+  return ExitOk;
 }
 
 }  // namespace
@@ -123,10 +124,13 @@ int main(int argc, char** argv) {
     return Run(ParseOptions(argc, argv));
   } catch (const EUsage& e) {
     if (*e.what()) std::cerr << "sdfpack: " << e.what() << "\n";
-    std::cerr << kUsage << PasswordUsage << SignUsage << PasswordNotes;
-    return *e.what() ? 1 : 0;
+    std::cerr << kUsage << PasswordUsage << SignUsage << PasswordNotes << ExitCodeHelp();
+    return *e.what() ? ExitUsage : ExitOk;
+  } catch (const EFailure& e) {
+    std::cerr << "sdfpack: " << e.what() << "\n";
+    return ExitCodeOf(e);
   } catch (const std::exception& e) {
     std::cerr << "sdfpack: " << e.what() << "\n";
-    return 1;
+    return ExitUsage;
   }
 }

@@ -1,8 +1,6 @@
 #include "tools/sdfx/commands.h"
 
-#include "crypto/aes.h"
-#include "package/error.h"
-#include "streams/zlib_stream.h"
+#include "package/failure.h"
 #include "tools/common/password_input.h"
 #include "tools/common/shown_text.h"
 
@@ -36,8 +34,7 @@ void PrintUsage(std::ostream& err) {
     err << "  sdfx " << c.Name << " " << c.Usage << "\n      " << c.Summary << "\n";
   }
   err << "The password comes from --password-file, the terminal, or standard input.\n"
-         "Exit codes: 0 done, 1 usage or I/O error, 2 wrong password, 3 damaged package,\n"
-         "4 signature broken or not trusted, 5 not signed.\n";
+      << ExitCodeHelp();
 }
 
 TCommandArgs ParseArgs(int argc, char** argv) {
@@ -45,10 +42,10 @@ TCommandArgs ParseArgs(int argc, char** argv) {
   for (int i = 2; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--password-file") {
-      if (i + 1 >= argc) throw ECommandError(ExitUsage, "--password-file needs a value");
+      if (i + 1 >= argc) throw EFailure(FailureKind::Usage, "--password-file needs a value");
       args.PasswordFile = argv[++i];
     } else if (arg == "--ca") {
-      if (i + 1 >= argc) throw ECommandError(ExitUsage, "--ca needs a value");
+      if (i + 1 >= argc) throw EFailure(FailureKind::Usage, "--ca needs a value");
       args.CaFile = argv[++i];
     } else if (args.File.empty()) {
       args.File = arg;
@@ -56,7 +53,7 @@ TCommandArgs ParseArgs(int argc, char** argv) {
       args.Operands.push_back(arg);
     }
   }
-  if (args.File.empty()) throw ECommandError(ExitUsage, "no FILE given");
+  if (args.File.empty()) throw EFailure(FailureKind::Usage, "no FILE given");
   return args;
 }
 
@@ -77,19 +74,9 @@ int RunSdfx(int argc, char** argv, std::ostream& out, std::ostream& err) {
     };
     try {
       return command.Run(ParseArgs(argc, argv), out);
-    } catch (const ECommandError& e) {
-      if (e.Code == ExitUsage && argc < 3) PrintUsage(err);
-      return fail(e.Code, e.what());
-    } catch (const EPasswordInput& e) {
-      return fail(ExitUsage, e.what());
-    } catch (const EPackageWriteError& e) {
-      return fail(ExitUsage, e.what());
-    } catch (const EPackageError& e) {
-      return fail(ExitDamaged, e.what());
-    } catch (const EAESError& e) {
-      return fail(ExitDamaged, std::string("damaged package: ") + e.what());
-    } catch (const EZlibError& e) {
-      return fail(ExitDamaged, std::string("damaged package: compressed data: ") + e.what());
+    } catch (const EFailure& e) {
+      if (e.Kind() == FailureKind::Usage && argc < 3) PrintUsage(err);
+      return fail(ExitCodeOf(e), e.what());
     } catch (const std::exception& e) {
       return fail(ExitUsage, e.what());
     }

@@ -1,33 +1,17 @@
 // sdfx's commands: a table of names and handlers, so that a command is one row and one file.
 //
-// Exit codes: 0 done, 1 usage or input/output error, 2 wrong password, 3 not a package or a
-// damaged one, 4 signature broken or not trusted, 5 not signed.
+// Failures raise EFailure; RunSdfx turns its kind into the exit code (tools/common/exit_codes.h).
 #pragma once
 
 #include <ostream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "package/failure.h"
 #include "streams/stream.h"
+#include "tools/common/exit_codes.h"
 
 namespace sdf::tools {
-
-enum ExitCode {
-  ExitOk = 0,
-  ExitUsage = 1,
-  ExitWrongPassword = 2,
-  ExitDamaged = 3,
-  ExitSignatureBroken = 4,
-  ExitNotSigned = 5
-};
-
-// A failure that already knows its exit code.
-class ECommandError : public std::runtime_error {
- public:
-  ECommandError(int code, const std::string& what) : std::runtime_error(what), Code(code) {}
-  int Code;
-};
 
 struct TCommandArgs {
   std::string File;

@@ -47,31 +47,31 @@ TExtractArgs ParseExtractArgs(const TCommandArgs& args) {
   for (std::size_t i = 0; i < words.size(); ++i) {
     const std::string& word = words[i];
     if (word == "-o" || word == "--output") {
-      if (i + 1 >= words.size()) throw ECommandError(ExitUsage, word + " needs a folder");
+      if (i + 1 >= words.size()) throw EFailure(FailureKind::Usage, word + " needs a folder");
       parsed.Dest = words[++i];
     } else if (word == "--overwrite") {
       parsed.Overwrite = true;
     } else if (word == "--no-space-check") {
       parsed.SpaceCheck = false;
     } else if (word == "--threads") {
-      if (i + 1 >= words.size()) throw ECommandError(ExitUsage, word + " needs a number");
+      if (i + 1 >= words.size()) throw EFailure(FailureKind::Usage, word + " needs a number");
       const std::string& count = words[++i];
       const bool digits = !count.empty() && count.size() <= 3 &&
                           count.find_first_not_of("0123456789") == std::string::npos;
       parsed.Threads = digits ? std::stoi(count) : 0;
       if (parsed.Threads < 1 || parsed.Threads > 64) {
-        throw ECommandError(ExitUsage, "--threads takes 1 to 64, not " + count);
+        throw EFailure(FailureKind::Usage, "--threads takes 1 to 64, not " + count);
       }
     } else if (word.size() > 1 && word[0] == '-') {
-      throw ECommandError(ExitUsage, "unknown option " + word);
+      throw EFailure(FailureKind::Usage, "unknown option " + word);
     } else if (parsed.File.empty()) {
       parsed.File = word;
     } else {
-      throw ECommandError(ExitUsage, "more than one FILE: " + word);
+      throw EFailure(FailureKind::Usage, "more than one FILE: " + word);
     }
   }
-  if (parsed.File.empty()) throw ECommandError(ExitUsage, "no FILE given");
-  if (parsed.Dest.empty()) throw ECommandError(ExitUsage, "no destination: -o DIR");
+  if (parsed.File.empty()) throw EFailure(FailureKind::Usage, "no FILE given");
+  if (parsed.Dest.empty()) throw EFailure(FailureKind::Usage, "no destination: -o DIR");
   return parsed;
 }
 
@@ -79,7 +79,7 @@ TExtractArgs ParseExtractArgs(const TCommandArgs& args) {
 std::string ProgramPathOf(const std::string& utf8Path) {
   std::string path;
   if (!os::Windows1252FromUtf8(utf8Path, path)) {
-    throw ECommandError(ExitUsage, utf8Path + ": the name does not fit Windows-1252");
+    throw EFailure(FailureKind::Usage, utf8Path + ": the name does not fit Windows-1252");
   }
   std::replace(path.begin(), path.end(), '/', '\\');
   return path;
@@ -93,16 +93,6 @@ std::string DownloadMarkOf(const std::string& utf8Path) {
   return os::SystemDownloadMarks().Read(path);
 }
 
-int ExitCodeOf(ExtractionFault fault) {
-  switch (fault) {
-    case ExtractionFault::Damaged:
-    case ExtractionFault::UnsafeName:
-      return ExitDamaged;
-    default:
-      return ExitUsage;  // the local disk's trouble, not the package's
-  }
-}
-
 }  // namespace
 
 int ExtractCommand(const TCommandArgs& args, std::ostream& out) {
@@ -111,7 +101,7 @@ int ExtractCommand(const TCommandArgs& args, std::ostream& out) {
   const AesKey256 key = package.UnlockWith(args.PasswordFile);
   const std::string dest = ProgramPathOf(parsed.Dest);
   if (parsed.SpaceCheck) CheckFreeSpace(StatedBytes(package), dest, parsed.Dest);
-  if (!os::CreateFolders(dest)) throw ECommandError(ExitUsage, "cannot create " + parsed.Dest);
+  if (!os::CreateFolders(dest)) throw EFailure(FailureKind::Io, "cannot create " + parsed.Dest);
 
   const std::int32_t bodySize = TBodyReader(*package.Stream, package.BodySizePosition).BodySize();
   TExtractProgress progress(IsTerminal(stderr) ? stderr : nullptr, bodySize);
@@ -127,15 +117,15 @@ int ExtractCommand(const TCommandArgs& args, std::ostream& out) {
     } else {
       ExtractAll(*package.Stream, package.Trailer->NoticeTail(), key, dest, progress, options);
     }
-  } catch (const EExtractionError& e) {
+  } catch (const EFailure& e) {
     progress.Abandon();
     std::string message = os::Utf8FromWindows1252(e.what());
     // Output paths are the engine's Windows spelling; a stored name is shown as stored.
-    if (e.Fault() != ExtractionFault::UnsafeName) {
+    if (e.Kind() != FailureKind::Unsafe) {
       std::replace(message.begin(), message.end(), '\\', '/');
     }
-    if (e.Fault() == ExtractionFault::AlreadyExists) message += " (--overwrite replaces it)";
-    throw ECommandError(ExitCodeOf(e.Fault()), message);
+    if (e.Kind() == FailureKind::Exists) message += " (--overwrite replaces it)";
+    throw EFailure(e.Kind(), message, e.SystemCode());
   } catch (...) {
     progress.Abandon();
     throw;

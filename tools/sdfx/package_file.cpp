@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "crypto/password.h"
-#include "package/error.h"
+#include "package/failure.h"
 #include "tools/common/password_input.h"
 #include "tools/sdfx/commands.h"
 
@@ -13,17 +13,17 @@ namespace sdf::tools {
 TPackageFile::TPackageFile(const std::string& path, bool checkBlocks) {
   std::error_code error;
   const auto size = std::filesystem::file_size(path, error);
-  if (error) throw ECommandError(ExitUsage, "cannot read " + path + ": " + error.message());
+  if (error) throw EFailure(FailureKind::Io, "cannot read " + path + ": " + error.message());
   if (size > static_cast<std::uintmax_t>(std::numeric_limits<std::int32_t>::max())) {
-    throw ECommandError(ExitDamaged, path + " is over 2 GiB: not a package");
+    throw EFailure(FailureKind::Damaged, path + " is over 2 GiB: not a package");
   }
   FileSize = static_cast<std::int32_t>(size);
   Stream = std::make_unique<TStdioStream>(path, "rb");
-  if (!Stream->IsOpen()) throw ECommandError(ExitUsage, "cannot open " + path);
+  if (!Stream->IsOpen()) throw EFailure(FailureKind::Io, "cannot open " + path);
   Trailer = std::make_unique<TTrailerReader>(*Stream);
   try {
     if (!Trailer->CheckMagic() || !Trailer->ReadDesign(Design)) {
-      throw ECommandError(ExitDamaged, path + " holds no package");
+      throw EFailure(FailureKind::Damaged, path + " holds no package");
     }
     if (checkBlocks) {
       Trailer->CheckPicture();
@@ -37,15 +37,16 @@ TPackageFile::TPackageFile(const std::string& path, bool checkBlocks) {
     if (Trailer->ReadLinkCaption(text)) LinkCaption = text;
     Notice = Trailer->ReadNotice();
     BodySizePosition = Trailer->BodySizePosition();
-  } catch (const EPackageError& e) {
-    throw ECommandError(ExitDamaged, e.what());
+  } catch (const EFailure& e) {
+    // A trailer that cannot be read whole means the file holds no readable package.
+    throw EFailure(FailureKind::Damaged, e.what());
   }
 }
 
 AesKey256 TPackageFile::UnlockWith(const std::string& passwordFile) {
   const std::string password = ReadPassword(passwordFile, false);
   if (!Trailer->PasswordDigestMatches(ComputePasswordDigest(password))) {
-    throw ECommandError(ExitWrongPassword, "wrong password");
+    throw EFailure(FailureKind::WrongPassword, "wrong password");
   }
   return MakeAesKey(password);
 }

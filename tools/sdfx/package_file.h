@@ -14,13 +14,13 @@
 namespace sdf::tools {
 
 struct TPackageFile {
-  // Raises ECommandError: ExitUsage when the file cannot be read, ExitDamaged when it is not a
+  // Raises EFailure: Io when the file cannot be read, Damaged when it is not a
   // package or its trailer is damaged. The picture and rich text are only located, or with
   // checkBlocks inflated (and dropped) to tell whether they are damaged.
   explicit TPackageFile(const std::string& path, bool checkBlocks = false);
 
   // Reads the password (see password_input.h) and checks it against the stored digest;
-  // ECommandError ExitWrongPassword when it does not match. The key for the entries.
+  // EFailure WrongPassword when it does not match. The key for the entries.
   AesKey256 UnlockWith(const std::string& passwordFile);
 
   std::unique_ptr<TStdioStream> Stream;

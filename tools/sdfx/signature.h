@@ -27,7 +27,7 @@ struct TSignatureReport {
 };
 
 // caFile: a PEM file of trusted certificates; empty leaves the chain unchecked. Raises
-// ECommandError when the CA file cannot be used (and in builds that cannot check signatures).
+// EFailure when the CA file cannot be used (and in builds that cannot check signatures).
 TSignatureReport CheckSignature(TStream& file, const std::string& caFile);
 
 }  // namespace sdf::tools

@@ -34,7 +34,7 @@ std::string ExistingFolderOf(std::string folder) {
 void CheckFreeSpace(std::int64_t needed, const std::string& folder, const std::string& shown) {
   const std::int64_t free = os::FreeSpace(ExistingFolderOf(folder));
   if (free < 0 || needed <= free) return;
-  throw ECommandError(ExitUsage, "not enough space in " + shown + ": the files need " +
+  throw EFailure(FailureKind::Usage, "not enough space in " + shown + ": the files need " +
                                      std::to_string(needed) + " bytes, " + std::to_string(free) +
                                      " bytes are free (--no-space-check writes anyway)");
 }

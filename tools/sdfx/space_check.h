@@ -13,7 +13,7 @@ namespace sdf::tools {
 // The sum of the entries' UnpackedSize (those of 0 or less count nothing).
 std::int64_t StatedBytes(TPackageFile& package);
 
-// Raises ECommandError (ExitUsage) naming both figures when needed bytes do not fit in what
+// Raises EFailure (Io) naming both figures when needed bytes do not fit in what
 // the volume of folder (a program path, or its nearest existing parent) has free; shown is the
 // folder as the user gave it. A volume that cannot tell its free space passes.
 void CheckFreeSpace(std::int64_t needed, const std::string& folder, const std::string& shown);

@@ -16,7 +16,7 @@ std::string DigestText(const TSignatureReport& r) {
 
 int VerifyCommand(const TCommandArgs& args, std::ostream& out) {
   TStdioStream file(args.File, "rb");
-  if (!file.IsOpen()) throw ECommandError(ExitUsage, "cannot open " + args.File);
+  if (!file.IsOpen()) throw EFailure(FailureKind::Io, "cannot open " + args.File);
   const TSignatureReport r = CheckSignature(file, args.CaFile);
   if (!r.Signed) {
     out << "not signed: " << r.Problem << "\n";
@@ -44,7 +44,7 @@ void PrintSignatureLine(TStream& file, std::ostream& out) {
   TSignatureReport r;
   try {
     r = CheckSignature(file, "");
-  } catch (const ECommandError& e) {
+  } catch (const EFailure& e) {
     out << "signature: not checked (" << e.what() << ")\n";
     return;
   }

@@ -10,7 +10,7 @@
 #include "crypto/password.h"
 #include "extract/paths.h"
 #include "os/text_1252.h"
-#include "package/error.h"
+#include "package/failure.h"
 #include "streams/zlib_stream.h"
 #include "web/glue/json.h"
 #include "web/glue/rtf_text.h"
@@ -71,14 +71,12 @@ std::string TPackageReader::Guarded(Step step) {
     return step();
   } catch (const EReaderFailure& e) {
     return Failure(e.Kind, e.what());
-  } catch (const EPackageError& e) {
-    return Failure("damaged", e.what());
+  } catch (const EFailure& e) {
+    return Failure(e.Kind() == FailureKind::Damaged ? "damaged" : "cannotWrite", e.what());
   } catch (const EDecompressionError& e) {
     return Failure("damaged", std::string("damaged package: compressed block: ") + e.what());
   } catch (const EAESError& e) {
     return Failure("damaged", std::string("damaged package: ") + e.what());
-  } catch (const EPackageWriteError& e) {
-    return Failure("cannotWrite", e.what());
   } catch (const std::bad_alloc&) {
     return Failure("memory", "out of memory");
   }
@@ -163,13 +161,14 @@ std::string TPackageReader::Unlock(const std::string& typedUtf8) {
 void TPackageReader::Decode(const TEntry& entry, TStream& out, std::int64_t& done,
                             std::int64_t total, const TSaveProgress& progress) {
   if (file_->SeekTo(entry.Body.ContentsPosition, 0) != entry.Body.ContentsPosition) {
-    throw EPackageError("contents out of reach");
+    throw PackageDamage("contents out of reach");
   }
   const std::int64_t before = done;
   try {
     DecodeEntryContents(*file_, entry.Body.Header, *key_, out,
                         [&](std::int32_t stored, std::int32_t) { progress(before + stored, total); });
-  } catch (const EPackageError& e) {
+  } catch (const EFailure& e) {
+    if (e.Kind() != FailureKind::Damaged) throw;
     throw EReaderFailure("damaged", Utf8(entry.Name) + ": " + e.what());
   }
   done = before + entry.Body.Header.StoredSize;

@@ -5,7 +5,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "package/error.h"
+#include "package/failure.h"
 
 namespace sdf::web {
 namespace {
@@ -70,7 +70,7 @@ TZipWriter::~TZipWriter() = default;
 void TZipWriter::Put(const std::vector<std::uint8_t>& bytes) {
   const auto count = static_cast<std::int32_t>(bytes.size());
   if (out_.WriteBlock(bytes.data(), count) != count) {
-    throw EPackageWriteError("the archive took fewer bytes than given");
+    throw EFailure(FailureKind::Io, "the archive took fewer bytes than given");
   }
   written_ += bytes.size();
 }

@@ -23,7 +23,7 @@ class TZipWriter {
   void BeginMember(const std::string& utf8Name);
   TStream& Member();
   void EndMember();
-  // The central directory and the end records. Every write raises EPackageWriteError when out takes fewer bytes than given.
+  // The central directory and the end records. Every write raises an Io EFailure when out takes fewer bytes than given.
   void Finish();
 
  private:

@@ -164,7 +164,7 @@ TSignatureReport CheckSignature(TStream& file, const std::string& caFile) {
   std::vector<unsigned char> table(layout->TableSize);
   if (!ReadAt(file, static_cast<std::int32_t>(layout->TableOffset), table.data(),
               static_cast<std::int32_t>(table.size()))) {
-    throw ECommandError(ExitUsage, "cannot read the certificate table");
+    throw EFailure(FailureKind::Io, "cannot read the certificate table");
   }
   const auto certificateLength = static_cast<std::uint32_t>(ReadLe32(table.data()));
   const std::uint16_t type = static_cast<std::uint16_t>(table[6] | table[7] << 8);
@@ -201,7 +201,7 @@ TSignatureReport CheckSignature(TStream& file, const std::string& caFile) {
   }
   r.DigestName = nid == NID_sha256 ? "SHA-256" : "SHA-1";
   const auto computed = FileDigest(file, *layout, md);
-  if (!computed) throw ECommandError(ExitUsage, "cannot read the file to digest it");
+  if (!computed) throw EFailure(FailureKind::Io, "cannot read the file to digest it");
   r.DigestMatches = static_cast<int>(computed->size()) == ASN1_STRING_length(digest) &&
                     std::equal(computed->begin(), computed->end(), ASN1_STRING_get0_data(digest));
 
@@ -213,7 +213,7 @@ TSignatureReport CheckSignature(TStream& file, const std::string& caFile) {
     TStore store(X509_STORE_new());
     if (!store || X509_STORE_load_file(store.get(), caFile.c_str()) != 1) {
       ERR_clear_error();
-      throw ECommandError(ExitUsage, "cannot read the CA file " + caFile);
+      throw EFailure(FailureKind::Io, "cannot read the CA file " + caFile);
     }
     r.ChainVerifies = signer != nullptr && ChainVerifies(signer, p7.get(), store.get(), r.ChainDetail);
     ERR_clear_error();

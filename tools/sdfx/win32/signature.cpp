@@ -6,8 +6,7 @@ namespace sdf::tools {
 
 // sdfx.exe is built without OpenSSL; Windows checks Authenticode signatures itself.
 TSignatureReport CheckSignature(TStream&, const std::string&) {
-  throw ECommandError(ExitUsage,
-                      "sdfx.exe does not check signatures: use Windows' own "
+  throw EFailure(FailureKind::Usage, "sdfx.exe does not check signatures: use Windows' own "
                       "\"signtool verify /pa FILE\" or the file's Properties, Digital Signatures");
 }
 
