@@ -40,7 +40,7 @@ class TPackPassword {
  public:
   // Raises EPackError for options that do not go together, a generated password with nowhere
   // to go (no terminal, no --password-out), an unwritable --password-out, or a weak password;
-  // EPasswordInput when reading fails. Reports the strength on report.
+  // EFailure when reading fails. Reports the strength on report.
   TPackPassword(const TPasswordOptions& options, std::ostream& report);
   ~TPackPassword();
   TPackPassword(const TPackPassword&) = delete;
