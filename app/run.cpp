@@ -1,6 +1,7 @@
 // The two buttons and the extraction run's frame: password, destination, checks, the end.
 #include "app/decryptor_form.h"
 #include "crypto/password.h"
+#include "crypto/secret.h"
 #include "extract/after_extraction.h"
 #include "extract/paths.h"
 #include "ui/design.h"
@@ -71,6 +72,7 @@ void TDecryptorForm::ShowRunError(const std::string& key) {
 }
 
 void TDecryptorForm::RunExtraction() {
+  TWipeOnExit forget(state_.DecodedPassword);  // each run decodes the field's text afresh
   UnescapePassword(toolkit_.Text(controls_.PasswordEdit), state_.DecodedPassword);
   if (state_.DecodedPassword.empty()) return;
   state_.PasswordDigest = ComputePasswordDigest(state_.DecodedPassword);

@@ -13,16 +13,26 @@
 #include <stdexcept>
 #include <string>
 
+#include "crypto/secret.h"
 #include "streams/stream.h"
 
 namespace sdf {
 
-using AesKey256 = std::array<std::uint8_t, 32>;
+// The key is the password's first 32 bytes: cleared when it goes.
+struct AesKey256 : std::array<std::uint8_t, 32> {
+  AesKey256() : std::array<std::uint8_t, 32>{} {}
+  AesKey256(const std::array<std::uint8_t, 32>& bytes) : std::array<std::uint8_t, 32>(bytes) {}
+  AesKey256(const AesKey256&) = default;
+  AesKey256& operator=(const AesKey256&) = default;
+  ~AesKey256() { WipeBytes(data(), size()); }
+};
 using AesBlock = std::array<std::uint8_t, 16>;
 
-// Round keys 0..14 of the equivalent inverse cipher, one 32-bit little-endian word per column.
+// Round keys 0..14 of the equivalent inverse cipher, one 32-bit little-endian word per column;
+// as secret as the key.
 struct AesDecryptionSchedule {
   std::uint32_t Words[60];
+  ~AesDecryptionSchedule() { WipeBytes(Words, sizeof Words); }
 };
 
 class EAESError : public std::runtime_error {

@@ -1,14 +1,9 @@
 #include "crypto/password.h"
 
+#include "crypto/secret.h"
+
 namespace sdf {
 namespace {
-
-// A plain fill of a string about to be cleared may be dropped by the optimiser.
-void Wipe(std::string& bytes) {
-  volatile char* p = bytes.empty() ? nullptr : &bytes[0];
-  for (std::size_t i = 0; i < bytes.size(); ++i) p[i] = 0;
-  bytes.clear();
-}
 
 int HexValue(char c) {
   if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -25,7 +20,7 @@ std::uint32_t LittleEndianWord(const std::uint8_t* p) {
 }  // namespace
 
 std::int32_t UnescapePassword(const std::string& text, std::string& decoded) {
-  Wipe(decoded);
+  WipeText(decoded);
   const std::size_t n = text.size();
   decoded.reserve(n);  // no reallocation leaves a partial copy behind
   std::size_t i = 0;
@@ -41,13 +36,13 @@ std::int32_t UnescapePassword(const std::string& text, std::string& decoded) {
       continue;
     }
     if (i + 2 >= n) {  // '$' last, or '$' and one character
-      Wipe(decoded);
+      WipeText(decoded);
       return -1;
     }
     const int high = HexValue(text[i + 1]);
     const int low = HexValue(text[i + 2]);
     if (high < 0 || low < 0) {
-      Wipe(decoded);
+      WipeText(decoded);
       return -1;
     }
     decoded.push_back(static_cast<char>(high * 16 + low));

@@ -185,6 +185,11 @@ bool TTrailerReader::PasswordDigestMatches(const SecDigest& digest) {
   return DigestMatches(digest, stored);
 }
 
+std::optional<AesKey256> TTrailerReader::Unlock(const std::string& decodedPassword) {
+  if (!PasswordDigestMatches(ComputePasswordDigest(decodedPassword))) return std::nullopt;
+  return MakeAesKey(decodedPassword);
+}
+
 std::int32_t TTrailerReader::BodySizePosition() {
   const std::int64_t position = FileSize() - noticeTail_ - 24;
   if (position < 0) throw PackageDamage("body size field before the start of the file");

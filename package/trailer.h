@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 
+#include "crypto/aes.h"
 #include "crypto/sec_hash.h"
 #include "package/records.h"
 #include "streams/stream.h"
@@ -83,6 +84,10 @@ class TTrailerReader {
   // Compares the 20 stored digest bytes in front of the notice with digest, word by word.
   // False when they cannot be read.
   bool PasswordDigestMatches(const SecDigest& digest);
+
+  // The one way in for readers that hold a decoded password: its digest checked against the
+  // package's, then the key formed from it. Nothing when the password is not the package's.
+  std::optional<AesKey256> Unlock(const std::string& decodedPassword);
 
   // Where the BodySize field lies (n - NoticeTail - 24); raises a Damaged EFailure when that is
   // before the start of the file.

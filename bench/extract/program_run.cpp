@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <string>
 
-#include "crypto/password.h"
 #include "extract/extraction.h"
 #include "os/file.h"
 #include "package/trailer.h"
@@ -36,7 +35,7 @@ int RunProgramRun(const std::string& package, const std::string& dest,
   trailer.ReadLinkUrl(text);
   trailer.ReadLinkCaption(text);
   trailer.ReadNotice();
-  if (!trailer.PasswordDigestMatches(sdf::ComputePasswordDigest(password))) {
+  if (!trailer.Unlock(password)) {
     std::fprintf(stderr, "wrong password\n");
     return 2;
   }

@@ -126,6 +126,7 @@ TEST_F(FlowTest, RightPasswordWritesEveryFileUnderTheDestination) {
   EXPECT_EQ(Control(W().OkButton).Text, "Turbo");
   EXPECT_TRUE(Tk.Closed());
   EXPECT_TRUE(TempLeftovers().empty());
+  EXPECT_TRUE(Form->State().DecodedPassword.empty());  // a secret does not outlive its run
 }
 
 struct Target {

@@ -5,6 +5,7 @@
 
 #include "crypto/password.h"
 #include "package/failure.h"
+#include "crypto/secret.h"
 #include "tools/common/terminal.h"
 #include "os/text_1252.h"
 
@@ -20,28 +21,30 @@ void DropLineEnd(std::string& line) {
 
 std::string DecodeTypedPassword(const std::string& utf8Text) {
   std::string typed;
+  TWipeOnExit forgetTyped(typed);
   if (!os::Windows1252FromUtf8(utf8Text, typed)) {
     throw EFailure(FailureKind::Usage,
                    "the password holds a character that Windows-1252 cannot store");
   }
   std::string decoded;
+  TWipeOnExit forgetDecoded(decoded);
   if (UnescapePassword(typed, decoded) < 0) {
     throw EFailure(FailureKind::Usage,
                    "broken escape in the password (write $$ for $, $hh for a byte)");
   }
   if (decoded.empty()) throw EFailure(FailureKind::Usage, "empty password");
-  return decoded;
+  return std::string(decoded);  // the caller's copy; this one is cleared
 }
 
 std::string ReadPassword(const std::string& passwordFile, bool confirm) {
-  std::string line;
+  std::string line, again;
+  TWipeOnExit forgetLine(line), forgetAgain(again);
   if (!passwordFile.empty()) {
     std::ifstream in(passwordFile, std::ios::binary);
     if (!in) throw EFailure(FailureKind::Io, "cannot read the password file " + passwordFile);
     std::getline(in, line);
   } else if (IsTerminal(stdin)) {
     if (!ReadHiddenLine("Password: ", line)) throw EFailure(FailureKind::Usage, "no password given");
-    std::string again;
     if (confirm && (!ReadHiddenLine("Password again: ", again) || again != line)) {
       throw EFailure(FailureKind::Usage, "the passwords do not match");
     }

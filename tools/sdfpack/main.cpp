@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "crypto/secret.h"
 #include "tools/common/exit_codes.h"
 #include "tools/common/password_input.h"
 #include "os/text_1252.h"
@@ -109,6 +110,7 @@ int Run(const Options& o) {
 
   TPackPassword password(o.Password, std::cerr);
   job.DecodedPassword = password.Decoded();
+  TWipeOnExit forget(job.DecodedPassword);
   const TPackSummary summary = o.Sign.Sign ? WriteSignedPackage(job, o.Sign) : WritePackage(job);
   password.Deliver();
   std::cerr << "sdfpack: " << job.Entries.size() << " files (" << summary.PackedEntries

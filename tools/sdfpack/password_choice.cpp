@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "crypto/secret.h"
 #include "tools/common/password_input.h"
 #include "tools/common/secrets.h"
 #include "tools/common/terminal.h"
@@ -114,6 +115,8 @@ TPackPassword::TPackPassword(const TPasswordOptions& options, std::ostream& repo
 }
 
 TPackPassword::~TPackPassword() {
+  WipeText(decoded_);
+  WipeText(generated_);
   if (!writtenTo_.empty()) {
     std::error_code ignored;
     std::filesystem::remove(std::filesystem::u8path(writtenTo_), ignored);

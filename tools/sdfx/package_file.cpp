@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "crypto/password.h"
+#include "crypto/secret.h"
 #include "package/failure.h"
 #include "tools/common/password_input.h"
 #include "tools/sdfx/commands.h"
@@ -44,11 +45,11 @@ TPackageFile::TPackageFile(const std::string& path, bool checkBlocks) {
 }
 
 AesKey256 TPackageFile::UnlockWith(const std::string& passwordFile) {
-  const std::string password = ReadPassword(passwordFile, false);
-  if (!Trailer->PasswordDigestMatches(ComputePasswordDigest(password))) {
-    throw EFailure(FailureKind::WrongPassword, "wrong password");
-  }
-  return MakeAesKey(password);
+  std::string password = ReadPassword(passwordFile, false);
+  TWipeOnExit forget(password);
+  std::optional<AesKey256> key = Trailer->Unlock(password);
+  if (!key) throw EFailure(FailureKind::WrongPassword, "wrong password");
+  return *key;
 }
 
 }  // namespace sdf::tools

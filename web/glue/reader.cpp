@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "crypto/password.h"
+#include "crypto/secret.h"
 #include "extract/paths.h"
 #include "os/text_1252.h"
 #include "package/failure.h"
@@ -120,12 +121,14 @@ std::string TPackageReader::Unlock(const std::string& typedUtf8) {
   return Guarded([&] {
     if (!trailer_) throw EReaderFailure("notPackage", "no package is open");
     std::string typed, decoded;
+    TWipeOnExit forgetTyped(typed), forgetDecoded(decoded);
     // A character that Windows-1252 cannot hold could never have been typed into the window.
+    std::optional<AesKey256> unlocked;
     if (!os::Windows1252FromUtf8(typedUtf8, typed) || UnescapePassword(typed, decoded) < 0 ||
-        !trailer_->PasswordDigestMatches(ComputePasswordDigest(decoded))) {
+        !(unlocked = trailer_->Unlock(decoded))) {
       throw EReaderFailure("wrongPassword", "wrong password");
     }
-    const AesKey256 key = MakeAesKey(decoded);
+    const AesKey256& key = *unlocked;
     std::vector<TEntry> entries;
     TBodyReader body(*file_, bodySizePosition_);
     TBodyEntry bodyEntry;
