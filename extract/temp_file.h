@@ -1,5 +1,6 @@
-// Private to the engine: one of an entry's temporary files ("raw", "dec"), open for reading and
-// writing, and deleted when the object goes, whatever made it go.
+// Private to the engine: one of an entry's temporary files ("raw", "dec"), named as the program
+// names them, open for reading and writing through one handle, and deleted by the system when
+// that handle closes, whatever ends the object or the process.
 #pragma once
 
 #include <memory>
@@ -13,18 +14,14 @@ class TTempFile {
  public:
   // Raises EFailure (Io) when no temporary file can be made.
   explicit TTempFile(const std::string& prefix);
-  ~TTempFile();
   TTempFile(const TTempFile&) = delete;
   TTempFile& operator=(const TTempFile&) = delete;
 
   TStream& Stream() { return *stream_; }
-  // Closes the file early; it is still deleted at the end.
+  // Closes the file early, which deletes it.
   void Close() { stream_.reset(); }
 
  private:
-  void Remove();
-
-  std::string path_;
   std::unique_ptr<TFileStream> stream_;
 };
 

@@ -34,7 +34,11 @@ bool OpenFlags(std::uint16_t mode, int& flags) {
 
 FileHandle FileOpen(const std::string& path, std::uint16_t mode) {
   int flags = O_RDWR | O_CREAT | O_TRUNC;
-  if (mode != ModeCreate && !OpenFlags(mode, flags)) return kInvalidHandle;
+  if (mode == ModeTemporary) {
+    flags = O_RDWR;
+  } else if (mode != ModeCreate && !OpenFlags(mode, flags)) {
+    return kInvalidHandle;
+  }
   const std::string native = NativePath(path);
   int fd;
   do {
@@ -47,6 +51,8 @@ FileHandle FileOpen(const std::string& path, std::uint16_t mode) {
     ::close(fd);
     return kInvalidHandle;
   }
+  // The open descriptor keeps the file; without a name nothing can outlive the process.
+  if (mode == ModeTemporary) ::unlink(native.c_str());
   return fd;
 }
 

@@ -400,3 +400,32 @@ picture_points() {
 case_picture_385x185() { picture_case 385 185; }
 case_picture_200x100() { picture_case 200 100; }
 case_picture_500x300() { picture_case 500 300; }
+
+# The decryptor killed while an entry is in progress leaves no temporary file behind: both of
+# an entry's files are opened so that the system deletes them when their last handle closes.
+case_killed_during_entry() {
+  local in tmp i pid seen=
+  in=$(inputs killed_during_entry)
+  mkdir -p "$in/big"
+  head -c 67108864 /dev/urandom >"$in/big/large.bin"
+  open_package killed_during_entry big || return
+  fill_in 'C:\e2e\killed\out'
+  tmp=$(temp_folder)
+  press Return
+  for i in $(seq 600); do
+    [ -n "$(find "$tmp" -maxdepth 1 -iname 'dec*.tmp' 2>/dev/null)" ] && { seen=1; break; }
+    sleep 0.05
+  done
+  [ -n "$seen" ] || { fail "no dec*.tmp appeared during the run"; return; }
+  # The Windows process of this prefix, as Wine shows its command line.
+  for pid in $(ps -eo pid=,args= | awk '/killed_during_entry\.exe/ && !/awk/ {print $1}'); do
+    tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" &&
+      kill -9 "$pid" 2>/dev/null
+  done
+  wait_program 20
+  for i in $(seq 50); do
+    [ -z "$(find "$tmp" -maxdepth 1 \( -iname 'raw*.tmp' -o -iname 'dec*.tmp' \) 2>/dev/null)" ] && break
+    sleep 0.1
+  done
+  expect_no_temp_files
+}

@@ -179,6 +179,23 @@ TEST_F(OsTest, ModeCreateMakesOrEmptiesTheFile) {
   }
 }
 
+// A temporary file opened with ModeTemporary is written, rewound and read through its one
+// handle, and is gone once that handle closes: no step deletes it by name.
+TEST_F(OsTest, ModeTemporaryFilesGoWithTheirHandle) {
+  const std::string path = os::CreateTempFile("dec");
+  ASSERT_FALSE(path.empty());
+  const os::FileHandle file = os::FileOpen(path, os::ModeTemporary);
+  ASSERT_NE(file, os::kInvalidHandle);
+  EXPECT_EQ(os::FileWrite(file, "plain", 5), 5);
+  EXPECT_EQ(os::FileSeek(file, 0, os::SeekBegin), 0);
+  char back[6] = {};
+  EXPECT_EQ(os::FileRead(file, back, 5), 5);
+  EXPECT_STREQ(back, "plain");
+  os::FileClose(file);
+  EXPECT_FALSE(os::FileExists(path));
+  EXPECT_EQ(os::FileOpen(At("missing.tmp"), os::ModeTemporary), os::kInvalidHandle);
+}
+
 TEST_F(OsTest, OpeningAMissingFileGivesAnInertInvalidHandle) {
   for (std::uint16_t mode : {os::AccessRead, std::uint16_t(os::AccessRead | os::ShareDenyNone),
                              os::AccessReadWrite}) {
