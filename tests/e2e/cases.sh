@@ -417,8 +417,8 @@ case_killed_during_entry() {
     sleep 0.05
   done
   [ -n "$seen" ] || { fail "no dec*.tmp appeared during the run"; return; }
-  # The Windows process of this prefix, as Wine shows its command line.
-  for pid in $(ps -eo pid=,args= | awk '/killed_during_entry\.exe/ && !/awk/ {print $1}'); do
+  # The Windows process of this prefix, as Wine shows its command line (not its launcher).
+  for pid in $(ps -eo pid=,args= | awk '$2 ~ /killed_during_entry\.exe$/ {print $1}'); do
     tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" &&
       kill -9 "$pid" 2>/dev/null
   done
