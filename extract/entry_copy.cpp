@@ -37,8 +37,11 @@ void CopyExactly(TStream& source, TStream& out, std::int32_t count) {
 void RaiseNamed(const EFailure& failure, const std::string& outPath, const THandleStream& out) {
   if (failure.Kind() != FailureKind::Io) throw failure;
   const int code = out.LastError();
-  if (os::IsDiskFull(code)) throw EFailure(FailureKind::DiskFull, "disk full writing " + outPath, code);
-  const std::string reason = code != 0 ? os::ErrorText(code) : "the file took fewer bytes than given";
+  if (os::IsDiskFull(code)) {
+    throw EFailure(FailureKind::DiskFull, "disk full writing " + outPath, code);
+  }
+  const std::string reason =
+      code != 0 ? os::ErrorText(code) : "the file took fewer bytes than given";
   throw EFailure(FailureKind::Io, "cannot write " + outPath + ": " + reason, code);
 }
 

@@ -139,6 +139,7 @@ TEST_F(SdfxExtractTest, RefusesHostileAndDamagedPackagesWithNothingOutsideTheDes
     builder.Add({"C:\\third.txt", "third", false, false, {}});
     builder.WriteTo(root_.Path() / "built.exe");
 
+    EXPECT_EQ(Test(root_.Path() / "built.exe"), 3) << c.what << ReadContents(Log());
     EXPECT_EQ(Extract(root_.Path() / "built.exe", area / "dest"), 3)
         << c.what << ReadContents(Log());
     auto expected = c.partial;
@@ -260,7 +261,9 @@ TEST_F(SdfxExtractTest, TestReportsStoredEntriesAsUnchecked) {
 // A full disk is named as such, with the file it happened to, and is an I/O error (exit 1).
 // A private mount namespace with a 256 KiB tmpfs stands in for the full disk.
 TEST_F(SdfxExtractTest, AFullDiskIsNamedWithItsFile) {
-  if (std::system("unshare -m true >/dev/null 2>&1") != 0) GTEST_SKIP() << "needs unshare -m (root)";
+  if (std::system("unshare -m true >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "needs unshare -m (root)";
+  }
   const fs::path package = Pack();
   const fs::path small = root_.Path() / "small";
   fs::create_directories(small);

@@ -44,7 +44,9 @@ std::string ReadPassword(const std::string& passwordFile, bool confirm) {
     if (!in) throw EFailure(FailureKind::Io, "cannot read the password file " + passwordFile);
     std::getline(in, line);
   } else if (IsTerminal(stdin)) {
-    if (!ReadHiddenLine("Password: ", line)) throw EFailure(FailureKind::Usage, "no password given");
+    if (!ReadHiddenLine("Password: ", line)) {
+      throw EFailure(FailureKind::Usage, "no password given");
+    }
     if (confirm && (!ReadHiddenLine("Password again: ", again) || again != line)) {
       throw EFailure(FailureKind::Usage, "the passwords do not match");
     }

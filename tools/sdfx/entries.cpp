@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "extract/paths.h"
 #include "package/body.h"
 #include "tools/common/stdio_stream.h"
 #include "tools/common/shown_text.h"
@@ -59,6 +60,8 @@ int TestCommand(const TCommandArgs& args, std::ostream& out) {
   std::int64_t count = 0, bytes = 0, unchecked = 0;
   WalkEntries(args, [&](TPackageFile& package, const TBodyEntry& e, const std::string& name,
                         const AesKey256& key) {
+    // Every check extract makes: a name it would refuse fails the test as it fails extract.
+    if (!IsSafeStoredName(name)) throw EFailure(FailureKind::Unsafe, "unsafe stored name: " + name);
     TNullStream sink;
     DecodeEntryContents(*package.Stream, e.Header, key, sink);
     // Stored contents carry no checksum: their bytes decrypt whatever they are.
