@@ -79,6 +79,8 @@ class TParallelRun : public TExtractionRun {
       handedOver_.pop_front();
       observer_.EntryNamed(NamePart(done.Name));
       if (error) {
+        // As the run on one thread leaves it: no file for the entry that failed.
+        os::RemoveFile(done.OutPath);
         Drop();
         std::rethrow_exception(error);
       }

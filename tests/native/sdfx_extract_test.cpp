@@ -119,7 +119,7 @@ TEST_F(SdfxExtractTest, AWrongPasswordWritesNothing) {
 TEST_F(SdfxExtractTest, RefusesHostileAndDamagedPackagesWithNothingOutsideTheDestination) {
   BuilderEntry damaged{"C:\\second.txt", std::string(5000, 'x'), true, false,
                        ZlibCompress("short")};
-  // A refused name writes nothing; damaged contents leave their file as far as it got.
+  // A refused name writes nothing, and damaged contents leave no file of theirs.
   const struct {
     const char* what;
     BuilderEntry second;
@@ -128,7 +128,7 @@ TEST_F(SdfxExtractTest, RefusesHostileAndDamagedPackagesWithNothingOutsideTheDes
       {"parent steps", {"C:\\a\\..\\..\\escape.txt", "hostile", false, false, {}}, {}},
       {"no drive root", {"..\\escape.txt", "hostile", false, false, {}}, {}},
       {"a device", {"C:\\nul.txt", "hostile", false, false, {}}, {}},
-      {"damaged contents", damaged, {{"dest/second.txt", "short"}}},
+      {"damaged contents", damaged, {}},
   };
   for (const auto& c : cases) {
     const fs::path area = root_.Path() / "area";
