@@ -18,6 +18,7 @@
 #include "package/trailer.h"
 #include "streams/stream.h"
 #include "toolkit/toolkit.h"
+#include "ui/progress_display.h"
 #include "ui/window.h"
 
 namespace sdf {
@@ -81,6 +82,7 @@ class TDecryptorForm : public ExtractionObserver {
   os::DownloadMarks& marks_;
   const std::string downloadMark_;
   WindowControls controls_;
+  ProgressDisplay progress_{toolkit_, controls_};  // what the reports of a run show
   TRunState state_;
   std::unique_ptr<TFileStream> PackageStream;
   std::unique_ptr<TTrailerReader> trailer_;  // reads through PackageStream; keeps the tails

@@ -53,8 +53,8 @@ void TDecryptorForm::ProcessPendingMessages() {
 }
 
 void TDecryptorForm::ShowPercent(int percent) {
-  toolkit_.SetProgress(controls_.ProgressBar, percent);
-  toolkit_.SetText(controls_.MainWindow, PercentCaption(percent));
+  progress_.SetBar(percent);
+  progress_.SetCaption(PercentCaption(percent));
 }
 
 void TDecryptorForm::EntryNamed(const std::string& currentName) {
@@ -64,26 +64,25 @@ void TDecryptorForm::EntryNamed(const std::string& currentName) {
 void TDecryptorForm::DecryptProgress(std::int32_t done, std::int32_t total) {
   state_.ProgressTotal = total;
   if (done == 0) {
-    toolkit_.SetText(controls_.StatusLabel,
-                     DecryptStatus(state_.LanguageIndex, state_.CurrentName));
+    progress_.SetStatus(DecryptStatus(state_.LanguageIndex, state_.CurrentName), false);
   } else if (state_.ProgressTotal > 0) {
     ShowPercent(WholePercent(done, state_.ProgressTotal));
   }
-  ProcessPendingMessages();
+  if (progress_.Show()) ProcessPendingMessages();
 }
 
 void TDecryptorForm::DecompressProgress(int percent) {
-  if (percent == 0) {
-    toolkit_.SetText(controls_.StatusLabel,
-                     DecompressStatus(state_.LanguageIndex, state_.CurrentName));
-    toolkit_.ProcessPaint(controls_.StatusLabel);
-  }
+  // The new entry's text is painted as soon as it is shown, before the inflation goes on.
+  if (percent == 0)
+    progress_.SetStatus(DecompressStatus(state_.LanguageIndex, state_.CurrentName), true);
   ShowPercent(percent);
-  ProcessPendingMessages();
+  if (progress_.Show()) ProcessPendingMessages();
 }
 
+// Between the phases of an entry: no input is taken here.
 void TDecryptorForm::OverallProgress(int percent) {
-  toolkit_.SetProgress(controls_.ProgressBar, percent);
+  progress_.SetBar(percent);
+  progress_.Show();
 }
 
 }  // namespace sdf

@@ -83,6 +83,7 @@ void TDecryptorForm::RunExtraction() {
   try {
     ExtractIntoDestination();
   } catch (...) {
+    progress_.Flush();  // the window as the run left it, behind the box
     ShowRunError("Fehler beim Entschl\xFCsseln!");
     // Unlike the captions a failed run would keep, the idle ones let the user retry or leave.
     ShowIdleCaptions(toolkit_, controls_, state_.LanguageIndex);
@@ -124,6 +125,7 @@ void TDecryptorForm::ExtractIntoDestination() {
   toolkit_.SetVisible(controls_.ProgressBar, true);
   state_.CancelRequested = false;
   ShowRunCaptions(toolkit_, controls_, state_.LanguageIndex);
+  progress_.Begin();
 
   state_.RunFile.clear();
   state_.MessageFile.clear();
@@ -140,6 +142,7 @@ void TDecryptorForm::ExtractIntoDestination() {
   options.Marks = &marks_;
   const ExtractionResult result = ExtractAll(*PackageStream, trailer_->NoticeTail(),
                                              state_.DecodedPassword, dest, *this, options);
+  progress_.Flush();
   state_.RunFile = result.RunFile;
   state_.MessageFile = result.MessageFile;
   state_.ExtractedDir = result.ExtractedDir;

@@ -131,6 +131,8 @@ class Toolkit {
   virtual void ShowMinimizedNoActivate(ControlId window) = 0;
   virtual void PostClose(ControlId window) = 0;          // takes effect back in the loop
   virtual void ProcessMessages() = 0;                    // handle what is queued, if anything
+  // A steady clock in milliseconds, by which a long operation paces what it shows.
+  virtual std::int64_t Milliseconds() = 0;
   virtual void RunLoop(ControlId window) = 0;            // show, dispatch until closed, destroy
 
   // owner kNoControl: a box without owner window.

@@ -73,12 +73,12 @@ void RecordingShell::Execute(const std::string& verb, const std::string& file,
 }
 
 void FlowToolkit::SetText(tk::ControlId id, const std::string& text) {
-  if (id == Window) Marks.push_back({true, 0, text});
+  if (id == Window) Marks.push_back({true, 0, text, Clock()});
   HeadlessToolkit::SetText(id, text);
 }
 
 void FlowToolkit::SetProgress(tk::ControlId id, int position) {
-  if (id == Bar) Marks.push_back({false, position, {}});
+  if (id == Bar) Marks.push_back({false, position, {}, Clock()});
   HeadlessToolkit::SetProgress(id, position);
 }
 
@@ -107,6 +107,8 @@ FlowTest::FlowTest()
     savedEnvironment_.emplace_back(name, value != nullptr && *value != '\0' ? value : fallback);
   }
   PointTempAt(Tmp);
+  // Each reading of the clock one pacing interval later: the window shows every report.
+  Tk.SetClockStep(kProgressInterval);
   Package.Picture = BitmapFile(4, 3);
   Package.RichText = "{\\rtf1\\ansi Willkommen}";
 }

@@ -50,6 +50,7 @@ class FlowToolkit : public tk::HeadlessToolkit {
     bool Caption = false;  // the window's caption, else the bar's position
     int Progress = 0;
     std::string Text;
+    std::int64_t At = 0;  // the clock
   };
   void SetText(tk::ControlId id, const std::string& text) override;
   void SetProgress(tk::ControlId id, int position) override;

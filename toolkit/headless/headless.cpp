@@ -74,6 +74,15 @@ void HeadlessToolkit::SetScreenSize(int width, int height) {
   screenHeight_ = height;
 }
 
+void HeadlessToolkit::AdvanceClock(std::int64_t ms) { clock_ += ms; }
+void HeadlessToolkit::SetClockStep(std::int64_t step) { clockStep_ = step; }
+
+std::int64_t HeadlessToolkit::Milliseconds() {
+  const std::int64_t now = clock_;
+  clock_ += clockStep_;
+  return now;
+}
+
 ControlId HeadlessToolkit::Create(const ControlOptions& options, Handlers handlers) {
   Control control;
   ControlState& state = control.State;

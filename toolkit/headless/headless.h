@@ -21,6 +21,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -127,6 +128,10 @@ class HeadlessToolkit : public Toolkit {
   void AnswerBox(int answer);
   void AnswerFolder(std::optional<std::string> folder);  // nothing: the dialog is cancelled
   void SetScreenSize(int width, int height);             // 1024 by 768 unless set
+  // The clock starts at 0 and moves only when told: by ms now, and by step after each reading.
+  void AdvanceClock(std::int64_t ms);
+  void SetClockStep(std::int64_t step);
+  std::int64_t Clock() const { return clock_; }  // without moving it
   std::size_t PendingSteps() const;
 
   // What happened.
@@ -169,6 +174,7 @@ class HeadlessToolkit : public Toolkit {
   void ShowMinimizedNoActivate(ControlId window) override;
   void PostClose(ControlId window) override;
   void ProcessMessages() override;
+  std::int64_t Milliseconds() override;
   void RunLoop(ControlId window) override;
   int MessageBox(ControlId owner, const std::string& caption, const std::string& text,
                  unsigned flags) override;
@@ -207,6 +213,8 @@ class HeadlessToolkit : public Toolkit {
   std::vector<Event> events_;
   int screenWidth_ = 1024;
   int screenHeight_ = 768;
+  std::int64_t clock_ = 0;
+  std::int64_t clockStep_ = 0;
 };
 
 }  // namespace tk

@@ -77,6 +77,7 @@ class Win32Toolkit final : public Toolkit {
   void ShowMinimizedNoActivate(ControlId window) override;
   void PostClose(ControlId window) override;
   void ProcessMessages() override;
+  std::int64_t Milliseconds() override;
   void RunLoop(ControlId window) override;
 
   int MessageBox(ControlId owner, const std::string& caption, const std::string& text,

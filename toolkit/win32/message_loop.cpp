@@ -100,6 +100,14 @@ void Win32Toolkit::ProcessMessages() {
   }
 }
 
+std::int64_t Win32Toolkit::Milliseconds() {
+  // The performance counter: GetTickCount moves in steps of about 16 ms on Windows.
+  LARGE_INTEGER count{}, frequency{};
+  QueryPerformanceCounter(&count);
+  QueryPerformanceFrequency(&frequency);
+  return count.QuadPart / (frequency.QuadPart / 1000);
+}
+
 void Win32Toolkit::RunLoop(ControlId window) {
   HWND hwnd = Handle(window);
   if (!hwnd) return;
