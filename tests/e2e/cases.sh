@@ -69,14 +69,19 @@ expect_bar_colour() {
   fail "the progress bar never showed #$want during the run"
 }
 
-# A folder of files for a run that lasts: one large file keeps the bar moving for a while.
+# random_files FOLDER COUNT SIZE: files f0000.bin ... of SIZE random bytes each.
+random_files() {
+  mkdir -p "$1" && head -c $(($2 * $3)) /dev/urandom | split -b "$3" -d -a 4 --additional-suffix=.bin - "$1/f"
+}
+
+# A folder of files for a run that lasts: many small files keep the bar moving for seconds.
 big_tree() {
-  mkdir -p "$1/tree/docs/deep/er" "$1/tree/B$(printf '\xc3\xbc')cher" "$1/tree/big"
+  mkdir -p "$1/tree/docs/deep/er" "$1/tree/B$(printf '\xc3\xbc')cher"
   echo "first file" >"$1/tree/a.txt"
   seq 1 20000 >"$1/tree/docs/numbers.txt"
   head -c 100000 /dev/urandom >"$1/tree/docs/deep/er/random.bin"
   echo "Umlaute im Namen" >"$1/tree/B$(printf '\xc3\xbc')cher/$(printf '\xc3\x9c')bersicht.txt"
-  head -c 50331648 /dev/urandom >"$1/tree/big/large.bin"
+  random_files "$1/tree/many" 1500 8192
 }
 
 # A case's input folder with one small file, x.txt.
@@ -294,14 +299,13 @@ case_setup_marker() {
     fail "the setup program ran from $(cat "$marker")"
 }
 
-# start_many_entries NAME COUNT DEST: a package of COUNT random files of 256 KiB under many/,
-# started and confirmed with the destination DEST. Returns once the status line names an entry,
-# leaving its number in started; the inputs are in many_in.
+# start_many_entries NAME COUNT DEST: a package of COUNT random files of 4 KiB under many/
+# (a run of some seconds), started and confirmed with the destination DEST. Returns once the
+# status line names an entry, leaving its number in started; the inputs are in many_in.
 start_many_entries() {
   local i status=""
   many_in=$(inputs "$1")
-  mkdir -p "$many_in/many"
-  for i in $(seq -w 0 $(($2 - 1))); do head -c 262144 /dev/urandom >"$many_in/many/f$i.bin"; done
+  random_files "$many_in/many" "$2" 4096
   started=-1
   open_package "$1" many || return 1
   fill_in "$3"
@@ -316,33 +320,33 @@ start_many_entries() {
 }
 
 case_cancel_between_entries() {
-  local i count=240 exit_rect
-  start_many_entries cancel_between_entries "$count" 'C:\e2e\cancel\out' || return
+  local i count=3000 exit_rect
+  start_many_entries cancel_between_entries "$count" 'C:\e2e\cancel_between_entries\out' || return
   exit_rect=$(drv control-rect "$main_window" Button 1)
   click_rect "$exit_rect"
   expect_exit_0 60
-  local out=$WINEPREFIX/drive_c/e2e/cancel/out/many done
+  local out=$WINEPREFIX/drive_c/e2e/cancel_between_entries/out/many done
   done=$(find "$out" -type f 2>/dev/null | wc -l)
   [ "$done" -ge "$started" ] && [ "$done" -lt "$count" ] ||
     fail "Abbruch at entry $started left $done of $count files"
   for i in $(seq 0 $((done - 1))); do
     local file
-    file=$(printf 'f%03d.bin' "$i")
+    file=$(printf 'f%04d.bin' "$i")
     cmp -s "$many_in/many/$file" "$out/$file" || fail "$file is not whole, or not the next in order"
   done
-  explorer_opened 'C:\e2e\cancel\out' 2 && fail "a cancelled run opened the folder view"
+  explorer_opened 'C:\e2e\cancel_between_entries\out' 2 && fail "a cancelled run opened the folder view"
   expect_no_temp_files
 }
 
 # The window's close control during a run does not cancel it: the run goes on to its end,
 # with its window and package still there, and then the program ends.
 case_close_during_run() {
-  start_many_entries close_during_run 60 'C:\e2e\close\out' || return
+  start_many_entries close_during_run 1500 'C:\e2e\close_during_run\out' || return
   press alt+F4
   expect_exit_0 90
-  same_tree "$many_in/many" "$WINEPREFIX/drive_c/e2e/close/out/many" ||
+  same_tree "$many_in/many" "$WINEPREFIX/drive_c/e2e/close_during_run/out/many" ||
     fail "closing the window during the run lost files"
-  explorer_opened 'C:\e2e\close\out' 5 || fail "the finished run did not open the folder view"
+  explorer_opened 'C:\e2e\close_during_run\out' 5 || fail "the finished run did not open the folder view"
   expect_no_temp_files
 }
 

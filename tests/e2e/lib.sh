@@ -79,12 +79,12 @@ drv() { timeout 20 wine "$driver_exe" "$@" 2>/dev/null; }
 # The Unix path of the user's temporary folder in the prefix.
 temp_folder() { winepath -u "$(drv temp-folder | tr -d '\r')" 2>/dev/null; }
 
-# pack CASE [sdfpack options and inputs]: C:\e2e\CASE\CASE.exe from the inputs in the case's
-# folder; prints nothing, fails on sdfpack's error.
+# pack CASE [sdfpack options and inputs]: C:\e2e\CASE\CASE.exe, alone in its folder, from the
+# inputs in the case's folder; prints nothing, fails on sdfpack's error.
 pack() {
   local name=$1
   shift
-  mkdir -p "$WINEPREFIX/drive_c/e2e/$name"
+  rm -rf "$WINEPREFIX/drive_c/e2e/$name" && mkdir -p "$WINEPREFIX/drive_c/e2e/$name"
   printf '%s\n' "$password" >"$e2e_work/password"
   (cd "$e2e_work/in/$name" && "$sdfpack" --decryptor "$decryptor" \
       -o "$WINEPREFIX/drive_c/e2e/$name/$name.exe" --password-file "$e2e_work/password" "$@") \

@@ -43,7 +43,7 @@ check_tools() {
 passed=0
 failed=0
 run_case() {
-  local name=$1 started=$SECONDS
+  local name=$1 case_start=$SECONDS
   fresh_wine
   clear_temp_files
   case_errors=()
@@ -52,7 +52,7 @@ run_case() {
   else
     fail "no such case"
   fi
-  local took=$((SECONDS - started))
+  local took=$((SECONDS - case_start))
   if [ ${#case_errors[@]} -eq 0 ]; then
     passed=$((passed + 1))
     printf 'passed  %3ds  %s\n' "$took" "$name"
