@@ -42,7 +42,9 @@ struct Rect {
 struct ControlOptions {
   ControlKind Kind = ControlKind::Label;
   ControlId Parent = kNoControl;
-  Rect Bounds;                // relative to the parent's client area; Window: outer size
+  // Relative to the parent's client area; Window: outer size. In pixels at 96 dpi: a backend
+  // on a screen of another dpi scales them (a window's client area, not its frame).
+  Rect Bounds;
   Align Alignment = Align::None;
   std::string Text;
   bool Bold = false;
@@ -61,12 +63,16 @@ class Bitmap {
   virtual int Height() const = 0;
 };
 
-// Drawing surface handed to a PaintBox's paint handler; clips to the control.
+// Drawing surface handed to a PaintBox's paint handler; clips to the control. Its lengths are
+// its own pixels, which the screen's dpi may make smaller than the layout's (96 per inch).
 class Canvas {
  public:
   virtual ~Canvas() = default;
   virtual int Width() const = 0;
   virtual int Height() const = 0;
+  // A length of the layout in this canvas's pixels.
+  virtual int Scaled(int length) const = 0;
+  // The bitmap at its size scaled as the layout is, with its top-left corner at (left, top).
   virtual void Draw(const Bitmap& bitmap, int left, int top) = 0;
   virtual void DrawStretched(const Bitmap& bitmap, const Rect& target) = 0;
 };

@@ -17,8 +17,8 @@ PicturePlacement PlacePicture(int boxWidth, int boxHeight, int pictureWidth, int
 
 void PaintPicture(tk::Canvas& canvas, const tk::Bitmap& picture) {
   if (picture.Width() <= 0 || picture.Height() <= 0) return;
-  const PicturePlacement placement =
-      PlacePicture(canvas.Width(), canvas.Height(), picture.Width(), picture.Height());
+  const PicturePlacement placement = PlacePicture(
+      canvas.Width(), canvas.Height(), canvas.Scaled(picture.Width()), canvas.Scaled(picture.Height()));
   if (placement.Stretched) {
     canvas.DrawStretched(picture, tk::Rect{0, 0, canvas.Width(), canvas.Height()});
   } else {

@@ -15,7 +15,8 @@ struct PicturePlacement {
 // corner; one at least as large in both and larger in one is stretched; an equal one fills it.
 PicturePlacement PlacePicture(int boxWidth, int boxHeight, int pictureWidth, int pictureHeight);
 
-// Draws picture on the box's canvas as PlacePicture says; an empty picture draws nothing.
+// Draws picture on the box's canvas as PlacePicture says, for the picture at the canvas's
+// scale; an empty picture draws nothing.
 void PaintPicture(tk::Canvas& canvas, const tk::Bitmap& picture);
 
 }  // namespace sdf

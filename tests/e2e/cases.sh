@@ -96,6 +96,34 @@ open_package() {
 
 # --- cases ---------------------------------------------------------------------------------
 
+# The bytes of a program's resource of type 24 (the application manifest), as the loader finds
+# them through the resource directory.
+manifest_of() {
+  local objdump=x86_64-w64-mingw32-objdump rva size base vma offset
+  read -r rva size <<<"$($objdump -p "$1" |
+    awk '/Entry: ID: 0x000018/ { m = 1 } m && /Leaf:/ { gsub(",", ""); print $4, $6; exit }')"
+  [ -n "$size" ] || return 1
+  base=$($objdump -p "$1" | awk '$1 == "ImageBase" { print $2 }')
+  read -r vma offset <<<"$($objdump -h "$1" | awk '$2 == ".rsrc" { print $4, $6 }')"
+  tail -c +$((0x$offset + rva - (0x$vma - 0x$base) + 1)) "$1" | head -c $((size))
+}
+
+# expect_manifest FILE: run as the invoker, Windows 7 to 11, scaled by the program itself.
+expect_manifest() {
+  local manifest id
+  manifest=$(manifest_of "$1") || { fail "no application manifest among the resources"; return; }
+  grep -q '<requestedExecutionLevel level="asInvoker"' <<<"$manifest" ||
+    fail "the manifest does not ask to run as the invoker"
+  # Windows 7, 8, 8.1, and 10 and 11.
+  for id in 35138b9a-5d96-4fbd-8e2d-a2440225f93a 4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38 \
+    1f676c76-80e1-4239-95bb-83d0f6d0da78 8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a; do
+    grep -q "<supportedOS Id=\"{$id}\"/>" <<<"$manifest" || fail "the manifest does not name the Windows of $id"
+  done
+  grep -q '<dpiAwareness[^>]*>PerMonitorV2, System</dpiAwareness>' <<<"$manifest" ||
+    fail "the manifest asks for no per-monitor scaling"
+  grep -q '<dpiAware[^>]*>true</dpiAware>' <<<"$manifest" || fail "the manifest has no system-wide fallback"
+}
+
 case_exe_as_shipped() {
   local size imports
   size=$(stat -c %s "$decryptor")
@@ -112,6 +140,7 @@ case_exe_as_shipped() {
   done
   strings -el "$decryptor" | grep -qx 'SDF decryptor' || fail "no version information"
   x86_64-w64-mingw32-objdump -h "$decryptor" | grep -q '\.rsrc' || fail "no resources (icon)"
+  expect_manifest "$decryptor"
 }
 
 case_default_window() {
@@ -348,6 +377,89 @@ case_close_during_run() {
     fail "closing the window during the run lost files"
   explorer_opened 'C:\e2e\close_during_run\out' 5 || fail "the finished run did not open the folder view"
   expect_no_temp_files
+}
+
+# The window at 144 dpi: the layout's lengths times 1.5 (the client area within a pixel,
+# controls at their scaled places), centred, the gradient over the whole panel, the picture's
+# drawing rules on the picture scaled alike.
+case_dpi_144() {
+  local in cx cy cw ch w96 h96
+  in=$(inputs dpi_144)
+  echo "x" >"$in/x.txt"
+  convert -size 200x100 xc:red -fill lime -draw 'rectangle 0,0 23,23' -fill blue \
+    -draw 'rectangle 176,76 199,99' -type TrueColor "BMP3:$in/picture.bmp"
+  colours_file "${default_design[@]}" >"$in/colours.txt"
+  open_package dpi_144 --colors colours.txt --picture picture.bmp x.txt || return
+  read -r _ _ w96 h96 <<<"$(drv client-rect "$main_caption")"
+  click_control Button 1
+  expect_exit_0 20
+  set_log_pixels 144
+  launch dpi_144
+  wait_window "$main_caption" || { set_log_pixels 96; return; }
+  mouse_away
+  screenshot dpi_144
+  dpi_144_checks "$w96" "$h96"
+  click_control Button 1
+  expect_exit_0 20
+  set_log_pixels 96
+}
+
+# x1.5 as the program scales: rounded half up.
+s15() { echo $((($1 * 3 + 1) / 2)); }
+
+within_a_pixel() { [ $(($2 - $3)) -le 1 ] && [ $(($3 - $2)) -le 1 ] || fail "$1: expected $2 (within a pixel), got $3"; }
+
+dpi_144_checks() {
+  local w96=$1 h96=$2 cx cy cw ch wx wy ww wh
+  read -r cx cy cw ch <<<"$(drv client-rect "$main_caption")"
+  within_a_pixel "client width" $((w96 * 3 / 2)) "$cw"
+  within_a_pixel "client height" $((h96 * 3 / 2)) "$ch"
+  read -r wx wy ww wh <<<"$(drv window-rect "$main_caption")"
+  expect_eq "window centred" "$(((1024 - ww) >> 1)) $(((768 - wh) >> 1))" "$wx $wy"
+  local strip=$(s15 40) c1 c2 n
+  c1=$(design_value GradientColor1 "${default_design[@]}")
+  c2=$(design_value GradientColor2 "${default_design[@]}")
+  n=$((ch - strip))
+  expect_pixel dpi_144 "gradient's first row" $((cx + 5)) $((cy + strip)) "$(gradient_row "$c1" "$c2" 0 "$n")"
+  expect_pixel dpi_144 "gradient's last row" $((cx + 5)) $((cy + ch - 1)) "$(gradient_row "$c1" "$c2" $((n - 1)) "$n")"
+  # The buttons in the order they are made, with their places at 96 dpi and their faces.
+  local places=("544 200 105 73" "544 304 105 81" "232 32 25 22" "232 120 25 22")
+  local faces=(OkButtonColor ExitButtonColor RevealButtonColor BrowseButtonColor) i l t w h
+  for i in 0 1 2 3; do
+    read -r l t w h <<<"${places[$i]}"
+    local want
+    want="$((cx + $(s15 "$l"))) $((cy + strip + $(s15 "$t"))) $(($(s15 $((l + w))) - $(s15 "$l"))) $(($(s15 $((t + h))) - $(s15 "$t")))"
+    expect_eq "${faces[$i]%Color} place" "$want" "$(drv control-rect "$main_window" Button "$i")"
+    read -r l t w h <<<"$want"
+    expect_pixel dpi_144 "${faces[$i]%Color} face" $((l + 7)) $((t + 7)) \
+      "$(rgb_of "$(design_value "${faces[$i]}" "${default_design[@]}")")"
+  done
+  # The picture, 300 by 150 at this dpi, against the right edge of its box of 578 by 278.
+  local px py pw ph
+  read -r px py pw ph <<<"$(drv control-rect "$main_window" SdfPaintBox 0)"
+  expect_eq "picture box" "$(s15 385) $(s15 185)" "$pw $ph"
+  local left=$((pw - 300))
+  expect_pixel dpi_144 "box left of the picture" $((px + left - 3)) $((py + 10)) C0DCC0
+  expect_pixel dpi_144 "box below the picture" $((px + pw - 3)) $((py + 153)) C0DCC0
+  expect_pixel dpi_144 "picture's top-left corner" $((px + left + 5)) $((py + 5)) 00FF00
+  expect_pixel dpi_144 "picture's bottom-right corner" $((px + pw - 5)) $((py + 145)) 0000FF
+}
+
+# Ctrl+A in the destination field selects its text, so that typing replaces it.
+case_ctrl_a() {
+  local in
+  in=$(inputs ctrl_a)
+  echo "chosen" >"$in/c.txt"
+  open_package ctrl_a c.txt || return
+  type_text "$password"
+  press Return
+  press ctrl+a
+  type_text 'C:\e2e\ctrl_a\out'
+  expect_text "destination after Ctrl+A and typing" 'C:\\e2e\\ctrl_a\\out' \
+    "$(drv control-text "$main_window" Edit 1)"
+  press Tab Return
+  expect_exit_0 30
+  cmp -s "$in/c.txt" "$WINEPREFIX/drive_c/e2e/ctrl_a/out/c.txt" || fail "nothing extracted to the typed folder"
 }
 
 case_reveal_twice() {

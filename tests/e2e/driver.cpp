@@ -251,6 +251,8 @@ int Run(const std::vector<std::string>& a) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Rectangles and pixels in the screen's own pixels, whatever the dpi of the prefix.
+  SetProcessDPIAware();
   std::vector<std::string> arguments;
   for (int i = 1; i < argc; ++i) arguments.push_back(Unescape(argv[i]));
   return Run(arguments);

@@ -59,10 +59,18 @@ stop_everything() {
 # Made once by wine-run (which knows an interrupted creation); then every program of the
 # prefix opens in one virtual desktop of the screen's size, as under explorer /desktop=, so
 # that the window manager draws frames and the driver sees the same windows as the program.
+# The screen is at 96 dpi, also after a case that changed it was interrupted.
 prepare_prefix() {
   SDF_WINE_KEEP_SERVER=1 "$e2e_root/scripts/wine-run" "$driver_exe" temp-folder >/dev/null || return 1
   wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d sdfe2e /f >/dev/null 2>&1 &&
-    wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v sdfe2e /d 1024x768 /f >/dev/null 2>&1
+    wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v sdfe2e /d 1024x768 /f >/dev/null 2>&1 &&
+    set_log_pixels 96
+}
+
+# set_log_pixels DPI: the prefix's screen setting, which Wine reads when its server starts.
+set_log_pixels() {
+  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1 &&
+    fresh_wine
 }
 
 # Ends every program of the prefix, so that each case starts alone.

@@ -4,6 +4,7 @@
 #include "package/records.h"
 #include "tests/unit/flow_fixture.h"
 #include "ui/link_settings.h"
+#include "ui/picture.h"
 
 namespace sdf::test {
 namespace {
@@ -235,15 +236,7 @@ struct PictureCase {
   tk::Rect Target;
 };
 
-class Pictures : public FlowTest, public ::testing::WithParamInterface<PictureCase> {};
-
-TEST_P(Pictures, SitInTheBoxAsTheirSizeSays) {
-  const PictureCase& c = GetParam();
-  Package.Picture = BitmapFile(c.Width, c.Height);
-  Start();
-  Tk.Repaint(W().PictureBox);
-  ASSERT_FALSE(Control(W().PictureBox).Paints.empty());
-  const std::vector<tk::DrawCall>& calls = Control(W().PictureBox).Paints.back();
+void ExpectOneDrawing(const std::vector<tk::DrawCall>& calls, const PictureCase& c) {
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0].Stretched, c.Stretched);
   EXPECT_EQ(calls[0].Target.Left, c.Target.Left);
@@ -252,12 +245,57 @@ TEST_P(Pictures, SitInTheBoxAsTheirSizeSays) {
   EXPECT_EQ(calls[0].Target.Height, c.Target.Height);
 }
 
+class Pictures : public FlowTest, public ::testing::WithParamInterface<PictureCase> {};
+
+TEST_P(Pictures, SitInTheBoxAsTheirSizeSays) {
+  const PictureCase& c = GetParam();
+  Package.Picture = BitmapFile(c.Width, c.Height);
+  Start();
+  Tk.Repaint(W().PictureBox);
+  ASSERT_FALSE(Control(W().PictureBox).Paints.empty());
+  ExpectOneDrawing(Control(W().PictureBox).Paints.back(), c);
+}
+
 INSTANTIATE_TEST_SUITE_P(Flow, Pictures,
                          ::testing::Values(PictureCase{385, 185, false, {0, 0, 385, 185}},
                                            PictureCase{500, 300, true, {0, 0, 385, 185}},
                                            PictureCase{385, 300, true, {0, 0, 385, 185}},
                                            PictureCase{200, 100, false, {185, 0, 200, 100}},
                                            PictureCase{500, 100, false, {-115, 0, 500, 100}}));
+
+// On a screen of 144 dpi the box is 578 by 278 pixels, and the rules compare it with the
+// picture scaled alike.
+class CanvasAt144Dpi : public tk::Canvas {
+ public:
+  int Width() const override { return Scaled(385); }
+  int Height() const override { return Scaled(185); }
+  int Scaled(int length) const override { return (length * 3 + 1) / 2; }
+  void Draw(const tk::Bitmap& bitmap, int left, int top) override {
+    Calls.push_back({false, {left, top, Scaled(bitmap.Width()), Scaled(bitmap.Height())}});
+  }
+  void DrawStretched(const tk::Bitmap&, const tk::Rect& target) override {
+    Calls.push_back({true, target});
+  }
+  std::vector<tk::DrawCall> Calls;
+};
+
+class PicturesAt144Dpi : public ::testing::TestWithParam<PictureCase> {};
+
+TEST_P(PicturesAt144Dpi, SitInTheScaledBoxAsTheirScaledSizeSays) {
+  const PictureCase& c = GetParam();
+  tk::HeadlessToolkit toolkit;
+  const std::unique_ptr<tk::Bitmap> picture = toolkit.LoadBitmap(BitmapFile(c.Width, c.Height));
+  ASSERT_TRUE(picture);
+  CanvasAt144Dpi canvas;
+  PaintPicture(canvas, *picture);
+  ExpectOneDrawing(canvas.Calls, c);
+}
+
+INSTANTIATE_TEST_SUITE_P(Flow, PicturesAt144Dpi,
+                         ::testing::Values(PictureCase{385, 185, false, {0, 0, 578, 278}},
+                                           PictureCase{500, 300, true, {0, 0, 578, 278}},
+                                           PictureCase{200, 100, false, {278, 0, 300, 150}},
+                                           PictureCase{500, 100, false, {-172, 0, 750, 150}}));
 
 // Empty picture bytes, and bytes the bitmap loader cannot read, both leave the box empty.
 class EmptyPictures : public FlowTest, public ::testing::WithParamInterface<const char*> {};

@@ -25,6 +25,7 @@ class RecordingCanvas : public Canvas {
       : width_(width), height_(height), calls_(calls) {}
   int Width() const override { return width_; }
   int Height() const override { return height_; }
+  int Scaled(int length) const override { return length; }  // the layout's own pixels
   void Draw(const Bitmap& bitmap, int left, int top) override {
     calls_.push_back(DrawCall{false, Rect{left, top, bitmap.Width(), bitmap.Height()}});
   }

@@ -13,6 +13,7 @@
 
 #include "toolkit/toolkit.h"
 #include "toolkit/win32/control.h"
+#include "toolkit/win32/dpi.h"
 #include "toolkit/win32/gdi.h"
 
 namespace tk::win32 {
@@ -95,10 +96,17 @@ class Win32Toolkit final : public Toolkit {
   HWND Handle(ControlId id) const;
   HFONT FontOf(const Control& control) const;
 
+  // Lengths of the layout (pixels at 96 dpi) in pixels at the window's dpi.
+  int Scale(int length) const { return ScaleToDpi(length, dpi_); }
+  RECT Placed(const Control& child) const;  // its bounds at the window's dpi
+  void UseDpi(int dpi);                     // and the fonts for it
+
   HWND CreateHandle(Control& control);   // create.cpp
   void ApplyFont(Control& control);
   void FitToText(Control& control);      // auto-sized labels
   void LayOut(const Control& container); // Align::Top and Align::Client children
+  // The client area of the layout's outer size at 96 dpi, scaled, in this dpi's frame.
+  SIZE OuterSize(const Control& window) const;
 
   // window_proc.cpp: message handlers.
   void OnPaint(Control& control);
@@ -111,6 +119,7 @@ class Win32Toolkit final : public Toolkit {
   void RememberFocus(const Control& control);  // a child got the focus
   void RestoreFocus(Control& window);          // the window got it: hand it on
   void OnDestroy(Control& control);
+  void OnDpiChanged(Control& window, int dpi, const RECT& suggested);
 
   // drawing.cpp: the self-drawn faces.
   void PaintParentBackground(const Control& control, HDC dc, const RECT& area) const;
@@ -131,6 +140,10 @@ class Win32Toolkit final : public Toolkit {
   void Call(const Handler& handler, Args&&... args);
 
   HINSTANCE instance_;
+  // The system's GUI font, made at the system's dpi; the window's fonts are it at dpi_.
+  LOGFONTA guiFont_{};
+  int systemDpi_ = kLayoutDpi;
+  int dpi_ = 0;  // of the top-level window, once there is one
   GdiObject<HFONT> font_;
   GdiObject<HFONT> boldFont_;
   Library richEdit_;

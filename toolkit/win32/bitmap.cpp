@@ -5,6 +5,7 @@
 
 #include "toolkit/bitmap_info.h"
 #include "toolkit/win32/backend.h"
+#include "toolkit/win32/dpi.h"
 
 namespace tk::win32 {
 namespace {
@@ -29,9 +30,17 @@ void DibBitmap::DrawTo(HDC dc, int left, int top, int width, int height) const {
                 reinterpret_cast<const BITMAPINFO*>(info_.data()), DIB_RGB_COLORS, SRCCOPY);
 }
 
+int DcCanvas::Scaled(int length) const { return ScaleToDpi(length, dpi_); }
+
 void DcCanvas::Draw(const Bitmap& bitmap, int left, int top) {
-  if (const auto* dib = dynamic_cast<const DibBitmap*>(&bitmap))
-    dib->DrawTo(dc_, left, top, dib->Width(), dib->Height());
+  const auto* dib = dynamic_cast<const DibBitmap*>(&bitmap);
+  if (!dib) return;
+  const Rect target{left, top, Scaled(dib->Width()), Scaled(dib->Height())};
+  if (target.Width == dib->Width() && target.Height == dib->Height()) {
+    dib->DrawTo(dc_, left, top, target.Width, target.Height);
+  } else {
+    DrawStretched(bitmap, target);
+  }
 }
 
 void DcCanvas::DrawStretched(const Bitmap& bitmap, const Rect& target) {

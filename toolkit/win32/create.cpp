@@ -110,19 +110,44 @@ HWND Win32Toolkit::CreateHandle(Control& control) {
   if (!topLevel) style |= WS_CHILD | (options.Visible ? WS_VISIBLE : 0);
   if (options.TabStop) style |= WS_TABSTOP;
 
-  const Rect& r = options.Bounds;
+  // A window is made at its place and outer size at 96 dpi, then sized for the dpi of the
+  // monitor it is on; children are placed at that dpi.
+  const Rect& b = options.Bounds;
+  const RECT r = topLevel ? RECT{b.Left, b.Top, b.Left + b.Width, b.Top + b.Height}
+                          : Placed(control);
   // Children carry their id, which is what WM_COMMAND, WM_DRAWITEM and WM_NOTIFY report.
   HMENU menu = topLevel ? nullptr : reinterpret_cast<HMENU>(static_cast<INT_PTR>(control.id));
   const bool own = OwnClass(options.Kind);
-  HWND hwnd = CreateWindowExA(0, kind.className, options.Text.c_str(), style, r.Left, r.Top,
-                              r.Width, r.Height, parent, menu, instance_,
+  HWND hwnd = CreateWindowExA(0, kind.className, options.Text.c_str(), style, r.left, r.top,
+                              r.right - r.left, r.bottom - r.top, parent, menu, instance_,
                               own ? &control : nullptr);
   if (!hwnd) return nullptr;
   if (!own) {
     control.hwnd = hwnd;
     SetWindowSubclass(hwnd, ChildSubclassProc, 0, reinterpret_cast<DWORD_PTR>(&control));
   }
+  if (topLevel) {
+    UseDpi(WindowDpi(hwnd));
+    const SIZE outer = OuterSize(control);
+    SetWindowPos(hwnd, nullptr, 0, 0, outer.cx, outer.cy,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
   return hwnd;
+}
+
+RECT Win32Toolkit::Placed(const Control& child) const {
+  const Rect& b = child.options.Bounds;
+  return {Scale(b.Left), Scale(b.Top), Scale(b.Left + b.Width), Scale(b.Top + b.Height)};
+}
+
+SIZE Win32Toolkit::OuterSize(const Control& window) const {
+  const auto style = static_cast<DWORD>(GetWindowLongA(window.hwnd, GWL_STYLE));
+  const auto exStyle = static_cast<DWORD>(GetWindowLongA(window.hwnd, GWL_EXSTYLE));
+  const RECT layout = FrameAtDpi(style, exStyle, kLayoutDpi);
+  const RECT now = FrameAtDpi(style, exStyle, dpi_);
+  const Rect& b = window.options.Bounds;
+  return {Scale(b.Width - (layout.right - layout.left)) + (now.right - now.left),
+          Scale(b.Height - (layout.bottom - layout.top)) + (now.bottom - now.top)};
 }
 
 void Win32Toolkit::FitToText(Control& control) {
@@ -151,7 +176,7 @@ void Win32Toolkit::LayOut(const Control& container) {
   };
   int top = 0;
   children(Align::Top, [&](const Control& child) {
-    const int height = child.options.Bounds.Height;
+    const int height = Scale(child.options.Bounds.Height);
     SetWindowPos(child.hwnd, nullptr, 0, top, client.right, height,
                  SWP_NOZORDER | SWP_NOACTIVATE);
     top += height;

@@ -30,13 +30,15 @@ class DibBitmap final : public Bitmap {
   std::vector<std::uint32_t> bits_;
 };
 
-// A canvas over a DC of the given size; the DC's bounds clip what is drawn. Bitmaps not made
-// by this backend are not drawn.
+// A canvas over a DC of the given size at a dpi; the DC's bounds clip what is drawn. Bitmaps
+// not made by this backend are not drawn.
 class DcCanvas final : public Canvas {
  public:
-  DcCanvas(HDC dc, int width, int height) : dc_(dc), width_(width), height_(height) {}
+  DcCanvas(HDC dc, int width, int height, int dpi)
+      : dc_(dc), width_(width), height_(height), dpi_(dpi) {}
   int Width() const override { return width_; }
   int Height() const override { return height_; }
+  int Scaled(int length) const override;
   void Draw(const Bitmap& bitmap, int left, int top) override;
   void DrawStretched(const Bitmap& bitmap, const Rect& target) override;
 
@@ -44,6 +46,7 @@ class DcCanvas final : public Canvas {
   HDC dc_;
   int width_;
   int height_;
+  int dpi_;
 };
 
 }  // namespace tk::win32

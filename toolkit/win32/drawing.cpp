@@ -44,7 +44,7 @@ void Win32Toolkit::DrawLinkStrip(const Control& strip, HDC dc, const RECT& area)
   SetBkMode(dc, TRANSPARENT);
   constexpr UINT kFormat = DT_CENTER | DT_TOP | DT_SINGLELINE;
   RECT shadow = area;
-  OffsetRect(&shadow, 1, 1);
+  OffsetRect(&shadow, Scale(1), Scale(1));
   ::SetTextColor(dc, ResolveColor(strip.shadow));
   DrawCaption(dc, text, shadow, kFormat);
   ::SetTextColor(dc, ResolveColor(strip.text));
@@ -59,20 +59,24 @@ void Win32Toolkit::DrawButton(const Control& button, const DRAWITEMSTRUCT& item)
 
   const bool pressed = item.itemState & ODS_SELECTED;
   const bool focused = item.itemState & ODS_FOCUS;
+  const int line = Scale(1);
   // Flat: an edge only while the button is pressed, under the mouse or focused.
   if (pressed) {
-    DrawEdge(dc, &face, EDGE_SUNKEN, BF_RECT);
+    DrawScaledEdge(dc, face, EDGE_SUNKEN, line);
   } else if (button.hover || focused) {
-    DrawEdge(dc, &face, EDGE_RAISED, BF_RECT);
+    DrawScaledEdge(dc, face, EDGE_RAISED, line);
   }
   if (focused) {
     RECT frame = face;
-    InflateRect(&frame, -2, -2);  // inside the 2-pixel edge
-    FrameRect(dc, &frame, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    InflateRect(&frame, -2 * line, -2 * line);  // inside the edge of two lines
+    for (int i = 0; i < line; ++i) {
+      FrameRect(dc, &frame, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+      InflateRect(&frame, -1, -1);
+    }
   }
 
   RECT caption = face;
-  if (pressed) OffsetRect(&caption, 1, 1);
+  if (pressed) OffsetRect(&caption, line, line);
   Selection font(dc, FontOf(button));
   SetBkMode(dc, TRANSPARENT);
   ::SetTextColor(dc, item.itemState & ODS_DISABLED ? GetSysColor(COLOR_GRAYTEXT)
@@ -99,7 +103,7 @@ void Win32Toolkit::DrawLabel(const Control& label, const DRAWITEMSTRUCT& item) c
 
 void Win32Toolkit::DrawPaintBox(Control& box, HDC dc, const RECT& area) {
   FillSolid(dc, area, ResolveColor(box.background));
-  DcCanvas canvas(dc, area.right - area.left, area.bottom - area.top);
+  DcCanvas canvas(dc, area.right - area.left, area.bottom - area.top, dpi_);
   Call(box.handlers.Paint, canvas);
 }
 

@@ -34,6 +34,16 @@ void FillSolid(HDC dc, const RECT& area, COLORREF color) {
   SetBkColor(dc, previous);
 }
 
+void DrawScaledEdge(HDC dc, RECT area, UINT edge, int line) {
+  if (line <= 1) {
+    DrawEdge(dc, &area, edge, BF_RECT);
+    return;
+  }
+  for (const UINT bevel : {edge & BDR_OUTER, edge & BDR_INNER}) {
+    for (int i = 0; i < line; ++i) DrawEdge(dc, &area, bevel, BF_RECT | BF_ADJUST);
+  }
+}
+
 void PaintGradient(HDC dc, const RECT& area, int firstRow, int rows, COLORREF top,
                    COLORREF bottom) {
   if (rows <= 0) return;

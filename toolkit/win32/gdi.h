@@ -108,6 +108,10 @@ COLORREF ResolveColor(Color color);
 
 void FillSolid(HDC dc, const RECT& area, COLORREF color);
 
+// A 3-D edge (EDGE_RAISED, EDGE_SUNKEN) around area whose two bevels are each `line` pixels
+// wide; at 1, exactly DrawEdge's.
+void DrawScaledEdge(HDC dc, RECT area, UINT edge, int line);
+
 // Rows [firstRow, firstRow + area height) of a vertical gradient over `rows` rows, painted into
 // area; row i has c1 + i * (c2 - c1) / rows in each channel, truncated toward zero.
 void PaintGradient(HDC dc, const RECT& area, int firstRow, int rows, COLORREF top,

@@ -48,12 +48,9 @@ Win32Toolkit::Win32Toolkit(HINSTANCE instance)
   INITCOMMONCONTROLSEX common{sizeof common, ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&common);
 
-  // Both fonts derive from the system's GUI font, so the bold one matches it in face and size.
-  LOGFONTA face{};
-  GetObjectA(GetStockObject(DEFAULT_GUI_FONT), sizeof face, &face);
-  font_.reset(CreateFontIndirectA(&face));
-  face.lfWeight = FW_BOLD;
-  boldFont_.reset(CreateFontIndirectA(&face));
+  GetObjectA(GetStockObject(DEFAULT_GUI_FONT), sizeof guiFont_, &guiFont_);
+  systemDpi_ = SystemDpi();
+  UseDpi(systemDpi_);
 
   // From the system folder only: the program usually runs from a download folder, where a
   // planted DLL of the same name must not be picked up.
@@ -104,6 +101,17 @@ Control* Win32Toolkit::FromHandle(HWND hwnd) const {
 
 HFONT Win32Toolkit::FontOf(const Control& control) const {
   return control.bold ? boldFont_.get() : font_.get();
+}
+
+void Win32Toolkit::UseDpi(int dpi) {
+  if (dpi == dpi_) return;
+  dpi_ = dpi;
+  // Both fonts derive from the system's GUI font, so the bold one matches it in face and size.
+  LOGFONTA face = guiFont_;
+  face.lfHeight = MulDiv(guiFont_.lfHeight, dpi, systemDpi_);
+  font_.reset(CreateFontIndirectA(&face));
+  face.lfWeight = FW_BOLD;
+  boldFont_.reset(CreateFontIndirectA(&face));
 }
 
 void Win32Toolkit::ApplyFont(Control& control) {

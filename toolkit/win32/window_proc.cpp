@@ -86,6 +86,9 @@ LRESULT Win32Toolkit::OnMessage(Control& control, UINT message, WPARAM wParam, L
       }
       DestroyWindow(hwnd);
       return 0;
+    case WM_DPICHANGED:
+      OnDpiChanged(control, HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+      return 0;
     case WM_DESTROY:
       OnDestroy(control);
       return 0;
@@ -101,6 +104,7 @@ LRESULT Win32Toolkit::OnChildMessage(Control& control, UINT message, WPARAM wPar
                                      LPARAM lParam) {
   HWND hwnd = control.hwnd;
   const bool button = control.options.Kind == ControlKind::Button;
+  const bool edit = control.options.Kind == ControlKind::Edit;
   switch (message) {
     case WM_SETFOCUS:
       RememberFocus(control);
@@ -110,6 +114,13 @@ LRESULT Win32Toolkit::OnChildMessage(Control& control, UINT message, WPARAM wPar
       break;
     case WM_KEYDOWN:
       control.keysDown.set(wParam & 0xFF);
+      if (edit && wParam == 'A' && GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_MENU) >= 0) {
+        SendMessageA(hwnd, EM_SETSEL, 0, -1);  // select all, as Windows users expect
+        return 0;
+      }
+      break;
+    case WM_CHAR:
+      if (edit && wParam == 1) return 0;  // the character of Ctrl+A, which an edit would type
       break;
     case WM_KEYUP:
       if (OnKeyUp(control, wParam)) return 0;
@@ -225,6 +236,27 @@ void Win32Toolkit::RestoreFocus(Control& window) {
       !IsWindowVisible(target))
     target = NextTabStop(window, nullptr, true);
   if (target) ::SetFocus(target);
+}
+
+void Win32Toolkit::OnDpiChanged(Control& window, int dpi, const RECT& suggested) {
+  // Moved to a monitor of another dpi: everything is laid out again from the layout's lengths.
+  UseDpi(dpi);
+  for (auto& control : controls_) {
+    if (!control->hwnd || control.get() == &window) continue;
+    ApplyFont(*control);
+    if (control->options.Alignment != Align::None) continue;
+    const RECT r = Placed(*control);
+    SetWindowPos(control->hwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    if (control->options.Kind == ControlKind::Label && control->options.AutoSize)
+      FitToText(*control);
+  }
+  ApplyFont(window);
+  const SIZE outer = OuterSize(window);
+  SetWindowPos(window.hwnd, nullptr, suggested.left, suggested.top, outer.cx, outer.cy,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+  LayOut(window);
+  RedrawWindow(window.hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
 }
 
 void Win32Toolkit::OnDestroy(Control& control) {
