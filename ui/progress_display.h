@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "toolkit/toolkit.h"
 #include "ui/window.h"
@@ -23,16 +24,33 @@ class ProgressDisplay {
   ProgressDisplay(tk::Toolkit& toolkit, const WindowControls& window);
 
   // A new run: nothing pending, and the first Show applies at once.
-  void Begin();
+  void Begin() { shown_ = statusPending_ = barPending_ = captionPending_ = paintStatus_ = false; }
 
   // paintAtOnce: the label paints its new text as soon as the window gets it.
-  void SetStatus(std::string text, bool paintAtOnce);
-  void SetBar(int position);
-  void SetCaption(std::string caption);
+  void SetStatus(std::string text, bool paintAtOnce) {
+    status_ = std::move(text);
+    statusPending_ = true;
+    paintStatus_ = paintStatus_ || paintAtOnce;
+  }
+  void SetBar(int position) {
+    bar_ = position;
+    barPending_ = true;
+  }
+  void SetCaption(std::string caption) {
+    caption_ = std::move(caption);
+    captionPending_ = true;
+  }
 
   // When the interval has passed since the window last got values (or it never has in this
   // run): gives it what is pending and returns true, the moment to let it process its messages.
-  bool Show();
+  bool Show() {
+    const std::int64_t now = toolkit_.Milliseconds();
+    if (shown_ && now - shownAt_ < kProgressInterval) return false;
+    shown_ = true;
+    shownAt_ = now;
+    Flush();
+    return true;
+  }
   void Flush();
 
  private:

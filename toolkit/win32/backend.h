@@ -98,7 +98,10 @@ class Win32Toolkit final : public Toolkit {
 
   // Lengths of the layout (pixels at 96 dpi) in pixels at the window's dpi.
   int Scale(int length) const { return ScaleToDpi(length, dpi_); }
-  RECT Placed(const Control& child) const;  // its bounds at the window's dpi
+  RECT Placed(const Control& child) const {  // its bounds at the window's dpi
+    const Rect& b = child.options.Bounds;
+    return {Scale(b.Left), Scale(b.Top), Scale(b.Left + b.Width), Scale(b.Top + b.Height)};
+  }
   void UseDpi(int dpi);                     // and the fonts for it
 
   HWND CreateHandle(Control& control);   // create.cpp
@@ -115,7 +118,6 @@ class Win32Toolkit final : public Toolkit {
   LRESULT OnDrawItem(const DRAWITEMSTRUCT& item);
   LRESULT OnControlColor(HDC dc, HWND child);
   LRESULT OnNotify(const NMHDR& header);
-  bool OnKeyUp(Control& control, WPARAM key);  // true: the control is gone
   void RememberFocus(const Control& control);  // a child got the focus
   void RestoreFocus(Control& window);          // the window got it: hand it on
   void OnDestroy(Control& control);

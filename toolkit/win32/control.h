@@ -4,7 +4,7 @@
 
 #include "toolkit/win32/windows_api.h"
 
-#include <bitset>
+#include <array>
 
 #include "toolkit/toolkit.h"
 #include "toolkit/win32/gdi.h"
@@ -33,7 +33,7 @@ struct Control {
   HWND lastFocus = nullptr; // Window: focus to give back when it is activated again
   // Keys pressed while this control had the focus and not released since: only their
   // releases count as its key-ups.
-  std::bitset<256> keysDown;
+  std::array<bool, 256> keysDown{};
 };
 
 }  // namespace tk::win32

@@ -135,11 +135,6 @@ HWND Win32Toolkit::CreateHandle(Control& control) {
   return hwnd;
 }
 
-RECT Win32Toolkit::Placed(const Control& child) const {
-  const Rect& b = child.options.Bounds;
-  return {Scale(b.Left), Scale(b.Top), Scale(b.Left + b.Width), Scale(b.Top + b.Height)};
-}
-
 SIZE Win32Toolkit::OuterSize(const Control& window) const {
   const auto style = static_cast<DWORD>(GetWindowLongA(window.hwnd, GWL_STYLE));
   const auto exStyle = static_cast<DWORD>(GetWindowLongA(window.hwnd, GWL_EXSTYLE));

@@ -3,7 +3,8 @@
 namespace tk::win32 {
 namespace {
 
-// A user32 function that older Windows lack, looked up by name.
+// A user32 function that older Windows lack, looked up by name; on each call, as they are few
+// (a function-local static would bring the threads library in for its guard).
 template <class Function>
 Function User32(const char* name) {
   return reinterpret_cast<Function>(
@@ -20,13 +21,13 @@ int SystemDpi() {
 }
 
 int WindowDpi(HWND window) {
-  static const auto forWindow = User32<UINT(WINAPI*)(HWND)>("GetDpiForWindow");
+  const auto forWindow = User32<UINT(WINAPI*)(HWND)>("GetDpiForWindow");
   const int dpi = forWindow ? static_cast<int>(forWindow(window)) : 0;
   return dpi > 0 ? dpi : SystemDpi();
 }
 
 RECT FrameAtDpi(DWORD style, DWORD exStyle, int dpi) {
-  static const auto forDpi =
+  const auto forDpi =
       User32<BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT)>("AdjustWindowRectExForDpi");
   RECT frame{};
   if (forDpi && forDpi(&frame, style, FALSE, exStyle, static_cast<UINT>(dpi))) return frame;

@@ -110,10 +110,10 @@ LRESULT Win32Toolkit::OnChildMessage(Control& control, UINT message, WPARAM wPar
       RememberFocus(control);
       break;
     case WM_KILLFOCUS:
-      control.keysDown.reset();
+      control.keysDown.fill(false);
       break;
     case WM_KEYDOWN:
-      control.keysDown.set(wParam & 0xFF);
+      control.keysDown[wParam & 0xFF] = true;
       if (edit && wParam == 'A' && GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_MENU) >= 0) {
         SendMessageA(hwnd, EM_SETSEL, 0, -1);  // select all, as Windows users expect
         return 0;
@@ -122,9 +122,17 @@ LRESULT Win32Toolkit::OnChildMessage(Control& control, UINT message, WPARAM wPar
     case WM_CHAR:
       if (edit && wParam == 1) return 0;  // the character of Ctrl+A, which an edit would type
       break;
-    case WM_KEYUP:
-      if (OnKeyUp(control, wParam)) return 0;
+    case WM_KEYUP: {
+      // A release whose press went elsewhere is not a key-up of this control: the Return that
+      // closed a message box comes back as a release on the control that gets the focus again.
+      bool& down = control.keysDown[wParam & 0xFF];
+      if (!down) break;
+      down = false;
+      Call(control.handlers.KeyUp, static_cast<int>(wParam));
+      // The key goes on to the control afterwards, unless the handler destroyed it.
+      if (!control.hwnd) return 0;
       break;
+    }
     case WM_LBUTTONDBLCLK:
       // An owner-drawn button turns a quick second click into BN_DOUBLECLICKED; we want two
       // clicks.
@@ -211,16 +219,6 @@ LRESULT Win32Toolkit::OnNotify(const NMHDR& header) {
   // 0: the control still handles the press (caret, selection) as usual.
   Call(view->handlers.Link, address);
   return 0;
-}
-
-bool Win32Toolkit::OnKeyUp(Control& control, WPARAM key) {
-  // A release whose press went elsewhere is not a key-up of this control: the Return that
-  // closed a message box comes back as a release on the control that gets the focus again.
-  if (!control.keysDown.test(key & 0xFF)) return false;
-  control.keysDown.reset(key & 0xFF);
-  Call(control.handlers.KeyUp, static_cast<int>(key));
-  // The key goes on to the control afterwards, unless the handler destroyed it.
-  return !control.hwnd;
 }
 
 void Win32Toolkit::RememberFocus(const Control& control) {
