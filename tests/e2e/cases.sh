@@ -523,7 +523,8 @@ case_killed_during_entry() {
   local in tmp i pid seen=
   in=$(inputs killed_during_entry)
   mkdir -p "$in/big"
-  head -c 67108864 /dev/urandom >"$in/big/large.bin"
+  # Large enough that the run is still inside the entry when it is killed: a run is fast now.
+  head -c 268435456 /dev/urandom >"$in/big/large.bin"
   open_package killed_during_entry big || return
   fill_in 'C:\e2e\killed\out'
   tmp=$(temp_folder)
