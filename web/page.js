@@ -14,6 +14,7 @@ const TEXTS = {
     saveAll: 'Alle als ZIP speichern', save: 'Speichern',
     name: 'Name', size: 'Größe', close: 'Datei schließen',
     refused: 'abgelehnt: unsicherer Name', replaced: 'durch einen späteren Eintrag ersetzt',
+    clash: 'nicht im ZIP: ein anderer Eintrag braucht hier einen Ordner',
     wrongPassword: 'Falsches Passwort.',
     closedAfterThree: 'Dreimal falsches Passwort: die Datei wurde geschlossen. Sie können sie erneut öffnen.',
     notPackage: 'Diese Datei enthält kein SDF-Paket.',
@@ -25,7 +26,7 @@ const TEXTS = {
     failed: 'Interner Fehler',
     loading: 'Lese die Datei …', saving: 'Speichere …',
     saved: (n) => n === 1 ? '1 Datei gespeichert.' : `${n} Dateien gespeichert.`,
-    skipped: 'Nicht gespeichert (unsichere Namen): ',
+    skipped: 'Nicht gespeichert (unsichere Namen, Ordnerkonflikte): ',
     entries: (n) => n === 1 ? '1 Eintrag' : `${n} Einträge`,
   },
   en: {
@@ -38,6 +39,7 @@ const TEXTS = {
     saveAll: 'Save all as ZIP', save: 'Save',
     name: 'Name', size: 'Size', close: 'Close file',
     refused: 'refused: unsafe name', replaced: 'replaced by a later entry',
+    clash: 'not in the ZIP: another entry needs a folder of this name',
     wrongPassword: 'Wrong password.',
     closedAfterThree: 'Three wrong passwords: the file was closed. You may open it again.',
     notPackage: 'This file holds no SDF package.',
@@ -49,7 +51,7 @@ const TEXTS = {
     failed: 'Internal error',
     loading: 'Reading the file …', saving: 'Saving …',
     saved: (n) => n === 1 ? '1 file saved.' : `${n} files saved.`,
-    skipped: 'Not saved (unsafe names): ',
+    skipped: 'Not saved (unsafe names, folder clashes): ',
     entries: (n) => n === 1 ? '1 entry' : `${n} entries`,
   },
 };
@@ -274,6 +276,10 @@ function showEntries(entries) {
       button.addEventListener('click', () => save(index, path.slice(slash + 1)));
       action.append(button);
       if (entry.replaced) action.append(' ' + texts.replaced);
+      if (entry.clash) {
+        row.className = 'clash';
+        action.append(' ' + texts.clash);
+      }
     }
   });
   $('contents').hidden = false;

@@ -35,6 +35,8 @@ int main(int argc, char** argv) {
   hostile.Add({"C:\\..\\escaped.txt", "must never be written", false, false, {}});
   hostile.Add({sound, Text(10), true, false, {}});
   hostile.Add({"C:\\ok\\NUL.txt", "a device", false, false, {}});
+  // A file where the sound entry needs its folder: left out of the zip.
+  hostile.Add({"C:\\OK", "a file named like a folder", false, false, {}});
   hostile.WriteTo(folder + "/hostile.sdf");
 
   // A picture block that inflates beyond the readers' bound: left out, the rest opens.

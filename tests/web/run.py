@@ -264,7 +264,8 @@ def damaged_case(fixture_name, damaged_entry):
 
 
 def case_hostile_names(s, env):
-    """Unsafe stored names are listed as refused and left out of the zip, one by one."""
+    """Unsafe stored names are listed as refused and left out of the zip, one by one, and so
+    is a file that stands where another entry needs a folder."""
     s.load()
     s.choose(os.path.join(env.fixtures, "hostile.sdf"), expect="locked")
     check(s.unlock("secret") == "open", s.status())
@@ -276,6 +277,9 @@ def case_hostile_names(s, env):
     s.clear_downloads()
     check(s.save_all() == "saved", s.status())
     check("escaped.txt" in s.status() and "NUL.txt" in s.status(), s.status())
+    check(s.browser.run("return document.querySelectorAll('#entries tr.clash').length") == 1,
+          "the file named like the folder of another entry is marked")
+    check("C:\\OK" in s.status(), s.status())
     check(list(zip_members(s.downloaded("hostile.zip"))) == ["ok/sound.txt"], "only the safe entry")
 
 

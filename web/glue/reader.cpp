@@ -137,10 +137,16 @@ std::string TPackageReader::Unlock(const std::string& typedUtf8) {
       if (IsSafeStoredName(entry.Name)) entry.ZipPath = ZipPathOf(entry.Name);
       entries.push_back(std::move(entry));
     }
-    std::set<std::string> later;
+    std::set<std::string> later, folders;
     for (auto e = entries.rbegin(); e != entries.rend(); ++e) {
-      if (!e->ZipPath.empty()) e->Replaced = !later.insert(FoldedAscii(e->ZipPath)).second;
+      if (e->ZipPath.empty()) continue;
+      const std::string path = FoldedAscii(e->ZipPath);
+      e->Replaced = !later.insert(path).second;
+      for (auto slash = path.find('/'); slash != std::string::npos; slash = path.find('/', slash + 1))
+        folders.insert(path.substr(0, slash));
     }
+    // A file and a folder of one name cannot stand side by side in the zip, nor on a disk.
+    for (TEntry& e : entries) e.FolderClash = !e.ZipPath.empty() && folders.count(FoldedAscii(e.ZipPath));
     key_ = key;
     entries_ = std::move(entries);
 
@@ -155,6 +161,7 @@ std::string TPackageReader::Unlock(const std::string& typedUtf8) {
                   .Add("run", e.Body.Header.RunAfterExtract != 0)
                   .Add("safe", !e.ZipPath.empty())
                   .Add("replaced", e.Replaced)
+                  .Add("clash", e.FolderClash)
                   .Text();
     }
     return TJsonObject().Add("ok", true).AddRaw("entries", list + "]").Text();
@@ -196,7 +203,7 @@ std::string TPackageReader::SaveAll(TStream& out, const TSaveProgress& progress)
     if (!key_) throw EReaderFailure("wrongPassword", "the package is locked");
     std::int64_t total = 0, done = 0;
     for (const TEntry& e : entries_) {
-      if (!e.ZipPath.empty() && !e.Replaced) total += e.Body.Header.StoredSize;
+      if (e.InZip()) total += e.Body.Header.StoredSize;
     }
     const std::time_t now = std::time(nullptr);
     const std::tm local = *std::localtime(&now);
@@ -204,12 +211,10 @@ std::string TPackageReader::SaveAll(TStream& out, const TSaveProgress& progress)
     std::string skipped = "[";
     std::int32_t files = 0;
     for (const TEntry& e : entries_) {
-      if (e.ZipPath.empty()) {
-        if (skipped.size() > 1) skipped += ',';
-        skipped += JsonString(Utf8(e.Name));
+      if (!e.InZip()) {
+        if (!e.Replaced) skipped += (skipped.size() > 1 ? "," : "") + JsonString(Utf8(e.Name));
         continue;
       }
-      if (e.Replaced) continue;
       zip.BeginMember(e.ZipPath);
       Decode(e, zip.Member(), done, total, progress);
       zip.EndMember();

@@ -34,13 +34,13 @@ class TPackageReader {
   const std::string& Picture() const { return picture_; }
 
   // Checks the typed password (UTF-8, with the decryptor's "$hh" escapes); on success the
-  // entries: name, path in the zip, size, packed, run, safe, replaced.
+  // entries: name, path in the zip, size, packed, run, safe, replaced, clash.
   std::string Unlock(const std::string& typedUtf8);
 
   // Writes entry index's bytes to out; the entry must be safe.
   std::string SaveEntry(int index, TStream& out, const TSaveProgress& progress);
-  // Every safe entry that no later one replaces, into one zip; refused names are left out
-  // and named in the answer.
+  // Every safe entry that no later one replaces, into one zip; refused names and files that
+  // stand where another entry needs a folder are left out and named in the answer.
   std::string SaveAll(TStream& out, const TSaveProgress& progress);
 
  private:
@@ -49,6 +49,8 @@ class TPackageReader {
     std::string Name;     // as stored, Windows-1252
     std::string ZipPath;  // UTF-8 with '/', empty for an unsafe name
     bool Replaced = false;
+    bool FolderClash = false;  // another entry needs a folder where this file would stand
+    bool InZip() const { return !ZipPath.empty() && !Replaced && !FolderClash; }
   };
   template <typename Step>
   std::string Guarded(Step step);
