@@ -20,7 +20,7 @@ import zipfile
 
 from browser import Browser
 
-PASSWORD = "Heide-Laterne-Ofen-58"
+PASSWORD = "Grüße-aus-Köln-im-Mai"
 RTF = (rb"{\rtf1\ansi\deff0{\fonttbl{\f0 Arial;}}{\colortbl;\red0\green0\blue255;}"
        rb"\f0 Willkommen! Mehr unter https://example.org/info\par "
        rb"Zweite Zeile mit \'e4 und \u8364?.}")
