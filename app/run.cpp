@@ -146,6 +146,10 @@ void TDecryptorForm::ExtractIntoDestination() {
   state_.RunFile = result.RunFile;
   state_.MessageFile = result.MessageFile;
   state_.ExtractedDir = result.ExtractedDir;
+  // The other files are written; the run still ends as a failed one, with its box.
+  if (!result.Skipped.empty()) {
+    throw EFailure(FailureKind::Unsafe, "entries refused: " + result.Skipped[0].Name);
+  }
 
   if (!state_.CancelRequested) RunFollowUpActions(shell_, result);
   toolkit_.Beep(tk::beep::Default);

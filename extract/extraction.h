@@ -1,15 +1,17 @@
 // The extraction engine: walks a package body and writes every entry under a destination.
 // It runs without a window; the window, sdfx and the benchmarks plug in through the observer.
 //
-// Failures raise EFailure (package/failure.h): Damaged for a damaged package or entry, Unsafe
-// for a stored name that could write outside the destination, Exists for an output file that
-// is there while Overwrite is off, Io or DiskFull (with the system's code) for a file that
-// cannot be created or written. Whatever happens, the temporary files of
+// An entry whose stored name is unsafe, or whose path below the destination runs through a
+// link, is skipped on its own and listed in the result; the run goes on with the rest.
+// Failures raise EFailure (package/failure.h): Damaged for a damaged package or entry, Exists
+// for an output file that is there while Overwrite is off, Io or DiskFull (with the system's
+// code) for a file that cannot be created or written. Whatever happens, the temporary files of
 // the entry in progress are removed; files completed before the failure stay.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "crypto/aes.h"
 #include "os/download_mark.h"
@@ -47,8 +49,15 @@ struct ExtractionOptions {
   os::DownloadMarks* Marks = nullptr;
 };
 
+// An entry refused on its own: nothing of it was written, and the run went on.
+struct SkippedEntry {
+  std::string Name;    // as stored
+  std::string Reason;  // "unsafe stored name", "a link stands in the destination: ..."
+};
+
 struct ExtractionResult {
   bool Cancelled = false;
+  std::vector<SkippedEntry> Skipped;
   std::string RunFile;       // last entry marked to run
   std::string MessageFile;   // last entry named "12MSGevt.txt" (any case)
   std::string ExtractedDir;  // the folder written into, ending in a backslash

@@ -91,10 +91,8 @@ class TExtractionRun {
       ReportHandedOver(true);
       done_ += entry.Header.StoredSize;
       const std::string name = DecryptName(entry);
+      if (Skipped(name)) continue;
       observer_.EntryNamed(NamePart(name));
-      if (!IsSafeStoredName(name)) {
-        throw EFailure(FailureKind::Unsafe, "unsafe stored name: " + name);
-      }
       if (options_.UseTempFiles) {
         ExtractThroughTempFiles(entry.Header, name);
       } else {
@@ -183,10 +181,31 @@ class TExtractionRun {
   }
 
  protected:
+  // A name that could write outside the destination, or a path below it that runs through a
+  // link, costs only its own entry: it is listed, and the reader steps over its contents.
+  bool Skipped(const std::string& name) {
+    std::string reason;
+    if (!IsSafeStoredName(name)) {
+      reason = "unsafe stored name";
+    } else {
+      const std::string link = LinkedFolderBelow(dest_, OutputPath(dest_, name));
+      if (!link.empty()) reason = "a link stands in the destination: " + link;
+    }
+    if (reason.empty()) return false;
+    // Listed in its turn, after the entries handed over before it.
+    ReportHandedOver(true);
+    observer_.EntryNamed(NamePart(name));
+    result_.Skipped.push_back({name, reason});
+    return true;
+  }
+
   std::unique_ptr<TFileStream> CreateOutput(const std::string& outPath) {
-    if (!options_.Overwrite && os::FileExists(outPath)) {
+    const bool link = os::IsLink(outPath);
+    if (!options_.Overwrite && (link || os::FileExists(outPath))) {
       throw EFailure(FailureKind::Exists, "file exists: " + outPath);
     }
+    // A link is replaced as a name: opening it would write wherever it leads.
+    if (link) os::RemoveFile(outPath);
     auto out = std::make_unique<TFileStream>(outPath, os::ModeCreate);
     if (!out->IsOpen()) {
       throw EFailure(FailureKind::Io, "cannot create " + outPath);

@@ -40,11 +40,7 @@ class TParallelRun : public TExtractionRun {
     const SdfEntryHeader header = entry.Header;
     if (header.StoredSize > ParallelEntryLimit) return false;
     const std::string name = DecodeEntryName(entry.NameBlock, key_);
-    if (!IsSafeStoredName(name)) {
-      ReportHandedOver(true);
-      observer_.EntryNamed(NamePart(name));
-      throw EFailure(FailureKind::Unsafe, "unsafe stored name: " + name);
-    }
+    if (Skipped(name)) return true;
     const std::string outPath = BuildOutputPath(dest_, name);
     std::shared_ptr<TFileStream> out = CreateOutput(outPath);
     auto stored = std::make_shared<std::vector<std::uint8_t>>(

@@ -24,6 +24,9 @@ std::string CreateTempFile(const std::string& prefix);
 
 bool FolderExists(const std::string& path);
 bool FileExists(const std::string& path);
+// True when path itself, not what it leads to, is a link: a symbolic link, a junction or a
+// mount point (on Windows other reparse points, such as cloud placeholders, are no links).
+bool IsLink(const std::string& path);
 // Creates every missing folder of path (relative paths count from the current folder).
 // True when the folder exists afterwards.
 bool CreateFolders(const std::string& path);

@@ -137,6 +137,13 @@ bool FileExists(const std::string& path) {
   return Stat(path, info) && !S_ISDIR(info.st_mode);
 }
 
+bool IsLink(const std::string& path) {
+  std::string native = NativePath(path);
+  while (native.size() > 1 && native.back() == '/') native.pop_back();
+  struct stat info;
+  return lstat(native.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
 bool CreateFolders(const std::string& path) {
   if (path.empty()) return false;
   // Every entry of a run asks for its folder; most already stand, so one look usually does.

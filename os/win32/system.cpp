@@ -7,6 +7,7 @@
 #include <string>
 
 #include "os/folder_chain.h"
+#include "os/win32/reparse_tag.h"
 
 namespace os {
 namespace {
@@ -54,7 +55,7 @@ bool RemoveName(const std::string& path) {
     SetFileAttributesA(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
   }
   if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return DeleteFileA(path.c_str()) != 0;
-  if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT) && !RemoveChildren(path)) return false;
+  if (!IsLink(path) && !RemoveChildren(path)) return false;
   return RemoveDirectoryA(path.c_str()) != 0;
 }
 
@@ -95,6 +96,21 @@ bool FileExists(const std::string& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+bool IsLink(const std::string& path) {
+  std::string name = path;
+  while (name.size() > 3 && name.back() == '\\') name.pop_back();
+  const DWORD attributes = Attributes(name);
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    return false;
+  }
+  // The search data is where the API hands out a reparse point's tag without opening it.
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA(name.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return true;
+  FindClose(search);
+  return ReparseTagIsLink(found.dwReserved0);
+}
+
 bool CreateFolders(const std::string& path) {
   if (path.empty()) return false;
   // Every entry of a run asks for its folder; most already stand, so one look usually does.
@@ -112,8 +128,7 @@ bool EmptyFolder(const std::string& path) {
   while (folder.size() > 3 && folder.back() == '\\') folder.pop_back();
   const DWORD attributes = Attributes(folder);
   const bool realFolder = attributes != INVALID_FILE_ATTRIBUTES &&
-                          (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
-                          !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+                          (attributes & FILE_ATTRIBUTE_DIRECTORY) && !IsLink(folder);
   if (realFolder) return RemoveChildren(folder);
   // A link or a file in the folder's place goes as a name; then the folder is made.
   if (attributes != INVALID_FILE_ATTRIBUTES && !RemoveName(folder)) return false;

@@ -119,15 +119,17 @@ TEST_F(SdfxExtractTest, AWrongPasswordWritesNothing) {
 TEST_F(SdfxExtractTest, RefusesHostileAndDamagedPackagesWithNothingOutsideTheDestination) {
   BuilderEntry damaged{"C:\\second.txt", std::string(5000, 'x'), true, false,
                        ZlibCompress("short")};
-  // A refused name writes nothing, and damaged contents leave no file of theirs.
+  // A refused name writes nothing of its entry, and the run goes on; damaged contents leave
+  // no file of theirs and end the run.
+  const std::map<std::string, std::string> third{{"dest/third.txt", "third"}};
   const struct {
     const char* what;
     BuilderEntry second;
     std::map<std::string, std::string> partial;
   } cases[] = {
-      {"parent steps", {"C:\\a\\..\\..\\escape.txt", "hostile", false, false, {}}, {}},
-      {"no drive root", {"..\\escape.txt", "hostile", false, false, {}}, {}},
-      {"a device", {"C:\\nul.txt", "hostile", false, false, {}}, {}},
+      {"parent steps", {"C:\\a\\..\\..\\escape.txt", "hostile", false, false, {}}, third},
+      {"no drive root", {"..\\escape.txt", "hostile", false, false, {}}, third},
+      {"a device", {"C:\\nul.txt", "hostile", false, false, {}}, third},
       {"damaged contents", damaged, {}},
   };
   for (const auto& c : cases) {
@@ -145,6 +147,12 @@ TEST_F(SdfxExtractTest, RefusesHostileAndDamagedPackagesWithNothingOutsideTheDes
     auto expected = c.partial;
     expected["dest/first.txt"] = "first";
     EXPECT_EQ(Files(area), expected) << c.what;
+    if (c.partial == third) {
+      EXPECT_NE(ReadContents(Log()).find("1 entry skipped, nothing of it written: " +
+                                         c.second.Name + " (unsafe stored name)"),
+                std::string::npos)
+          << ReadContents(Log());
+    }
   }
 }
 
@@ -199,6 +207,9 @@ TEST_F(SdfxExtractTest, ThreadsChangeNothingButTheSpeed) {
     if (c.exitCode == 0) {
       EXPECT_EQ(oneThread.size(), builder.Entries.size());
       EXPECT_EQ(oneThread["d2/f100.txt"], builder.Entries[100].Contents);
+    } else if (std::string(c.what) == "unsafe name") {
+      // Only the refused entry is missing.
+      EXPECT_EQ(oneThread.size(), builder.Entries.size() - 1);
     } else {
       // The run stopped in the middle: neither nothing nor everything stands.
       EXPECT_GT(oneThread.size(), 100u) << c.what;

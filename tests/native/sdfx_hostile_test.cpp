@@ -195,5 +195,53 @@ TEST_F(SdfxHostileTest, ExtractRefusesWhatTheDestinationCannotHoldBeforeWritingA
   }
 }
 
+// Links that stand in the destination before sdfx extract runs: the outside file is absent or
+// unchanged afterwards, and the files around the refused entry are written.
+TEST_F(SdfxHostileTest, ExtractWritesNothingThroughLinksInTheDestination) {
+  const struct {
+    const char* what;
+    const char* link;
+    const char* target;  // below outside
+    const char* entry;
+    const char* extra;
+    int code;
+  } cases[] = {
+      {"a folder link", "link", "", "C:\\link\\x.txt", "", 3},
+      {"a folder link, a new folder below it", "link", "", "C:\\link\\sub\\y.txt", "", 3},
+      {"a file link, overwritten", "f.txt", "victim.txt", "C:\\f.txt", "--overwrite", 0},
+      {"a dangling file link", "g.txt", "new.txt", "C:\\g.txt", "", 1},
+  };
+  for (const auto& c : cases) {
+    const fs::path dest = root_ / "dest", outside = root_ / "outside";
+    fs::remove_all(dest);
+    fs::remove_all(outside);
+    fs::create_directories(dest);
+    fs::create_directories(outside);
+    WriteContents(outside / "victim.txt", "the user's own");
+    fs::create_symlink(outside / c.target, dest / c.link);
+    PackageBuilder builder;
+    builder.Add({c.entry, "hostile", false, false, {}});
+    builder.Add({"C:\\after.txt", "after", false, false, {}});
+    builder.WriteTo(Package());
+
+    std::vector<std::string> extra{"-o", dest.string()};
+    if (*c.extra) extra.push_back(c.extra);
+    const ToolRun run = Sdfx("extract", extra);
+    EXPECT_EQ(run.Code, c.code) << c.what << ": " << run.Err;
+    std::vector<std::string> outsideFiles;
+    for (const auto& item : fs::recursive_directory_iterator(outside)) {
+      outsideFiles.push_back(item.path().lexically_relative(outside).string());
+    }
+    EXPECT_EQ(outsideFiles, std::vector<std::string>{"victim.txt"}) << c.what;
+    EXPECT_EQ(ReadContents(outside / "victim.txt"), "the user's own") << c.what;
+    if (c.code == 3) {
+      EXPECT_EQ(ReadContents(dest / "after.txt"), "after") << c.what;
+      EXPECT_NE(run.Err.find("a link stands in the destination: " + (dest / c.link).string()),
+                std::string::npos)
+          << c.what << ": " << run.Err;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace sdf::test

@@ -123,7 +123,7 @@ TEST_P(ExtractRunTest, BareNamesLandDirectlyInTheDestination) {
   EXPECT_EQ(ReadContents(Dest() / "drive.txt"), "two");
 }
 
-TEST_P(ExtractRunTest, HostileNamesAreRefusedAndNothingLandsOutsideTheDestination) {
+TEST_P(ExtractRunTest, HostileNamesAreSkippedOneByOneAndNothingLandsOutsideTheDestination) {
   const char* const hostile[] = {
       "..\\x.txt",       "C:\\a\\..\\..\\x.txt", "D:..",            "C:\\a:stream",
       "\\\\server\\share\\x.txt", "\\\\?\\C:\\x.txt",    "C:\\CON",       "C:\\nul.txt",
@@ -137,21 +137,115 @@ TEST_P(ExtractRunTest, HostileNamesAreRefusedAndNothingLandsOutsideTheDestinatio
     PackageBuilder builder;
     builder.Add(Entry("C:\\before.txt", "written"))
         .Add(Entry(name, "hostile"))
-        .Add(Entry("C:\\after.txt", "not reached"));
+        .Add(Entry("C:\\after.txt", "written after it"));
 
-    try {
-      RunEngine(builder, dest);
-      ADD_FAILURE() << "accepted " << name;
-    } catch (const EFailure& e) {
-      EXPECT_EQ(e.Kind(), FailureKind::Unsafe) << name;
-    }
+    const ExtractionResult result = RunEngine(builder, dest);
+    ASSERT_EQ(result.Skipped.size(), 1u) << name;
+    EXPECT_EQ(result.Skipped[0].Name, name);
+    EXPECT_EQ(result.Skipped[0].Reason, "unsafe stored name");
 
     EXPECT_EQ(TreeOf(Root()), (std::vector<std::string>{"outer", "outer/dest",
+                                                        "outer/dest/after.txt",
                                                         "outer/dest/before.txt", "package.exe",
                                                         "tmp"}))
         << name;
     EXPECT_EQ(TempLeftovers(), std::vector<std::string>{}) << name;
   }
+}
+
+// Whether this system lets a test plant links (Windows programs under Wine cannot; the
+// decryptor's folder case runs end to end there instead).
+bool LinksCanBePlanted(const fs::path& root) {
+  std::error_code error;
+  fs::create_directory_symlink(root, root / "probe-link", error);
+  fs::remove(root / "probe-link");
+  return !error;
+}
+
+// Links an attacker (or an earlier archive) left in the destination: none may carry a write
+// outside it.
+TEST_P(ExtractRunTest, LinksStandingInTheDestinationCarryNothingOutsideIt) {
+  if (!LinksCanBePlanted(Root())) GTEST_SKIP() << "no links here";
+  const struct {
+    const char* what;
+    const char* link;    // below the destination
+    const char* target;  // below outside
+    bool folder;
+    bool overwrite;
+    const char* entry;
+    bool skipped;        // the entry is refused; else written as a file in the link's place
+  } cases[] = {
+      {"a folder link", "link", "", true, true, "C:\\link\\x.txt", true},
+      {"a folder link, deeper", "link", "", true, true, "C:\\link\\sub\\y.txt", true},
+      {"a link below a real folder", "real/link", "", true, true, "C:\\real\\link\\z.txt", true},
+      {"a dangling folder link", "gone", "missing", true, true, "C:\\gone\\x.txt", true},
+      {"a file link, replaced", "f.txt", "victim.txt", false, true, "C:\\f.txt", false},
+      {"a dangling file link, replaced", "g.txt", "new.txt", false, true, "C:\\g.txt", false},
+  };
+  for (const auto& c : cases) {
+    const fs::path dest = Root() / "dest", outside = Root() / "outside";
+    fs::remove_all(dest);
+    fs::remove_all(outside);
+    fs::create_directories(dest / "real");
+    fs::create_directories(outside);
+    WriteContents(outside / "victim.txt", "the user's own");
+    const fs::path link = dest / c.link;
+    if (c.folder) {
+      fs::create_directory_symlink(outside / c.target, link);
+    } else {
+      fs::create_symlink(outside / c.target, link);
+    }
+    const std::vector<std::string> outsideBefore = TreeOf(outside);
+
+    PackageBuilder builder;
+    builder.Add(Entry(c.entry, "from the package")).Add(Entry("C:\\after.txt", "after"));
+    ExtractionOptions options = Options();
+    options.Overwrite = c.overwrite;
+    const ExtractionResult result = Extract(builder, observer_, options, dest);
+
+    EXPECT_EQ(TreeOf(outside), outsideBefore) << c.what;
+    EXPECT_EQ(ReadContents(outside / "victim.txt"), "the user's own") << c.what;
+    EXPECT_EQ(ReadContents(dest / "after.txt"), "after") << c.what;
+    ASSERT_EQ(result.Skipped.size(), c.skipped ? 1u : 0u) << c.what;
+    if (c.skipped) {
+      EXPECT_EQ(result.Skipped[0].Reason,
+                "a link stands in the destination: " + ProgramPathOf(link)) << c.what;
+      EXPECT_TRUE(fs::is_symlink(link)) << c.what;
+    } else {
+      EXPECT_FALSE(fs::is_symlink(link)) << c.what;
+      EXPECT_EQ(ReadContents(link), "from the package") << c.what;
+    }
+  }
+}
+
+TEST_P(ExtractRunTest, AFileLinkIsAnExistingFileWithoutOverwrite) {
+  if (!LinksCanBePlanted(Root())) GTEST_SKIP() << "no links here";
+  const fs::path dest = Root() / "dest", outside = Root() / "outside";
+  fs::create_directories(dest);
+  fs::create_directories(outside);
+  fs::create_symlink(outside / "new.txt", dest / "g.txt");  // dangling: no file exists there
+  PackageBuilder builder;
+  builder.Add(Entry("C:\\g.txt", "from the package"));
+  ExtractionOptions options = Options();
+  options.Overwrite = false;
+  try {
+    Extract(builder, observer_, options, dest);
+    ADD_FAILURE() << "wrote over the link";
+  } catch (const EFailure& e) {
+    EXPECT_EQ(e.Kind(), FailureKind::Exists);
+  }
+  EXPECT_FALSE(fs::exists(outside / "new.txt"));
+  EXPECT_TRUE(fs::is_symlink(dest / "g.txt"));
+}
+
+TEST_P(ExtractRunTest, TheDestinationItselfMayBeALink) {
+  if (!LinksCanBePlanted(Root())) GTEST_SKIP() << "no links here";
+  fs::create_directories(Root() / "real");
+  fs::create_directory_symlink(Root() / "real", Root() / "dest");
+  PackageBuilder builder;
+  builder.Add(Entry("C:\\sub\\a.txt", "a"));
+  EXPECT_TRUE(Extract(builder, observer_, Options(), Root() / "dest").Skipped.empty());
+  EXPECT_EQ(ReadContents(Root() / "real" / "sub" / "a.txt"), "a");
 }
 
 TEST_P(ExtractRunTest, AnOutputThatCannotBeCreatedIsAFailure) {

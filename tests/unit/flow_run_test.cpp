@@ -451,6 +451,8 @@ TEST_F(FlowTest, PackageWithoutEntriesOpensTheEmptyDestination) {
 struct FailureCase {
   const char* Name;
   BuilderEntry Second;
+  // Damage ends the run at its entry; an unsafe name costs only its own entry.
+  bool ThirdWritten;
 };
 
 std::ostream& operator<<(std::ostream& out, const FailureCase& c) { return out << c.Name; }
@@ -466,7 +468,7 @@ TEST_P(FailingEntry, EndsTheRunWithTheErrorBoxAndKeepsTheWindow) {
   Extract();
 
   EXPECT_TRUE(HoldsBytes(Dest / "first.bin", first));
-  EXPECT_FALSE(fs::exists(Dest / "third.bin"));
+  EXPECT_EQ(fs::exists(Dest / "third.bin"), GetParam().ThirdWritten);
   EXPECT_FALSE(fs::exists(Root.Path() / "evil.txt"));
   const auto boxes = Boxes();
   ASSERT_EQ(boxes.size(), 1u);
@@ -494,12 +496,12 @@ BuilderEntry DamagedZlib() {
 
 INSTANTIATE_TEST_SUITE_P(
     Flow, FailingEntry,
-    ::testing::Values(FailureCase{"DamagedCompressedContents", DamagedZlib()},
+    ::testing::Values(FailureCase{"DamagedCompressedContents", DamagedZlib(), false},
                       FailureCase{"NameClimbingOutOfTheDestination",
-                                  Entry("C:\\..\\evil.txt", "x")},
-                      FailureCase{"NameOnASecondDrive", Entry("C:\\a\\D:\\evil.txt", "x")},
-                      FailureCase{"DeviceName", Entry("C:\\out\\CON", "x")},
-                      FailureCase{"UncName", Entry("\\\\server\\share\\evil.txt", "x")}),
+                                  Entry("C:\\..\\evil.txt", "x"), true},
+                      FailureCase{"NameOnASecondDrive", Entry("C:\\a\\D:\\evil.txt", "x"), true},
+                      FailureCase{"DeviceName", Entry("C:\\out\\CON", "x"), true},
+                      FailureCase{"UncName", Entry("\\\\server\\share\\evil.txt", "x"), true}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace

@@ -93,6 +93,26 @@ std::string DownloadMarkOf(const std::string& utf8Path) {
   return os::SystemDownloadMarks().Read(path);
 }
 
+// The engine's Windows spelling of an output path, as the user's system spells it.
+std::string ShownOutputPath(const std::string& programPath) {
+  std::string path = os::Utf8FromWindows1252(programPath);
+  std::replace(path.begin(), path.end(), '\\', '/');
+  return path;
+}
+
+// Each refused entry with its reason, on one line; a stored name is shown as stored.
+std::string SkippedList(const std::vector<SkippedEntry>& skipped) {
+  std::string list = std::to_string(skipped.size()) +
+                     (skipped.size() == 1 ? " entry" : " entries") + " skipped, nothing of " +
+                     (skipped.size() == 1 ? "it" : "them") + " written: ";
+  for (std::size_t i = 0; i < skipped.size(); ++i) {
+    if (i > 0) list += "; ";
+    list += os::Utf8FromWindows1252(skipped[i].Name) + " (" + ShownOutputPath(skipped[i].Reason) +
+            ")";
+  }
+  return list;
+}
+
 }  // namespace
 
 int ExtractCommand(const TCommandArgs& args, std::ostream& out) {
@@ -109,13 +129,15 @@ int ExtractCommand(const TCommandArgs& args, std::ostream& out) {
   options.UseTempFiles = false;
   options.Overwrite = parsed.Overwrite;
   options.DownloadMark = DownloadMarkOf(parsed.File);
+  ExtractionResult result;
   try {
     if (parsed.Threads > 1) {
       TOrderedJobs workers(parsed.Threads, kWorkerBytes, kWorkerFiles);
-      ExtractAllWithWorkers(*package.Stream, package.Trailer->NoticeTail(), key, dest, progress,
-                            options, workers);
+      result = ExtractAllWithWorkers(*package.Stream, package.Trailer->NoticeTail(), key, dest,
+                                     progress, options, workers);
     } else {
-      ExtractAll(*package.Stream, package.Trailer->NoticeTail(), key, dest, progress, options);
+      result = ExtractAll(*package.Stream, package.Trailer->NoticeTail(), key, dest, progress,
+                          options);
     }
   } catch (const EFailure& e) {
     progress.Abandon();
@@ -132,6 +154,7 @@ int ExtractCommand(const TCommandArgs& args, std::ostream& out) {
   }
   progress.Finish();
   out << progress.Files() << " files extracted into " << parsed.Dest << "\n";
+  if (!result.Skipped.empty()) throw EFailure(FailureKind::Unsafe, SkippedList(result.Skipped));
   return ExitOk;
 }
 
