@@ -15,7 +15,8 @@ TEST(ReparseTagTest, NameSurrogatesAreLinksAndPlaceholdersAreNot) {
       {IO_REPARSE_TAG_SYMLINK, true},      // symbolic links to files and folders
       {IO_REPARSE_TAG_MOUNT_POINT, true},  // junctions and volume mount points
       {0xA000001Dul, true},                // WSL's links
-      {0, true},                           // a tag that could not be read
+      {0, true},                           // reserved tags: the kind could not be told
+      {2, true},                           // (what Wine reports for a Unix link to a folder)
       {0x9000001Aul, false},               // a cloud-file placeholder
       {0x80000013ul, false},               // a deduplicated file
       {0x80000017ul, false},               // a file served from a WIM image
