@@ -94,6 +94,15 @@ open_package() {
   wait_window "$main_caption"
 }
 
+# The run's error box: shown once, closed by Return, and no second one follows.
+expect_run_error_closed_by_return() {
+  wait_window "SDF Fehler" 60 || return 1
+  expect_text "error box" 'Fehler beim Entschl\xfcsseln! M\xf6glicherweise ist das Paket fehlerhaft \xfcbertragen worden' \
+    "$(drv box-text 'SDF Fehler')"
+  press Return
+  expect_no_second_box "SDF Fehler" "error box" || return 1
+}
+
 # --- cases ---------------------------------------------------------------------------------
 
 # The bytes of a program's resource of type 24 (the application manifest), as the loader finds
@@ -281,11 +290,7 @@ case_damaged_entry() {
   wait_window "$main_caption" || return
   fill_in 'C:\e2e\damaged_entry\out'
   press Return
-  wait_window "SDF Fehler" 60 || return
-  expect_text "error box" 'Fehler beim Entschl\xfcsseln! M\xf6glicherweise ist das Paket fehlerhaft \xfcbertragen worden' \
-    "$(drv box-text 'SDF Fehler')"
-  press Return
-  expect_no_second_box "SDF Fehler" "error box" || return
+  expect_run_error_closed_by_return || return
   expect_text "exit button after the failed run" 'Beenden' "$(drv control-text "$main_window" Button 1)"
   click_control Button 1
   expect_exit_0 20

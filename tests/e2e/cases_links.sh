@@ -32,11 +32,7 @@ case_link_in_destination() {
   wait_window "$main_caption" || return
   fill_in 'C:\e2e\link_in_destination\out'
   press Return
-  wait_window "SDF Fehler" 60 || return
-  expect_text "error box" 'Fehler beim Entschl\xfcsseln! M\xf6glicherweise ist das Paket fehlerhaft \xfcbertragen worden' \
-    "$(drv box-text 'SDF Fehler')"
-  press Return
-  expect_no_second_box "SDF Fehler" "error box" || return
+  expect_run_error_closed_by_return || return
   click_control Button 1
   expect_exit_0 20
   expect_outside_untouched "$outside"
