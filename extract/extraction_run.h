@@ -162,16 +162,17 @@ class TExtractionRun {
         }
       };
       try {
-        DecodeEntryContents(package_, header, key_, *out, progress);
-      } catch (const EFailure& failure) {
         try {
+          DecodeEntryContents(package_, header, key_, *out, progress);
+        } catch (const EFailure& failure) {
           RaiseNamed(failure, outPath, *out);
-        } catch (...) {
-          // What came out of a failed entry is not its file: nothing stands under its name.
-          out.reset();
-          os::RemoveFile(outPath);
-          throw;
         }
+      } catch (...) {
+        // What came out of a failed entry is not its file, whatever raised (the inflation's
+        // own errors too): nothing stands under its name.
+        out.reset();
+        os::RemoveFile(outPath);
+        throw;
       }
       observer_.DecryptProgress(header.StoredSize, header.StoredSize);
     }
