@@ -19,9 +19,26 @@ apt=(-o "Dir::Etc::SourceList=/dev/null" -o "Dir::Etc::SourceParts=$apt_state/pa
      -o "Dir::State::Lists=$apt_state/lists" -o "Dir::Cache=$apt_state/cache"
      -o "APT::Sandbox::User=root")
 apt-get "${apt[@]}" update -qq
-# The version of the native build's zlib1g-dev, so that both builds inflate with the same zlib.
-version=$(dpkg-query -W -f='${Version}' zlib1g-dev)
-(cd "$apt_state" && apt-get "${apt[@]}" source --download-only "zlib=$version")
+# The native build's zlib1g-dev version first, so that both builds inflate with the same zlib.
+# A mirror may list a version whose files it no longer serves (a security update's source is
+# often gone from the pool), so every listed version with the same upstream part is tried; they
+# share one upstream tarball.
+installed=$(dpkg-query -W -f='${Version}' zlib1g-dev)
+upstream=${installed#*:}; upstream=${upstream%-*}
+mapfile -t listed < <(apt-cache "${apt[@]}" showsrc zlib | sed -n 's/^Version: //p' | sort -u)
+fetched=
+for version in "$installed" "${listed[@]}"; do
+  case $version in *:"$upstream"-*|"$upstream"-*) ;; *) continue ;; esac
+  if (cd "$apt_state" && apt-get "${apt[@]}" source --download-only "zlib=$version"); then
+    fetched=$version
+    break
+  fi
+  rm -f "$apt_state"/zlib_*
+done
+if [ -z "$fetched" ]; then
+  echo "web-zlib: no source of zlib $upstream could be fetched" >&2
+  exit 1
+fi
 
 # apt checked the files against the signed index; the upstream tarball is all we build from.
 tarball=$(ls "$apt_state"/zlib_*.orig.tar.* | head -n 1)
