@@ -71,7 +71,8 @@ SdfEntryHeader DeflateBlock(const std::string& plain, std::string& stored, int l
 
 std::string NameBlockPlain(const std::string& name) {
   std::string block = name;
-  block.resize(static_cast<std::size_t>(RoundUpToBlock(static_cast<std::int64_t>(name.size()))),
+  // At least one zero after the name: a name filling its blocks exactly gets one more block.
+  block.resize(static_cast<std::size_t>(RoundUpToBlock(static_cast<std::int64_t>(name.size()) + 1)),
                '\0');
   return block;
 }

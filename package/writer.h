@@ -36,8 +36,8 @@ SdfEntryHeader DeflateBlock(const std::string& plain, std::string& stored, int l
 // zlib data of plain (compress2 at level).
 std::string ZlibCompress(const std::string& plain, int level = 9);
 
-// The name block before encryption: the name followed by zero bytes up to a multiple of 16
-// (none when the name already fills its last block).
+// The name block before encryption: the name followed by zero bytes up to a multiple of 16,
+// at least one, so that a reader looking for the terminator always finds it.
 std::string NameBlockPlain(const std::string& name);
 
 // Bytes rounded up to a whole number of cipher blocks.

@@ -1,117 +1,14 @@
 // sdfpack and sdfx as a user runs them, with the library readers checking what sdfpack wrote.
-#include <gtest/gtest.h>
-#include <sys/wait.h>
-
-#include <cstdlib>
-#include <string>
-#include <vector>
-
-#include "crypto/password.h"
-#include "package/body.h"
-#include "package/trailer.h"
-#include "tests/support/package_builder.h"
-#include "tests/support/stream_bytes.h"
-#include "tests/support/temp_folder.h"
+#include "tests/native/tool_fixture.h"
+#include "tools/sdfpack/calm_design.h"
 
 namespace sdf {
 namespace {
 
-namespace fs = std::filesystem;
+using namespace sdf::test;
+using SdfpackRoundTrip = ToolTest;
 
-// Strong enough for sdfpack; a test that needs a weak one says --weak-password.
-const char kPassword[] = "pack-Maple-Orbit-27-Spruce";
-
-struct ToolResult {
-  int Code = -1;
-  std::string Out, Err;
-};
-
-void Spill(const fs::path& path, const std::string& bytes) {
-  fs::create_directories(path.parent_path());
-  test::WriteContents(path, bytes);
-}
-
-struct Entry {
-  std::string Name;
-  SdfEntryHeader Header;
-  std::string Contents;
-};
-
-// What the library readers make of a package file.
-struct Read {
-  bool Magic = false, InstallMode = false;
-  SdfDesign Design = InitialDesign();
-  std::string Picture, RichText, LinkUrl, LinkCaption;
-  std::optional<std::string> Notice;
-  std::int32_t RichTextTail = 0, NoticeTail = 0;
-  bool DigestMatches = false;
-  std::vector<Entry> Entries;
-};
-
-// walkAnyway: decode the entries even when the digest does not match.
-Read ReadPackage(const fs::path& file, const std::string& decodedPassword,
-                 bool walkAnyway = false) {
-  auto stream = test::MemoryStreamOf(test::ReadContents(file));
-  TTrailerReader t(*stream);
-  Read r;
-  r.Magic = t.CheckMagic();
-  r.InstallMode = t.InstallMode();
-  t.ReadDesign(r.Design);
-  r.Picture = t.ReadPicture();
-  r.RichText = t.ReadRichText();
-  t.ReadLinkUrl(r.LinkUrl);
-  t.ReadLinkCaption(r.LinkCaption);
-  r.Notice = t.ReadNotice();
-  r.RichTextTail = t.RichTextTail();
-  r.NoticeTail = t.NoticeTail();
-  r.DigestMatches = t.PasswordDigestMatches(ComputePasswordDigest(decodedPassword));
-  if (!r.DigestMatches && !walkAnyway) return r;
-  TBodyReader body(*stream, t.BodySizePosition());
-  const AesKey256 key = MakeAesKey(decodedPassword);
-  TBodyEntry be;
-  while (body.NextEntry(be)) {
-    Entry e{DecodeEntryName(be.NameBlock, key), be.Header, {}};
-    TMemoryStream sink;
-    DecodeEntryContents(*stream, be.Header, key, sink);
-    e.Contents = test::StreamBytes(sink);
-    r.Entries.push_back(e);
-  }
-  return r;
-}
-
-class SdfpackRoundTrip : public ::testing::Test {
- protected:
-  fs::path Dir() const { return temp_.Path(); }
-
-  ToolResult Run(const std::string& tool, const std::string& args) const {
-    const fs::path bin = fs::path(SDF_BINARY_DIR) / "tools" / tool / tool;
-    const std::string line = "cd '" + Dir().string() + "' && '" + bin.string() + "' " + args +
-                             " </dev/null >out.txt 2>err.txt";
-    ToolResult r;
-    const int status = std::system(line.c_str());
-    r.Code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.Out = test::ReadContents(Dir() / "out.txt");
-    r.Err = test::ReadContents(Dir() / "err.txt");
-    return r;
-  }
-
-  // Packs with the typed password text; returns sdfpack's result.
-  ToolResult Pack(const std::string& typedPassword, const std::string& args) {
-    Spill(Dir() / "stub.exe", "MZ not really a program");
-    Spill(Dir() / "pw.txt", typedPassword + "\n");
-    return Run("sdfpack", "--decryptor stub.exe -o out.sdf --password-file pw.txt " + args);
-  }
-
-  ToolResult Sdfx(const std::string& command, const std::string& typedPassword,
-                  const std::string& file = "out.sdf") {
-    Spill(Dir() / "try.txt", typedPassword + "\n");
-    return Run("sdfx", command + " --password-file try.txt " + file);
-  }
-
-  test::TempFolder temp_;
-};
-
-TEST_F(SdfpackRoundTrip, StoresFilesAndFoldersUnderADriveRoot) {
+TEST_F(SdfpackRoundTrip, StoresFilesAndFoldersUnderADriveRootInNameOrder) {
   Spill(Dir() / "d" / "empty.txt", "");
   Spill(Dir() / "d" / "text.txt", std::string(5000, 'a') + "tail");
   Spill(Dir() / "d" / "sub" / "noise.bin", test::RandomBytes(777, 7));
@@ -121,20 +18,25 @@ TEST_F(SdfpackRoundTrip, StoresFilesAndFoldersUnderADriveRoot) {
 
   const Read r = ReadPackage(Dir() / "out.sdf", kPassword);
   ASSERT_TRUE(r.Magic);
-  EXPECT_EQ(test::ReadContents(Dir() / "out.sdf").compare(0, 23, "MZ not really a program"), 0);
+  EXPECT_EQ(test::ReadContents(Dir() / "out.sdf").compare(0, test::DecryptorImage().size(),
+                                                          test::DecryptorImage()),
+            0);
+  // Sorted by the stored names' bytes, whatever order the inputs and the folder came in.
   ASSERT_EQ(r.Entries.size(), 5u);
-  EXPECT_EQ(r.Entries[0].Name, "C:\\d\\empty.txt");
-  EXPECT_EQ(r.Entries[0].Header.StoredSize, 0);
-  EXPECT_EQ(r.Entries[1].Name, "C:\\d\\sub\\noise.bin");
-  EXPECT_FALSE(IsPacked(r.Entries[1].Header));  // random bytes do not shrink
-  EXPECT_EQ(r.Entries[1].Header.StoredSize, 784);
-  EXPECT_EQ(r.Entries[1].Contents, test::RandomBytes(777, 7));
-  EXPECT_EQ(r.Entries[2].Name, "C:\\d\\text.txt");
-  EXPECT_TRUE(IsPacked(r.Entries[2].Header));
-  EXPECT_EQ(r.Entries[2].Contents, std::string(5000, 'a') + "tail");
-  EXPECT_EQ(r.Entries[3].Name.size(), 16u);
-  EXPECT_EQ(r.Entries[3].Contents, "name of exactly 16 bytes");
-  EXPECT_EQ(r.Entries[4].Name, "C:\\Gr\xFC\xDF" "e.txt");  // Windows-1252 in the package
+  EXPECT_EQ(r.Entries[0].Name, "C:\\Gr\xFC\xDF" "e.txt");  // Windows-1252 in the package
+  EXPECT_EQ(r.Entries[1].Name.size(), 16u);
+  EXPECT_EQ(r.Entries[1].NameBlockSize, 32u);  // a full block gets one more for the zero
+  EXPECT_EQ(r.Entries[1].Contents, "name of exactly 16 bytes");
+  EXPECT_EQ(r.Entries[2].Name, "C:\\d\\empty.txt");
+  EXPECT_EQ(r.Entries[2].Header.StoredSize, 0);
+  EXPECT_EQ(r.Entries[3].Name, "C:\\d\\sub\\noise.bin");
+  EXPECT_FALSE(IsPacked(r.Entries[3].Header));  // random bytes do not shrink
+  EXPECT_EQ(r.Entries[3].Header.StoredSize, 784);
+  EXPECT_EQ(r.Entries[3].Contents, test::RandomBytes(777, 7));
+  EXPECT_EQ(r.Entries[4].Name, "C:\\d\\text.txt");
+  EXPECT_TRUE(IsPacked(r.Entries[4].Header));
+  EXPECT_EQ(r.Entries[4].Contents, std::string(5000, 'a') + "tail");
+  EXPECT_EQ(r.Entries[4].Header.PackedSize, static_cast<std::int32_t>(ZlibCompress(r.Entries[4].Contents).size()));
 
   const ToolResult list = Sdfx("list", kPassword);
   EXPECT_EQ(list.Code, 0) << list.Err;
@@ -146,7 +48,10 @@ TEST_F(SdfpackRoundTrip, StoresFilesAndFoldersUnderADriveRoot) {
 }
 
 TEST_F(SdfpackRoundTrip, NoEntriesAndAllTextsEmpty) {
-  ASSERT_EQ(Pack(kPassword, "").Code, 0);
+  const ToolResult refused = Pack(kPassword, "");
+  EXPECT_EQ(refused.Code, 1);
+  EXPECT_NE(refused.Err.find("--allow-empty"), std::string::npos) << refused.Err;
+  ASSERT_EQ(Pack(kPassword, "--allow-empty").Code, 0);
   const Read r = ReadPackage(Dir() / "out.sdf", kPassword);
   EXPECT_TRUE(r.Entries.empty());
   EXPECT_FALSE(r.Notice);
@@ -215,7 +120,7 @@ TEST_F(SdfpackRoundTrip, SetupEnglishPictureDescriptionLinksAndColours) {
   EXPECT_EQ(r.Design.Language, 1);
   EXPECT_EQ(r.Design.LinkColor, 0x123456u);
   EXPECT_EQ(r.Design.OkButtonColor, 255u);
-  EXPECT_EQ(r.Design.ExitButtonColor, 0xFF0000u);  // untouched fields keep their defaults
+  EXPECT_EQ(r.Design.ExitButtonColor, tools::CalmDesign().ExitButtonColor);  // untouched: default
   EXPECT_EQ(r.Picture, "BM" + test::RandomBytes(3000, 3));
   EXPECT_EQ(r.RichText.compare(0, 5, "{\\rtf"), 0);
   EXPECT_NE(r.RichText.find("Gr\\'fc\\'dfe \\{braces\\} back\\\\slash\\par"), std::string::npos)
@@ -226,8 +131,9 @@ TEST_F(SdfpackRoundTrip, SetupEnglishPictureDescriptionLinksAndColours) {
   EXPECT_EQ(*r.Notice, "Yes?");  // ends at the zero byte
   EXPECT_EQ(r.NoticeTail, r.RichTextTail + 4 + 20 + 4 + 7 + 4 + 11);
   ASSERT_EQ(r.Entries.size(), 2u);
+  // Sorted, readme.txt comes first: only the last --run is marked, so that it is the one started.
   EXPECT_EQ(r.Entries[0].Header.RunAfterExtract, 1);
-  EXPECT_EQ(r.Entries[1].Header.RunAfterExtract, 1);
+  EXPECT_EQ(r.Entries[1].Header.RunAfterExtract, 0);
 
   const ToolResult list = Sdfx("list", kPassword);
   EXPECT_NE(list.Out.find("started after extraction: C:\\readme.txt"), std::string::npos)
@@ -240,7 +146,7 @@ TEST_F(SdfpackRoundTrip, SetupEnglishPictureDescriptionLinksAndColours) {
 
   // An .rtf description is stored as it is.
   Spill(Dir() / "about.rtf", "{\\rtf1 as is}");
-  ASSERT_EQ(Pack(kPassword, "--description about.rtf").Code, 0);
+  ASSERT_EQ(Pack(kPassword, "--allow-empty --description about.rtf").Code, 0);
   EXPECT_EQ(ReadPackage(Dir() / "out.sdf", kPassword).RichText, "{\\rtf1 as is}");
 }
 
@@ -249,7 +155,7 @@ TEST_F(SdfpackRoundTrip, SdfxTellsDamageFromAWrongPasswordAndFromNoPackage) {
   Spill(Dir() / "b.txt", "bbb");
   ASSERT_EQ(Pack(kPassword, "a.txt b.txt").Code, 0);
   const std::string good = test::ReadContents(Dir() / "out.sdf");
-  const std::size_t body = 23 + 4;  // stub, then EntryCount
+  const std::size_t body = test::DecryptorImage().size() + 4;  // the decryptor, then EntryCount
 
   struct Case {
     const char* What;
@@ -300,6 +206,7 @@ TEST_F(SdfpackRoundTrip, SdfpackRefusesWhatAPackageCannotHold) {
       {"--run naming no input", "--run other.txt ok.txt", "names no packed file"},
       {"unknown colour", "--colors ok.txt ok.txt", "line 1"},
       {"file over 2 GiB", "ok.txt big.bin", "over the format's 2 GiB limit"},
+      {"a package without files", "", "--allow-empty"},
   };
   for (const Case& c : cases) {
     const ToolResult r = Pack(kPassword, c.Args);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "package/writer.h"
+#include "tests/support/decryptor_image.h"
 #include "tests/support/package_builder.h"
 #include "tests/support/temp_folder.h"
 
@@ -61,7 +62,7 @@ class SdfxExtractTest : public testing::Test {
     Write(Src() / "docs" / "sub" / "noise.bin", noise);
     Write(Src() / "empty.txt", "");
     Write(Src() / "Gr\xC3\xBC\xC3\x9F" "e.txt", "umlauts");
-    Write(root_.Path() / "stub.exe", "MZ stand-in");
+    Write(root_.Path() / "stub.exe", DecryptorImage());
     Write(root_.Path() / "password", kPassword + "\n");
   }
 

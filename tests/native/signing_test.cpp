@@ -12,6 +12,7 @@
 #include "package/package_end.h"
 #include "package/pe_image.h"
 #include "package/trailer.h"
+#include "tests/support/decryptor_image.h"
 #include "tests/support/package_builder.h"
 #include "tests/support/pe_fixture.h"
 #include "tests/support/stream_bytes.h"
@@ -40,7 +41,7 @@ class Signing : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(Sh(std::string("'") + SDF_SOURCE_DIR + "/tests/support/make_test_ca.sh' ca").Code, 0);
-    Spill(Dir() / "decryptor.exe", test::TinyPeImage());
+    Spill(Dir() / "decryptor.exe", test::DecryptorImage());
     Spill(Dir() / "pw.txt", "Kobalt-Nebel-Wiese-73\n");
     Spill(Dir() / "in" / "notes.txt", std::string(20000, 'n') + "end");
     Spill(Dir() / "in" / "sub" / "stored.bin", test::RandomBytes(3001, 5));  // does not shrink
@@ -324,7 +325,7 @@ TEST_F(Signing, TheReadmeCommandsSignAndVerify) {
   ASSERT_EQ(commands[0].rfind("sdfpack ", 0), 0u) << commands[0];
   ASSERT_EQ(commands[1].rfind("sdfx verify ", 0), 0u) << commands[1];
 
-  Spill(Dir() / "build" / "windows" / "app" / "sdfdecrypt.exe", test::TinyPeImage());
+  Spill(Dir() / "build" / "windows" / "app" / "sdfdecrypt.exe", test::DecryptorImage());
   fs::copy_file(Dir() / "ca" / "signer.p12", Dir() / "signer.p12");
   fs::copy_file(Dir() / "ca" / "ca.pem", Dir() / "my-ca.pem");
   Spill(Dir() / "docs" / "q3.txt", "figures");

@@ -38,7 +38,12 @@ std::string PackageBuilder::Build(PackageLayout* layout) const {
     at.HeaderAt = where.BodyAt + static_cast<std::int64_t>(body.size());
     at.NameLengthAt = at.HeaderAt + SdfEntryHeaderSize;
     at.NameBlockAt = at.NameLengthAt + 4;
-    const std::string nameCipher = AesCbcEncrypt(NameBlockPlain(e.Name), Password);
+    // The format's least: zeros up to whole blocks, none after a name that fills them, which
+    // readers must take too (our writers always end a name with a zero).
+    std::string nameBlock = e.Name;
+    nameBlock.resize(static_cast<std::size_t>(RoundUpToBlock(static_cast<std::int64_t>(e.Name.size()))),
+                     '\0');
+    const std::string nameCipher = AesCbcEncrypt(nameBlock, Password);
     at.ContentsAt = at.NameBlockAt + static_cast<std::int64_t>(nameCipher.size());
     where.Entries.push_back(at);
 

@@ -99,6 +99,16 @@ TEST(PackageBody, NameBlocksHoldTheNameAndZerosUpToWholeBlocks) {
   EXPECT_THROW(DecodeEntryName(std::string(17, 'x'), key), EAESError);
 }
 
+TEST(PackageWriter, EveryNameBlockHoldsAZeroAfterTheName) {
+  const std::pair<std::size_t, std::size_t> lengths[] = {{1, 16}, {15, 16}, {16, 32}, {31, 32}, {32, 48}};
+  for (const auto& [length, block] : lengths) {
+    const std::string plain = NameBlockPlain(std::string(length, 'n'));
+    EXPECT_EQ(plain.size(), block) << length;
+    EXPECT_EQ(plain.find('\0'), length) << length;
+    EXPECT_EQ(plain.find_first_not_of('\0', length), std::string::npos) << length;
+  }
+}
+
 TEST(PackageBody, WalkerSkipsContentsTheCallerLeftUnread) {
   PackageBuilder b;
   b.Add({"C:\\a", Varied(1000), true, true, {}});

@@ -1,5 +1,6 @@
 #include "tools/common/password_input.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 
@@ -12,6 +13,8 @@
 namespace sdf::tools {
 
 namespace {
+
+constexpr int kConfirmAttempts = 3;
 
 void DropLineEnd(std::string& line) {
   if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -40,15 +43,20 @@ std::string ReadPassword(const std::string& passwordFile, bool confirm) {
   std::string line, again;
   TWipeOnExit forgetLine(line), forgetAgain(again);
   if (!passwordFile.empty()) {
-    std::ifstream in(passwordFile, std::ios::binary);
+    std::ifstream in(std::filesystem::u8path(passwordFile), std::ios::binary);
     if (!in) throw EFailure(FailureKind::Io, "cannot read the password file " + passwordFile);
     std::getline(in, line);
   } else if (IsTerminal(stdin)) {
-    if (!ReadHiddenLine("Password: ", line)) {
-      throw EFailure(FailureKind::Usage, "no password given");
-    }
-    if (confirm && (!ReadHiddenLine("Password again: ", again) || again != line)) {
-      throw EFailure(FailureKind::Usage, "the passwords do not match");
+    // A typing slip at the second prompt asks again; the third mismatch ends it.
+    for (int attempt = 1;; ++attempt) {
+      if (!ReadHiddenLine("Password: ", line)) throw EFailure(FailureKind::Usage, "no password given");
+      if (!confirm) break;
+      if (!ReadHiddenLine("Password again: ", again)) {
+        throw EFailure(FailureKind::Usage, "no password given");
+      }
+      if (again == line) break;
+      if (attempt == kConfirmAttempts) throw EFailure(FailureKind::Usage, "the passwords do not match");
+      std::cerr << "The passwords do not match; type them again.\n";
     }
   } else if (!std::getline(std::cin, line)) {
     throw EFailure(FailureKind::Usage, "no password on standard input");

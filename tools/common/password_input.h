@@ -8,8 +8,9 @@
 namespace sdf::tools {
 
 // From the first line of passwordFile when given; else from the terminal without echo
-// (asked twice when confirm is set); else the first line of standard input. Returns the
-// decoded bytes. Raises EFailure (Usage) for no input, a mismatch, a character Windows-1252
+// (asked twice when confirm is set, and again after a mismatch, three times in all); else the
+// first line of standard input. Returns the decoded bytes. Raises EFailure (Usage) for no
+// input, a mismatch, a character Windows-1252
 // cannot hold, a broken escape or an empty result.
 std::string ReadPassword(const std::string& passwordFile, bool confirm);
 

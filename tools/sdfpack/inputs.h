@@ -1,7 +1,10 @@
-// The files to pack, from the paths on the command line: files as they are, folders
-// recursively (in name order). Each is stored as "C:\" + its path as given, with backslashes.
+// The files to pack, from the paths on the command line, as tar takes them: each stored under
+// its path as given ("C:\" + the path with backslashes), relative to the folder of the -C before
+// it; a leading root is dropped with one note; folders are walked recursively. Entries are
+// sorted by their stored names' bytes, so that a package is the same on every system.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -9,11 +12,23 @@
 
 namespace sdf::tools {
 
-// Raises EPackError for a missing input, a path with "..", a name Windows-1252 cannot store,
-// or two inputs that would be stored under one name.
-std::vector<TPackEntry> CollectInputs(const std::vector<std::string>& paths);
+struct TInput {
+  std::string Folder;  // the -C folder in effect (UTF-8), empty: the current folder
+  std::string Path;    // as given (UTF-8)
+};
 
-// Marks the entry whose path (as given, either slash) is name; raises EPackError when none is.
+struct TCollected {
+  std::vector<TPackEntry> Entries;
+  std::vector<std::string> Notes;  // what was left out or changed, one line each
+};
+
+// output: the package being made, never packed into itself. Raises EPackError for a missing
+// input, a path with "..", a name Windows-1252 cannot store or that holds a backslash, and two
+// inputs that would land on one file on Windows (names equal but for case).
+TCollected CollectInputs(const std::vector<TInput>& inputs, const std::filesystem::path& output);
+
+// Marks the entry stored under name (a path as given, either slash) as the one to start, and
+// no other; raises EPackError when none is.
 void MarkToRun(std::vector<TPackEntry>& entries, const std::string& name);
 
 }  // namespace sdf::tools

@@ -2,11 +2,12 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "os/text_1252.h"
-#include "tools/sdfpack/writer.h"
+#include "tools/sdfpack/pack_error.h"
 
 namespace sdf::tools {
 
@@ -39,7 +40,7 @@ bool ParseNumber(const std::string& text, std::uint32_t& value) {
 }  // namespace
 
 std::string ReadTextFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(std::filesystem::u8path(path), std::ios::binary);
   if (!in) throw EPackError("cannot read " + path);
   std::ostringstream bytes;
   bytes << in.rdbuf();

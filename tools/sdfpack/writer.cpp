@@ -1,141 +1,266 @@
 #include "tools/sdfpack/writer.h"
 
-#include <openssl/evp.h>
+#include <zlib.h>
 
-#include <cstdint>
 #include <fstream>
 #include <limits>
-#include <memory>
+#include <vector>
 
-#include "crypto/aes.h"
 #include "crypto/password.h"
+#include "tools/sdfpack/cipher.h"
 #include "tools/sdfpack/signing.h"
 
 namespace sdf::tools {
 
+namespace fs = std::filesystem;
+
 namespace {
 
 constexpr std::int64_t kMaxSize = std::numeric_limits<std::int32_t>::max();
+constexpr std::size_t kChunk = 1 << 20;
 
-std::string ReadWholeFile(const std::filesystem::path& path) {
+std::int64_t SizeOf(const fs::path& path) {
   std::error_code error;
-  const auto size = std::filesystem::file_size(path, error);
-  if (error) throw EPackError("cannot read " + path.string() + ": " + error.message());
+  const auto size = fs::file_size(path, error);
+  if (error) throw EPackError("cannot read " + path.u8string() + ": " + error.message());
   if (size > static_cast<std::uintmax_t>(kMaxSize)) {
-    throw EPackError(path.string() + " is over the format's 2 GiB limit");
+    throw EPackError(path.u8string() + " is over the format's 2 GiB limit");
   }
-  std::ifstream in(path, std::ios::binary);
-  std::string bytes(static_cast<std::size_t>(size), '\0');
-  if (!in || !in.read(&bytes[0], static_cast<std::streamsize>(size))) {
-    throw EPackError("cannot read " + path.string());
-  }
-  return bytes;
+  return static_cast<std::int64_t>(size);
 }
 
-// The output file, removed again unless Keep() is called.
+// The package under its temporary name, which may be written over and cut back (an entry
+// found not to shrink is written again in place); renamed to the output by Keep().
 class TOutput {
  public:
-  explicit TOutput(const std::filesystem::path& path) : path_(path), out_(path, std::ios::binary) {
-    if (!out_) throw EPackError("cannot create " + path.string());
+  explicit TOutput(const fs::path& path)
+      : path_(path), temp_(fs::path(path) += ".sdfpack-part"),
+        out_(temp_, std::ios::binary | std::ios::trunc) {
+    if (!out_) throw EPackError("cannot create " + temp_.u8string());
   }
   ~TOutput() {
-    if (!kept_) {
-      out_.close();
-      std::error_code ignored;
-      std::filesystem::remove(path_, ignored);
-    }
+    if (kept_) return;
+    out_.close();
+    std::error_code ignored;
+    fs::remove(temp_, ignored);
   }
-  void Write(const std::string& bytes) {
-    written_ += static_cast<std::int64_t>(bytes.size());
-    if (written_ > kMaxSize) throw EPackError("the package file would be over 2 GiB");
-    if (!out_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()))) {
-      throw EPackError("cannot write " + path_.string());
+  void Write(const void* bytes, std::size_t count) {
+    if (position_ + static_cast<std::int64_t>(count) > kMaxSize) {
+      throw EPackError("the package file would be over 2 GiB");
     }
+    if (!out_.write(static_cast<const char*>(bytes), static_cast<std::streamsize>(count))) {
+      throw EPackError("cannot write " + temp_.u8string());
+    }
+    position_ += static_cast<std::int64_t>(count);
   }
+  void Write(const std::string& bytes) { Write(bytes.data(), bytes.size()); }
+  void SeekTo(std::int64_t position) {
+    if (!out_.seekp(position)) throw EPackError("cannot write " + temp_.u8string());
+    position_ = position;
+  }
+  std::int64_t Position() const { return position_; }
   void Keep() {
     out_.close();
-    if (!out_) throw EPackError("cannot write " + path_.string());
+    if (!out_) throw EPackError("cannot write " + temp_.u8string());
+    std::error_code error;
+    // A rewritten entry can leave old bytes past the package's end.
+    if (fs::file_size(temp_, error) != static_cast<std::uintmax_t>(position_)) {
+      fs::resize_file(temp_, static_cast<std::uintmax_t>(position_), error);
+    }
+    if (!error) fs::rename(temp_, path_, error);
+    if (error) throw EPackError("cannot write " + path_.u8string() + ": " + error.message());
     kept_ = true;
   }
-  std::int64_t Written() const { return written_; }
 
  private:
-  std::filesystem::path path_;
+  fs::path path_, temp_;
   std::ofstream out_;
-  std::int64_t written_ = 0;
+  std::int64_t position_ = 0;
   bool kept_ = false;
 };
 
-}  // namespace
+// An entry's contents on their way out: encrypted in one chain, in whole blocks, with zero
+// fill after the last byte.
+class TEncryptedContents {
+ public:
+  TEncryptedContents(TOutput& output, const AesKey256& key) : output_(output), cipher_(key) {}
 
-std::string EncryptBlocks(const std::string& plain, const std::string& decodedPassword) {
-  const AesKey256 key = MakeAesKey(decodedPassword);
-  const unsigned char iv[16] = {};
-  std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(),
-                                                                      EVP_CIPHER_CTX_free);
-  std::string out(plain.size() + 16, '\0');
-  int length = 0;
-  int last = 0;
-  auto* data = reinterpret_cast<unsigned char*>(&out[0]);
-  if (!ctx || EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr, key.data(), iv) != 1 ||
-      EVP_CIPHER_CTX_set_padding(ctx.get(), 0) != 1 ||
-      EVP_EncryptUpdate(ctx.get(), data, &length,
-                        reinterpret_cast<const unsigned char*>(plain.data()),
-                        static_cast<int>(plain.size())) != 1 ||
-      EVP_EncryptFinal_ex(ctx.get(), data + length, &last) != 1) {
-    throw EPackError("encryption failed");
+  void Put(const std::uint8_t* data, std::size_t count) {
+    buffer_.insert(buffer_.end(), data, data + count);
+    bytes_ += static_cast<std::int64_t>(count);
+    if (buffer_.size() >= kChunk) Flush(buffer_.size() / 16 * 16);
   }
-  out.resize(static_cast<std::size_t>(length + last));
-  return out;
+  // The data's length before the fill.
+  std::int64_t Finish() {
+    buffer_.resize((buffer_.size() + 15) / 16 * 16, 0);
+    Flush(buffer_.size());
+    return bytes_;
+  }
+
+ private:
+  void Flush(std::size_t count) {
+    cipher_.Encrypt(buffer_.data(), count);
+    output_.Write(buffer_.data(), count);
+    buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(count));
+  }
+
+  TOutput& output_;
+  TCbcEncryptor cipher_;
+  std::vector<std::uint8_t> buffer_;
+  std::int64_t bytes_ = 0;
+};
+
+class TSource {
+ public:
+  TSource(const fs::path& path, std::int64_t size) : path_(path), size_(size), in_(path, std::ios::binary) {
+    if (!in_) throw EPackError("cannot read " + path.u8string());
+  }
+  // The next chunk; empty at the end. Raises EPackError when the file changed size.
+  std::size_t Read(std::vector<std::uint8_t>& chunk) {
+    chunk.resize(kChunk);
+    in_.read(reinterpret_cast<char*>(chunk.data()), static_cast<std::streamsize>(kChunk));
+    const auto got = static_cast<std::size_t>(in_.gcount());
+    read_ += static_cast<std::int64_t>(got);
+    if (in_.bad() || read_ > size_ || (got == 0 && read_ != size_)) {
+      throw EPackError("cannot read " + path_.u8string() + " (did it change while packing?)");
+    }
+    return got;
+  }
+  std::int64_t Done() const { return read_; }
+
+ private:
+  fs::path path_;
+  std::int64_t size_, read_ = 0;
+  std::ifstream in_;
+};
+
+class TDeflater {
+ public:
+  TDeflater() {
+    if (deflateInit(&z_, 9) != Z_OK) throw EPackError("zlib cannot start");
+  }
+  ~TDeflater() { deflateEnd(&z_); }
+  // Feeds count bytes (finish: the last ones) and hands what comes out to sink.
+  void Feed(std::uint8_t* data, std::size_t count, bool finish, TEncryptedContents& sink) {
+    z_.next_in = data;
+    z_.avail_in = static_cast<uInt>(count);
+    int result = Z_OK;
+    do {
+      z_.next_out = out_;
+      z_.avail_out = sizeof out_;
+      result = deflate(&z_, finish ? Z_FINISH : Z_NO_FLUSH);
+      if (result == Z_STREAM_ERROR) throw EPackError("compression failed");
+      sink.Put(out_, sizeof out_ - z_.avail_out);
+    } while (z_.avail_out == 0 || (finish && result != Z_STREAM_END));
+  }
+
+ private:
+  z_stream z_{};
+  std::uint8_t out_[1 << 16];
+};
+
+struct TEntryResult {
+  SdfEntryHeader Header;
+  bool Packed = false;
+};
+
+// Writes one entry's contents at the output's position: compressed, or plain when that is no
+// shorter (only the sizes tell the two apart). report(n): source bytes of this entry read.
+TEntryResult WriteContents(TOutput& output, const TPackEntry& entry, const AesKey256& key,
+                           const std::function<void(std::int64_t)>& report) {
+  const std::int64_t size = SizeOf(entry.Source);
+  const std::int64_t start = output.Position();
+  std::vector<std::uint8_t> chunk;
+  TEntryResult r;
+  r.Header.UnpackedSize = static_cast<std::int32_t>(size);
+  if (size > 0) {
+    TSource source(entry.Source, size);
+    TEncryptedContents sink(output, key);
+    TDeflater deflater;
+    for (std::size_t got; (got = source.Read(chunk)) > 0;) {
+      deflater.Feed(chunk.data(), got, source.Done() == size, sink);
+      report(source.Done());
+    }
+    const std::int64_t packed = sink.Finish();
+    if (packed < size) {
+      r.Packed = true;
+      r.Header.PackedSize = static_cast<std::int32_t>(packed);
+      r.Header.StoredSize = static_cast<std::int32_t>(output.Position() - start);
+      return r;
+    }
+    output.SeekTo(start);
+  }
+  TSource source(entry.Source, size);
+  TEncryptedContents sink(output, key);
+  for (std::size_t got; (got = source.Read(chunk)) > 0;) {
+    sink.Put(chunk.data(), got);
+    report(source.Done());
+  }
+  r.Header.PackedSize = static_cast<std::int32_t>(sink.Finish());
+  r.Header.StoredSize = static_cast<std::int32_t>(output.Position() - start);
+  return r;
 }
 
-TPackSummary WritePackage(TPackJob& job) {
+std::string Le32(std::int32_t value) {
+  std::string bytes(4, '\0');
+  WriteLe32(reinterpret_cast<std::uint8_t*>(&bytes[0]), value);
+  return bytes;
+}
+
+}  // namespace
+
+std::int64_t TotalInputBytes(const std::vector<TPackEntry>& entries) {
+  std::int64_t total = 0;
+  for (const TPackEntry& e : entries) total += SizeOf(e.Source);
+  return total;
+}
+
+TPackSummary WritePackage(const TPackJob& job) {
   TPackSummary summary;
-  const std::string decryptor = WithoutSignature(ReadWholeFile(job.Decryptor));
+  const AesKey256 key = MakeAesKey(job.DecodedPassword);
+  const std::string decryptor = WithoutSignature(job.DecryptorImage);
   TOutput output(job.Output);
   output.Write(decryptor);
   if (job.AlignForSigning) {
     output.Write(std::string(
         SigningFiller(decryptor.size(), job.Entries.size(), EncodeTrailer(job.Trailer).size()), '\0'));
   }
+  const std::int64_t bodyStart = output.Position();
+  output.Write(Le32(static_cast<std::int32_t>(job.Entries.size())));
 
-  std::string count(4, '\0');
-  WriteLe32(reinterpret_cast<std::uint8_t*>(&count[0]),
-            static_cast<std::int32_t>(job.Entries.size()));
-  output.Write(count);
-  std::int64_t bodySize = 4;
+  std::int64_t done = 0;
   for (const TPackEntry& entry : job.Entries) {
-    const std::string contents = ReadWholeFile(entry.Source);
-    std::string data = ZlibCompress(contents);
-    // Only the sizes tell packed from plain: data no shorter than the file is stored plain.
-    const bool packed = data.size() < contents.size();
-    if (!packed) data = contents;
-    summary.PackedEntries += packed ? 1 : 0;
-
+    const std::int64_t headerAt = output.Position();
     SdfEntryHeader header;
-    header.PackedSize = static_cast<std::int32_t>(data.size());
-    header.UnpackedSize = static_cast<std::int32_t>(contents.size());
     header.RunAfterExtract = entry.RunAfterExtract ? 1 : 0;
-    data.resize(static_cast<std::size_t>(RoundUpToBlock(static_cast<std::int64_t>(data.size()))),
-                '\0');
-    header.StoredSize = static_cast<std::int32_t>(data.size());
+    const std::string nameCipher = EncryptBlocks(NameBlockPlain(entry.StoredName), key);
+    output.Write(EncodeEntryPrefix(header, nameCipher));  // sizes follow once known
 
-    const std::string prefix =
-        EncodeEntryPrefix(header, EncryptBlocks(NameBlockPlain(entry.StoredName), job.DecodedPassword));
-    bodySize += static_cast<std::int64_t>(prefix.size()) + header.StoredSize;
-    if (bodySize > kMaxSize) throw EPackError("the body would be over the 32-bit body size");
-    output.Write(prefix);
-    output.Write(EncryptBlocks(data, job.DecodedPassword));
+    const TEntryResult r = WriteContents(output, entry, key, [&](std::int64_t entryDone) {
+      if (job.Progress) job.Progress(done + entryDone);
+    });
+    done += r.Header.UnpackedSize;
+    summary.PackedEntries += r.Packed ? 1 : 0;
+    header.PackedSize = r.Header.PackedSize;
+    header.UnpackedSize = r.Header.UnpackedSize;
+    header.StoredSize = r.Header.StoredSize;
+    const std::int64_t end = output.Position();
+    if (end - bodyStart > kMaxSize) throw EPackError("the body would be over the 32-bit body size");
+    output.SeekTo(headerAt);
+    output.Write(EncodeEntryPrefix(header, nameCipher));
+    output.SeekTo(end);
   }
 
-  job.Trailer.BodySize = static_cast<std::int32_t>(bodySize);
-  job.Trailer.Digest = ComputePasswordDigest(job.DecodedPassword);
-  output.Write(EncodeTrailer(job.Trailer));
-  if (job.AlignForSigning && output.Written() % 8 != 0) {
+  SdfTrailerContents trailer = job.Trailer;
+  trailer.BodySize = static_cast<std::int32_t>(output.Position() - bodyStart);
+  trailer.Digest = ComputePasswordDigest(job.DecodedPassword);
+  output.Write(EncodeTrailer(trailer));
+  if (job.AlignForSigning && output.Position() % 8 != 0) {
     throw EPackError("the file to sign does not end on an 8-byte boundary");
   }
-  summary.BodySize = bodySize;
-  summary.FileSize = output.Written();
+  summary.BodySize = trailer.BodySize;
+  summary.FileSize = output.Position();
+  summary.InputBytes = done;
   output.Keep();
   return summary;
 }

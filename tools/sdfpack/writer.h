@@ -1,21 +1,21 @@
 // Writes a self-decrypting file: a copy of the decryptor followed by a package holding the
 // given files, each compressed when that makes it shorter, encrypted with AES-256-CBC (key from
-// the decoded password, zero IV) through OpenSSL.
+// the decoded password, zero IV). Files are streamed in chunks, never held whole in memory.
+//
+// The package is written under a temporary name beside the output and renamed to it once
+// complete, so a failed run leaves no partial package and an older one in place.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
-#include <stdexcept>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "package/writer.h"
+#include "tools/sdfpack/pack_error.h"
 
 namespace sdf::tools {
-
-class EPackError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 struct TPackEntry {
   std::filesystem::path Source;
@@ -24,12 +24,14 @@ struct TPackEntry {
 };
 
 struct TPackJob {
-  std::filesystem::path Decryptor;
+  std::string DecryptorImage;
   std::filesystem::path Output;
   std::string DecodedPassword;
   std::vector<TPackEntry> Entries;
   // Everything but the digest and the body size, which the writer fills in.
   SdfTrailerContents Trailer;
+  // Told the source bytes read so far, of TotalInputBytes(Entries); may be empty.
+  std::function<void(std::int64_t done)> Progress;
   // Filler in front of the body for a file about to be signed (signing.h).
   bool AlignForSigning = false;
 };
@@ -37,15 +39,16 @@ struct TPackJob {
 struct TPackSummary {
   std::int64_t BodySize = 0;
   std::int64_t FileSize = 0;
+  std::int64_t InputBytes = 0;
   int PackedEntries = 0;
 };
 
 // A signature the decryptor carries is removed first (signing.h). Raises EPackError for
-// unreadable inputs, a file over 2 GiB, a body over the 32-bit body
-// size, or an output that cannot be written (a partial output is removed).
-TPackSummary WritePackage(TPackJob& job);
+// unreadable inputs, a file over 2 GiB, a body over the 32-bit body size, or an output that
+// cannot be written.
+TPackSummary WritePackage(const TPackJob& job);
 
-// AES-256-CBC with a zero IV and no padding over a whole number of blocks.
-std::string EncryptBlocks(const std::string& plain, const std::string& decodedPassword);
+// The sum of the entries' file sizes; raises EPackError for one over the format's 2 GiB.
+std::int64_t TotalInputBytes(const std::vector<TPackEntry>& entries);
 
 }  // namespace sdf::tools

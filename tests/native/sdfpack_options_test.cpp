@@ -1,0 +1,190 @@
+// sdfpack's options and refusals, run as a user runs them: stored names as tar takes paths,
+// the decryptor check, the default design, the terminal's password prompts.
+#include <cstring>
+
+#include "tests/native/terminal_run.h"
+#include "tests/native/tool_fixture.h"
+#include "tools/sdfpack/calm_design.h"
+#include "tools/sdfpack/decryptor.h"
+
+namespace sdf {
+namespace {
+
+using namespace sdf::test;
+
+class SdfpackOptions : public ToolTest {
+ protected:
+  void SetUp() override {
+    Spill(Dir() / "in" / "d" / "a.txt", "a");
+    Spill(Dir() / "in" / "d" / "sub" / "b.txt", "b");
+    Spill(Dir() / "in" / "x.txt", "x");
+    fs::create_directories(Dir() / "in" / "e");
+  }
+  std::vector<std::string> StoredNames() const {
+    std::vector<std::string> names;
+    for (const Entry& e : ReadPackage(Dir() / "out.sdf", kPassword).Entries) names.push_back(e.Name);
+    return names;
+  }
+  bool SameDesign(const SdfDesign& a, const SdfDesign& b) const {
+    std::uint8_t x[SdfDesignSize], y[SdfDesignSize];
+    EncodeDesign(a, x);
+    EncodeDesign(b, y);
+    return std::memcmp(x, y, sizeof x) == 0;
+  }
+};
+
+TEST_F(SdfpackOptions, StoresPathsAsGivenLikeTar) {
+  const std::string absolute = (Dir() / "in" / "x.txt").string();
+  const std::string absoluteStored = "C:" + absolute;  // the root dropped, the rest kept
+  std::string absoluteName = absoluteStored;
+  for (char& c : absoluteName) c = c == '/' ? '\\' : c;
+  struct Case {
+    std::string Args;
+    std::vector<std::string> Names;
+    std::string Note;  // in stderr, or empty
+  };
+  const Case cases[] = {
+      {"-C in d x.txt", {"C:\\d\\a.txt", "C:\\d\\sub\\b.txt", "C:\\x.txt"}, ""},
+      {"x.txt -C in x.txt", {}, ""},  // two names, one per folder: see below
+      {"in/d/./sub//", {"C:\\in\\d\\sub\\b.txt"}, ""},
+      {"-C in -C d sub a.txt", {"C:\\a.txt", "C:\\sub\\b.txt"}, ""},
+      {"-C in .", {"C:\\d\\a.txt", "C:\\d\\sub\\b.txt", "C:\\x.txt"}, "./e/: not stored: the format holds files only"},
+      {"in/e in/x.txt", {"C:\\in\\x.txt"}, "in/e/: not stored: the format holds files only"},
+      {"'" + absolute + "'", {absoluteName}, "removing the leading '/' from stored names"},
+  };
+  Spill(Dir() / "x.txt", "top x");
+  for (const Case& c : cases) {
+    const ToolResult r = Pack(kPassword, c.Args);
+    if (c.Names.empty()) {  // x.txt here and in/x.txt: both "C:\x.txt"
+      EXPECT_EQ(r.Code, 1) << c.Args;
+      EXPECT_NE(r.Err.find("two inputs would be stored as C:\\x.txt"), std::string::npos) << r.Err;
+      continue;
+    }
+    ASSERT_EQ(r.Code, 0) << c.Args << ": " << r.Err;
+    EXPECT_EQ(StoredNames(), c.Names) << c.Args;
+    if (!c.Note.empty()) EXPECT_NE(r.Err.find("sdfpack: " + c.Note), std::string::npos) << r.Err;
+  }
+  const ToolResult one = Pack(kPassword, "-C in x.txt");
+  EXPECT_NE(one.Err.find("sdfpack: 1 file (0 compressed)"), std::string::npos) << one.Err;
+}
+
+TEST_F(SdfpackOptions, NeverPacksTheOutputIntoItself) {
+  Spill(Dir() / "stub.exe", DecryptorImage());
+  Spill(Dir() / "pw.txt", kPassword + "\n");
+  const std::string args = "--decryptor stub.exe --password-file pw.txt -o in/d/out.sdf -C in d";
+  ASSERT_EQ(Run("sdfpack", args).Code, 0);
+  const ToolResult again = Run("sdfpack", args);  // in/d/out.sdf stands inside the folder now
+  ASSERT_EQ(again.Code, 0) << again.Err;
+  EXPECT_NE(again.Err.find("d/out.sdf: not stored: it is the package being made"), std::string::npos)
+      << again.Err;
+  std::vector<std::string> names;
+  for (const Entry& e : ReadPackage(Dir() / "in" / "d" / "out.sdf", kPassword).Entries) names.push_back(e.Name);
+  EXPECT_EQ(names, (std::vector<std::string>{"C:\\d\\a.txt", "C:\\d\\sub\\b.txt"}));
+  for (const auto& item : fs::directory_iterator(Dir() / "in" / "d")) {
+    EXPECT_EQ(item.path().string().find(".sdfpack-part"), std::string::npos) << "left behind";
+  }
+}
+
+TEST_F(SdfpackOptions, RefusesWhatWindowsWouldMisread) {
+  Spill(Dir() / "back\\slash.txt", "a Linux name");
+  Spill(Dir() / "Same.txt", "1");
+  Spill(Dir() / "same.TXT", "2");
+  Spill(Dir() / "text.exe", "MZ but no more");
+  Spill(Dir() / "i386.exe", DecryptorImage({0x14C, "SDF decryptor"}));
+  Spill(Dir() / "other.exe", DecryptorImage({0x8664, "Some other program"}));
+  Spill(Dir() / "bare.exe", DecryptorImage({0x8664, ""}));
+  Spill(Dir() / "pw.txt", kPassword + "\n");
+  struct Case {
+    const char* Args;
+    const char* Message;
+  };
+  const Case cases[] = {
+      {"--decryptor stub.exe -o out.sdf back\\\\slash.txt", "refusing a name with a backslash"},
+      {"--decryptor stub.exe -o out.sdf in/d/../x.txt", "\"..\""},
+      {"--decryptor stub.exe -o out.sdf Same.txt same.TXT",
+       "two inputs would be one file on Windows: C:\\Same.txt and C:\\same.TXT"},
+      {"--decryptor pw.txt -o out.sdf in", "pw.txt is not a Windows program"},
+      {"--decryptor text.exe -o out.sdf in", "text.exe is not a Windows program"},
+      {"--decryptor i386.exe -o out.sdf in", "is not a 64-bit (x86-64) Windows program"},
+      {"--decryptor other.exe -o out.sdf in", "not the SDF decryptor"},
+      {"--decryptor bare.exe -o out.sdf in", "not the SDF decryptor"},
+      {"--decryptor stub.exe in", "no output: -o FILE"},
+      {"--decryptor stub.exe -o out.sdf --frobnicate in", "unknown option --frobnicate"},
+  };
+  Spill(Dir() / "stub.exe", DecryptorImage());
+  for (const Case& c : cases) {
+    const ToolResult r = Run("sdfpack", std::string("--password-file pw.txt ") + c.Args);
+    EXPECT_EQ(r.Code, 1) << c.Args;
+    EXPECT_NE(r.Err.find(c.Message), std::string::npos) << c.Args << ": " << r.Err;
+    EXPECT_FALSE(fs::exists(Dir() / "out.sdf")) << c.Args;
+  }
+}
+
+TEST_F(SdfpackOptions, FindsNoDecryptorOutsideItsInstallAndSaysWhereItLooked) {
+  const std::vector<fs::path> places = tools::DecryptorPlaces("/opt/sdf/bin/sdfpack");
+  ASSERT_EQ(places.size(), 1u);  // no build tree's decryptor for a program outside the tree
+  EXPECT_EQ(places[0], fs::path("/opt/sdf/share/sdf/sdfdecrypt.exe"));
+  EXPECT_NO_THROW(tools::CheckDecryptor(DecryptorImage(), "stand-in"));
+}
+
+TEST_F(SdfpackOptions, WritesTheCalmDesignUnlessToldOtherwise) {
+  Spill(Dir() / "colours.txt", "OkButtonColor = 0x00C000\n");
+  struct Case {
+    const char* Args;
+    SdfDesign Expected;
+  };
+  SdfDesign edited = tools::CalmDesign();
+  edited.OkButtonColor = 0x00C000;
+  const Case cases[] = {
+      {"in", tools::CalmDesign()},
+      {"--colors initial in", InitialDesign()},
+      {"--colors colours.txt in", edited},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(Pack(kPassword, c.Args).Code, 0) << c.Args;
+    EXPECT_TRUE(SameDesign(ReadPackage(Dir() / "out.sdf", kPassword).Design, c.Expected)) << c.Args;
+  }
+  EXPECT_FALSE(SameDesign(tools::CalmDesign(), InitialDesign()));
+}
+
+TEST_F(SdfpackOptions, HelpAndVersionGoToStandardOutput) {
+  for (const char* args : {"--help", "-h", "--version"}) {
+    const ToolResult r = Run("sdfpack", args);
+    EXPECT_EQ(r.Code, 0) << args;
+    EXPECT_TRUE(r.Err.empty()) << args << ": " << r.Err;
+    EXPECT_NE(r.Out.find("sdfpack"), std::string::npos) << args;
+  }
+  const std::string help = Run("sdfpack", "--help").Out;
+  EXPECT_NE(help.find("'$$' stands for one '$'"), std::string::npos) << help;
+  EXPECT_NE(help.find("-C, --directory DIR"), std::string::npos);
+}
+
+TEST_F(SdfpackOptions, AsksAgainWhenTheTwoPasswordsDiffer) {
+  Spill(Dir() / "stub.exe", DecryptorImage());
+  const fs::path sdfpack = fs::path(SDF_BINARY_DIR) / "tools" / "sdfpack" / "sdfpack";
+  const std::vector<std::string> args{"--decryptor", "stub.exe", "-o", "out.sdf", "--weak-password", "in"};
+  struct Case {
+    const char* Typed;
+    int Code;
+    const char* Password;  // the package's, when made
+  };
+  const Case cases[] = {
+      {"good\ngood\n", 0, "good"},
+      {"slip\nslap\ngood\ngood\n", 0, "good"},
+      {"a\nb\nc\nd\ne\nf\ng\ng\n", 1, nullptr},  // three mismatches end it
+  };
+  for (const Case& c : cases) {
+    fs::remove(Dir() / "out.sdf");
+    const TerminalResult r = RunOnTerminal(Dir(), sdfpack, args, c.Typed);
+    EXPECT_EQ(r.Code, c.Code) << c.Typed << r.Screen;
+    if (c.Password) {
+      EXPECT_TRUE(ReadPackage(Dir() / "out.sdf", c.Password).DigestMatches) << r.Screen;
+    } else {
+      EXPECT_NE(r.Screen.find("the passwords do not match"), std::string::npos) << r.Screen;
+      EXPECT_FALSE(fs::exists(Dir() / "out.sdf"));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace sdf

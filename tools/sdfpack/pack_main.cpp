@@ -1,0 +1,199 @@
+#include "tools/sdfpack/pack_main.h"
+
+#include <iostream>
+
+#include "crypto/secret.h"
+#include "os/text_1252.h"
+#include "tools/common/exit_codes.h"
+#include "tools/common/password_input.h"
+#include "tools/common/progress_line.h"
+#include "tools/common/terminal.h"
+#include "tools/sdfpack/calm_design.h"
+#include "tools/sdfpack/decryptor.h"
+#include "tools/sdfpack/inputs.h"
+#include "tools/sdfpack/password_choice.h"
+#include "tools/sdfpack/signing.h"
+#include "tools/sdfpack/texts.h"
+#include "tools/sdfpack/writer.h"
+
+namespace sdf::tools {
+
+namespace {
+
+const char kHelpOptions[] =
+    "usage: sdfpack -o OUTPUT.exe [options] [-C DIR] FILE|FOLDER...\n"
+    "Makes a self-decrypting file: a copy of the decryptor with the files appended, encrypted.\n"
+    "Files are stored under their paths as given (a leading '/' or drive is dropped), folders\n"
+    "with everything below them; the receiver's chosen folder takes the place of the root.\n"
+    "\n"
+    "  -o, --output FILE      the self-decrypting file to write\n"
+    "  -C, --directory DIR    take the paths that follow relative to DIR (as tar -C)\n"
+    "  --decryptor EXE        the decryptor to append (default: the built-in or installed one)\n"
+    "  --password-file FILE   the password's first line (else the terminal, or stdin)\n"
+    "  --allow-empty          make a package without files\n"
+    "  --setup                a setup package (files go to a temporary folder)\n"
+    "  --run PATH             start this packed file after extraction (the last one counts)\n"
+    "  --language de|en       the window's language (de)\n"
+    "  --picture FILE.bmp     the window's picture\n"
+    "  --description FILE     an .rtf document, or plain UTF-8 text\n"
+    "  --link-url URL, --link-caption TEXT, --notice TEXT\n"
+    "  --notice-file FILE     the notice's bytes as they are (Windows-1252)\n"
+    "  --colors FILE|initial  'Name = value' lines over the default design; 'initial': the\n"
+    "                         design record's initial colours instead of the default design\n"
+    "  -h, --help, --version\n";
+
+const char kHelpNotes[] =
+    "\n"
+    "The password is what the receiver types into the window. There '$' starts an escape:\n"
+    "'$$' stands for one '$' and '$hh' for the byte with the hexadecimal code hh, so a\n"
+    "password with a dollar sign is typed with '$$' (here and in the window alike).\n"
+    "Names and texts are taken in UTF-8 and stored in Windows-1252; the format holds files up\n"
+    "to 2 GiB in a package up to 2 GiB, no empty folders, no dates.\n";
+
+struct TOptions {
+  std::string Decryptor, Output, Picture, Description, Colors;
+  std::string LinkUrl, LinkCaption, Notice;
+  bool NoticeIsRaw = false;  // from --notice-file: bytes as they are stored
+  bool Setup = false, AllowEmpty = false;
+  std::string Language = "de";
+  std::vector<std::string> Run;
+  std::vector<TInput> Inputs;
+  TSignOptions Sign;
+  TPasswordOptions Password;
+};
+
+class EUsage : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Raised for --help and --version: what to print on stdout.
+struct TInfoRequest {
+  std::string Text;
+};
+
+std::string FolderAfter(const std::string& folder, const std::string& next) {
+  return folder.empty() ? next : (std::filesystem::u8path(folder) / std::filesystem::u8path(next)).u8string();
+}
+
+TOptions ParseOptions(const std::vector<std::string>& args) {
+  TOptions o;
+  std::string folder;
+  bool optionsEnded = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    auto value = [&]() -> std::string {
+      if (i + 1 >= args.size()) throw EUsage(arg + " needs a value");
+      return args[++i];
+    };
+    auto bits = [&]() -> std::string {
+      return i + 1 < args.size() && IsBitsArgument(args[i + 1].c_str()) ? args[++i] : "";
+    };
+    if (optionsEnded || arg == "-" || arg.empty() || arg[0] != '-') {
+      o.Inputs.push_back({folder, arg});
+    } else if (arg == "--") optionsEnded = true;
+    else if (arg == "-C" || arg == "--directory") folder = FolderAfter(folder, value());
+    else if (arg == "--decryptor") o.Decryptor = value();
+    else if (arg == "-o" || arg == "--output") o.Output = value();
+    else if (arg == "--allow-empty") o.AllowEmpty = true;
+    else if (arg == "--setup") o.Setup = true;
+    else if (arg == "--run") o.Run.push_back(value());
+    else if (arg == "--language") o.Language = value();
+    else if (arg == "--picture") o.Picture = value();
+    else if (arg == "--description") o.Description = value();
+    else if (arg == "--link-url") o.LinkUrl = value();
+    else if (arg == "--link-caption") o.LinkCaption = value();
+    else if (arg == "--notice") o.Notice = value(), o.NoticeIsRaw = false;
+    else if (arg == "--notice-file") o.Notice = ReadTextFile(value()), o.NoticeIsRaw = true;
+    else if (arg == "--colors") o.Colors = value();
+    else if (TakeSignOption(arg, value, o.Sign)) {}
+    else if (TakePasswordOption(arg, value, bits, o.Password)) {}
+    else if (arg == "-h" || arg == "--help") {
+      throw TInfoRequest{std::string(kHelpOptions) + PasswordUsage + SignUsage + kHelpNotes +
+                         ExitCodeHelp() + PasswordNotes};
+    }
+    else if (arg == "--version") throw TInfoRequest{"sdfpack " SDF_VERSION "\n"};
+    else throw EUsage("unknown option " + arg);
+  }
+  if (o.Output.empty()) throw EUsage("no output: -o FILE");
+  if (o.Language != "de" && o.Language != "en") throw EUsage("--language is de or en");
+  return o;
+}
+
+std::string To1252(const std::string& utf8, const char* what) {
+  std::string out;
+  if (!os::Windows1252FromUtf8(utf8, out)) throw EPackError(std::string(what) + " does not fit Windows-1252");
+  return out;
+}
+
+SdfTrailerContents TrailerOf(const TOptions& o) {
+  SdfTrailerContents t;
+  t.Magic = o.Setup ? SdfMagicSetup : SdfMagicArchive;
+  if (o.Colors == "initial") {
+    t.Design = InitialDesign();
+  } else {
+    t.Design = CalmDesign();
+    if (!o.Colors.empty()) ApplyDesignSettings(ReadTextFile(o.Colors), t.Design);
+  }
+  t.Design.Language = o.Language == "en" ? 1 : 0;
+  if (!o.Picture.empty()) t.PictureHeader = DeflateBlock(ReadTextFile(o.Picture), t.PictureData);
+  if (!o.Description.empty()) {
+    t.RichTextHeader = DeflateBlock(DescriptionRtf(ReadTextFile(o.Description)), t.RichTextData);
+  }
+  t.LinkUrl = To1252(o.LinkUrl, "--link-url");
+  t.LinkCaption = To1252(o.LinkCaption, "--link-caption");
+  t.Notice = o.NoticeIsRaw ? o.Notice : To1252(o.Notice, "--notice");
+  return t;
+}
+
+int Pack(const TOptions& o) {
+  CheckSignOptions(o.Sign);
+  TPackJob job;
+  job.Output = std::filesystem::u8path(o.Output);
+  TCollected inputs = CollectInputs(o.Inputs, job.Output);
+  for (const std::string& note : inputs.Notes) std::cerr << "sdfpack: " << note << "\n";
+  job.Entries = std::move(inputs.Entries);
+  if (job.Entries.empty() && !o.AllowEmpty) {
+    throw EPackError("no file to pack (--allow-empty makes a package without files)");
+  }
+  for (const std::string& name : o.Run) MarkToRun(job.Entries, name);  // the last one stays
+  job.Trailer = TrailerOf(o);
+  job.DecryptorImage = LoadDecryptor(o.Decryptor);
+  const std::int64_t total = TotalInputBytes(job.Entries);
+
+  TPackPassword password(o.Password, std::cerr);
+  job.DecodedPassword = password.Decoded();
+  TWipeOnExit forget(job.DecodedPassword);
+  TProgressLine progress(IsTerminal(stderr) ? stderr : nullptr, total);
+  job.Progress = [&progress](std::int64_t done) { progress.Update(done); };
+  const TPackSummary summary = o.Sign.Sign ? WriteSignedPackage(job, o.Sign) : WritePackage(job);
+  progress.Finish();
+  password.Deliver();
+  const auto files = static_cast<std::int64_t>(job.Entries.size());
+  std::cerr << "sdfpack: " << files << Plural(files, " file", " files") << " ("
+            << summary.PackedEntries << " compressed), body " << summary.BodySize << " bytes, "
+            << o.Output << " " << summary.FileSize << " bytes\n";
+  return ExitOk;
+}
+
+}  // namespace
+
+int PackMain(const std::vector<std::string>& args) {
+  try {
+    return Pack(ParseOptions(args));
+  } catch (const TInfoRequest& request) {
+    std::cout << request.Text;
+    return ExitOk;
+  } catch (const EUsage& e) {
+    std::cerr << "sdfpack: " << e.what() << "\n(sdfpack --help tells the options)\n";
+    return ExitUsage;
+  } catch (const EFailure& e) {
+    std::cerr << "sdfpack: " << e.what() << "\n";
+    return ExitCodeOf(e);
+  } catch (const std::exception& e) {
+    std::cerr << "sdfpack: " << e.what() << "\n";
+    return ExitUsage;
+  }
+}
+
+}  // namespace sdf::tools
