@@ -46,6 +46,7 @@ stage "layers" python3 scripts/check_layers.py --self-test
 stage "native build and tests" preset native
 stage "asan build and tests" preset asan
 stage "windows build and tests under Wine" preset windows
+stage "install and packages" bash tests/package/run.sh
 stage "fuzz" bash scripts/fuzz.sh
 stage "end-to-end under Wine and Xvfb" bash tests/e2e/run.sh
 stage "browser reader in headless Chromium" bash tests/web/run.sh

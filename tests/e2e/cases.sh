@@ -2,8 +2,12 @@
 # The cases of tests/e2e/run.sh, one function each. Sourced after lib.sh. A case records its
 # failures with `fail` and returns early only when it cannot go on.
 
-# Designs as the screen must show them: the colours of a package's design record.
-default_design=(GradientColor1=0xFFFFFF GradientColor2=0x000000 LinkColor=0x000000
+# Designs as the screen must show them: the colours of a package's design record. sdfpack
+# writes the calm design without --colors, the record's initial values with --colors initial.
+calm_design=(GradientColor1=0xFAF8F6 GradientColor2=0xE6DED6 LinkColor=0x97572B
+  OkButtonColor=0x97572B ExitButtonColor=0x7A7470 RevealButtonColor=0xE8E4E0
+  BrowseButtonColor=0xE8E4E0 TargetEditColor=0xFFFFFF ProgressBarColor=0x97572B)
+initial_design=(GradientColor1=0xFFFFFF GradientColor2=0x000000 LinkColor=0x000000
   OkButtonColor=0xFF0000 ExitButtonColor=0xFF0000 RevealButtonColor=0xFF0000
   BrowseButtonColor=0x800000 TargetEditColor=0x8000 ProgressBarColor=0xFF0000)
 # The destination field takes the system's window colour (top bit set: index 5), white here.
@@ -160,7 +164,22 @@ case_default_window() {
   expect_captions 'Passworteingabe' 'Zielverzeichnis' 'OK' 'Beenden'
   mouse_away
   screenshot default_window
-  expect_design default_window "${default_design[@]}"
+  expect_design default_window "${calm_design[@]}"
+  # The window alone, as the README shows it (docs/default-window.png is a copy).
+  local x y w h
+  read -r x y w h <<<"$(drv window-rect "$main_caption")"
+  convert "$e2e_artifacts/default_window.png" -crop "${w}x${h}+${x}+${y}" +repage \
+    "$e2e_artifacts/default_window_alone.png"
+  click_control Button 1
+  expect_exit_0 20
+}
+
+case_initial_colours() {
+  one_file_inputs initial_colours
+  open_package initial_colours --colors initial x.txt || return
+  mouse_away
+  screenshot initial_colours
+  expect_design initial_colours "${initial_design[@]}"
   click_control Button 1
   expect_exit_0 20
 }
@@ -202,7 +221,7 @@ case_extract_nested() {
   open_package extract_nested tree || return
   fill_in 'C:\e2e\extract_nested\out'
   press Return
-  expect_bar_colour extract_nested_run "$(rgb_of "$(design_value ProgressBarColor "${default_design[@]}")")"
+  expect_bar_colour extract_nested_run "$(rgb_of "$(design_value ProgressBarColor "${calm_design[@]}")")"
   expect_exit_0 120
   out=$WINEPREFIX/drive_c/e2e/extract_nested/out
   same_tree "$in/tree" "$out/tree"

@@ -17,20 +17,22 @@ source "$(dirname "${BASH_SOURCE[0]}")/cases_signed.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/cases_marks.sh"
 # shellcheck source=tests/e2e/cases_links.sh
 source "$(dirname "${BASH_SOURCE[0]}")/cases_links.sh"
+# shellcheck source=tests/e2e/maker_cases.sh
+source "$(dirname "${BASH_SOURCE[0]}")/maker_cases.sh"
 
-cases=(exe_as_shipped default_window english_texts custom_colours extract_nested enter_keys
-  wrong_password return_on_box damaged_entry killed_during_entry notice_no setup_marker
-  cancel_between_entries close_during_run reveal_twice picture_385x185 picture_200x100
-  picture_500x300 ctrl_a signed_package download_mark no_download_mark dpi_144
-  link_in_destination setup_folder_link)
+cases=(exe_as_shipped default_window initial_colours sdfpack_exe english_texts custom_colours
+  extract_nested enter_keys wrong_password return_on_box damaged_entry killed_during_entry
+  notice_no setup_marker cancel_between_entries close_during_run reveal_twice
+  picture_385x185 picture_200x100 picture_500x300 ctrl_a signed_package download_mark
+  no_download_mark dpi_144 link_in_destination setup_folder_link)
 
 build_programs() {
   local preset jobs=${SDF_JOBS:-$(nproc)}
   for preset in native windows; do
     [ -f "$e2e_root/build/$preset/CMakeCache.txt" ] || cmake --preset "$preset" || return 1
   done
-  cmake --build "$e2e_root/build/native" --target sdfpack -j"$jobs" &&
-    cmake --build "$e2e_root/build/windows" --target sdfdecrypt sdfx e2e_driver e2e_marker -j"$jobs"
+  cmake --build "$e2e_root/build/native" --target sdfpack sdfx -j"$jobs" &&
+    cmake --build "$e2e_root/build/windows" --target sdfdecrypt sdfpack sdfx e2e_driver e2e_marker -j"$jobs"
 }
 
 check_tools() {

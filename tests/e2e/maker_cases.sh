@@ -1,0 +1,38 @@
+# shellcheck shell=bash
+# The cases of the makers' programs under Wine: sdfpack.exe as a Windows user runs it. Sourced
+# after lib.sh and cases.sh.
+
+sdfpack_exe=$e2e_root/build/windows/tools/sdfpack/sdfpack.exe
+sdfx=$e2e_root/build/native/tools/sdfx/sdfx
+
+# sdfpack.exe, with the decryptor it carries, packs nested folders and umlaut names into the
+# bytes the Linux sdfpack makes of the same inputs; sdfx and the decryptor extract them.
+case_sdfpack_exe() {
+  local in linux out
+  in=$(inputs sdfpack_exe)
+  big_tree "$in"
+  printf '%s\n' "$password" >"$e2e_work/password"
+  mkdir -p "$WINEPREFIX/drive_c/e2e/sdfpack_exe"
+  (cd "$in" && timeout 120 wine "$sdfpack_exe" -o 'C:\e2e\sdfpack_exe\sdfpack_exe.exe' \
+      --password-file "$e2e_work/password" --colors initial tree) >"$e2e_work/sdfpack.log" 2>&1 ||
+    { fail "sdfpack.exe: $(tail -1 "$e2e_work/sdfpack.log")"; return; }
+  linux=$e2e_work/sdfpack_exe_linux.exe
+  (cd "$in" && "$sdfpack" --decryptor "$decryptor" -o "$linux" \
+      --password-file "$e2e_work/password" --colors initial tree) >/dev/null 2>&1 ||
+    { fail "sdfpack (Linux) failed"; return; }
+  local made=$WINEPREFIX/drive_c/e2e/sdfpack_exe/sdfpack_exe.exe
+  cmp -s "$made" "$linux" || fail "sdfpack.exe and the Linux sdfpack made different packages"
+
+  out=$e2e_work/sdfpack_exe_sdfx
+  rm -rf "$out"
+  "$sdfx" extract --password-file "$e2e_work/password" "$made" -o "$out" >/dev/null 2>&1 ||
+    fail "sdfx could not extract the package of sdfpack.exe"
+  same_tree "$in/tree" "$out/tree"
+
+  launch sdfpack_exe
+  wait_window "$main_caption" || return
+  fill_in 'C:\e2e\sdfpack_exe\out'
+  press Return
+  expect_exit_0 120
+  same_tree "$in/tree" "$WINEPREFIX/drive_c/e2e/sdfpack_exe/out/tree"
+}
