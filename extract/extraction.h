@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,8 @@ struct ExtractionOptions {
   // none when empty. Marks writes it: the system's when null.
   std::string DownloadMark;
   os::DownloadMarks* Marks = nullptr;
+  // Takes a stored name; an entry it refuses is read past and not written. Empty: every entry.
+  std::function<bool(const std::string& storedName)> Select;
 };
 
 // An entry refused on its own: nothing of it was written, and the run went on.

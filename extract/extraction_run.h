@@ -91,6 +91,7 @@ class TExtractionRun {
       ReportHandedOver(true);
       done_ += entry.Header.StoredSize;
       const std::string name = DecryptName(entry);
+      if (!Selected(name)) continue;  // the walker reads past its contents
       if (Skipped(name)) continue;
       observer_.EntryNamed(NamePart(name));
       if (options_.UseTempFiles) {
@@ -199,6 +200,9 @@ class TExtractionRun {
     result_.Skipped.push_back({name, reason});
     return true;
   }
+
+  // Whether the caller wants the entry stored under name (ExtractionOptions::Select).
+  bool Selected(const std::string& name) const { return !options_.Select || options_.Select(name); }
 
   std::unique_ptr<TFileStream> CreateOutput(const std::string& outPath) {
     const bool link = os::IsLink(outPath);

@@ -40,6 +40,7 @@ class TParallelRun : public TExtractionRun {
     const SdfEntryHeader header = entry.Header;
     if (header.StoredSize > ParallelEntryLimit) return false;
     const std::string name = DecodeEntryName(entry.NameBlock, key_);
+    if (!Selected(name)) return true;  // left out: the walker reads past its contents
     if (Skipped(name)) return true;
     const std::string outPath = BuildOutputPath(dest_, name);
     std::shared_ptr<TFileStream> out = CreateOutput(outPath);

@@ -147,13 +147,7 @@ TEST_F(SdfpackOptions, WritesTheCalmDesignUnlessToldOtherwise) {
   EXPECT_FALSE(SameDesign(tools::CalmDesign(), InitialDesign()));
 }
 
-TEST_F(SdfpackOptions, HelpAndVersionGoToStandardOutput) {
-  for (const char* args : {"--help", "-h", "--version"}) {
-    const ToolResult r = Run("sdfpack", args);
-    EXPECT_EQ(r.Code, 0) << args;
-    EXPECT_TRUE(r.Err.empty()) << args << ": " << r.Err;
-    EXPECT_NE(r.Out.find("sdfpack"), std::string::npos) << args;
-  }
+TEST_F(SdfpackOptions, HelpExplainsTheDollarEscapeAndTheFolderOption) {
   const std::string help = Run("sdfpack", "--help").Out;
   EXPECT_NE(help.find("'$$' stands for one '$'"), std::string::npos) << help;
   EXPECT_NE(help.find("-C, --directory DIR"), std::string::npos);

@@ -184,7 +184,7 @@ TEST_F(SdfpackRoundTrip, SdfxTellsDamageFromAWrongPasswordAndFromNoPackage) {
 
   EXPECT_EQ(Sdfx("test", "wrong").Code, 2);
   EXPECT_NE(Sdfx("list", "wrong").Err.find("wrong password"), std::string::npos);
-  EXPECT_EQ(Run("sdfx", "info stub.exe").Code, 3);
+  EXPECT_EQ(Run("sdfx", "info stub.exe").Code, 6);  // not a package: no damage to speak of
   EXPECT_EQ(Run("sdfx", "info missing.sdf").Code, 1);
   EXPECT_EQ(Run("sdfx", "frobnicate out.sdf").Code, 1);
 }

@@ -1,5 +1,6 @@
 // Runs a program on a pseudo-terminal, as a user at a terminal would: what is typed goes in
-// all at once (the terminal keeps it until read), and what the program writes comes back.
+// all at once once the program has shown something (its first prompt; the terminal keeps the
+// rest until read), and what the program writes comes back.
 #pragma once
 
 #include <pty.h>
@@ -31,9 +32,11 @@ inline TerminalResult RunOnTerminal(const std::filesystem::path& folder,
   }
   TerminalResult r;
   if (child < 0) return r;
-  if (write(master, typed.data(), typed.size()) != static_cast<ssize_t>(typed.size())) return r;
   char buffer[4096];
-  for (ssize_t got; (got = read(master, buffer, sizeof buffer)) > 0;) r.Screen.append(buffer, got);
+  ssize_t got = read(master, buffer, sizeof buffer);
+  if (got > 0) r.Screen.append(buffer, static_cast<std::size_t>(got));
+  if (write(master, typed.data(), typed.size()) != static_cast<ssize_t>(typed.size())) return r;
+  while ((got = read(master, buffer, sizeof buffer)) > 0) r.Screen.append(buffer, static_cast<std::size_t>(got));
   close(master);
   int status = 0;
   waitpid(child, &status, 0);

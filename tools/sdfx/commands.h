@@ -1,8 +1,8 @@
 // sdfx's commands: a table of names and handlers, so that a command is one row and one file.
 //
-// Failures raise EFailure; RunSdfx turns its kind into the exit code (tools/common/exit_codes.h).
 #pragma once
 
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -17,7 +17,10 @@ struct TCommandArgs {
   std::string File;
   std::string PasswordFile;            // empty: the terminal, or standard input
   std::string CaFile;                  // verify: the CA to check the signer's chain against
-  std::vector<std::string> Operands;   // what follows FILE, for commands that take more
+  std::vector<std::string> Operands;   // what follows FILE: entry names and patterns
+  std::map<std::string, std::string> Options;  // by their long names; a flag's value is empty
+
+  bool Has(const std::string& option) const { return Options.count(option) != 0; }
 };
 
 struct TCommand {
@@ -25,6 +28,10 @@ struct TCommand {
   const char* Usage;  // the arguments after the name
   const char* Summary;
   int (*Run)(const TCommandArgs& args, std::ostream& out);
+  // The options beyond --password-file: "--json", "-o|--output=" ('=': takes a value).
+  std::vector<const char*> Options;
+  int MinOperands = 0, MaxOperands = 0;  // MaxOperands -1: any number
+  bool NeedsPassword = true;
 };
 
 const std::vector<TCommand>& Commands();
@@ -34,6 +41,7 @@ int ListCommand(const TCommandArgs& args, std::ostream& out);
 int TestCommand(const TCommandArgs& args, std::ostream& out);
 int ExtractCommand(const TCommandArgs& args, std::ostream& out);
 int VerifyCommand(const TCommandArgs& args, std::ostream& out);
+int CatCommand(const TCommandArgs& args, std::ostream& out);
 
 // The line of sdfx info about the file's signature.
 void PrintSignatureLine(TStream& file, std::ostream& out);

@@ -6,6 +6,7 @@
 #include "tools/common/stdio_stream.h"
 #include "tools/common/shown_text.h"
 #include "tools/sdfx/commands.h"
+#include "tools/sdfx/list_output.h"
 #include "tools/sdfx/package_file.h"
 
 namespace sdf::tools {
@@ -20,39 +21,23 @@ using EntryVisitor = std::function<void(TPackageFile& package, const TBodyEntry&
 void WalkEntries(const TCommandArgs& args, const EntryVisitor& visit) {
   TPackageFile package(args.File);
   const AesKey256 key = package.UnlockWith(args.PasswordFile);
-  TBodyReader body(*package.Stream, package.BodySizePosition);
-  TBodyEntry entry;
-  while (body.NextEntry(entry)) visit(package, entry, DecodeEntryName(entry.NameBlock, key), key);
-}
-
-std::string Row(std::int64_t unpacked, std::int64_t packed, std::int64_t stored,
-                const char* flags, const std::string& name) {
-  char numbers[64];
-  std::snprintf(numbers, sizeof numbers, "%11lld %11lld %11lld  %-5s ",
-                static_cast<long long>(unpacked), static_cast<long long>(packed),
-                static_cast<long long>(stored), flags);
-  return numbers + name + "\n";
+  package.ForEachEntry(key, [&](const TBodyEntry& entry, const std::string& name) {
+    visit(package, entry, name, key);
+  });
 }
 
 }  // namespace
 
 int ListCommand(const TCommandArgs& args, std::ostream& out) {
-  std::string runs;
-  std::int64_t count = 0;
-  out << "   Unpacked      Packed      Stored  Flags Name\n";
+  std::vector<TListedEntry> entries;
   WalkEntries(args, [&](TPackageFile&, const TBodyEntry& e, const std::string& name,
-                        const AesKey256&) {
-    const SdfEntryHeader& h = e.Header;
-    const std::string shown = ShownText(name);
-    std::string flags = IsPacked(h) ? "z" : "-";
-    if (h.RunAfterExtract) flags += " run";
-    out << Row(h.UnpackedSize, h.PackedSize, h.StoredSize, flags.c_str(), shown);
-    if (h.RunAfterExtract) runs = shown;  // the last marked entry is the one started
-    ++count;
-  });
-  out << count << " entries";
-  if (!runs.empty()) out << "; started after extraction: " << runs;
-  out << "\n";
+                        const AesKey256&) { entries.push_back({name, e.Header}); });
+  // Printed once the walk is done: the password prompt comes before any output.
+  if (args.Has("--json")) {
+    PrintListJson(out, entries);
+  } else {
+    PrintListTable(out, entries);
+  }
   return ExitOk;
 }
 

@@ -1,4 +1,4 @@
-// sdfx extract: every entry written under a destination by the program's own engine, streamed
+// sdfx extract: every entry, or the named ones, written under a destination by the program's own engine, streamed
 // from the package without temporary files, with the program's refusal of unsafe names.
 #include <algorithm>
 #include <string>
@@ -10,9 +10,11 @@
 #include "os/download_mark.h"
 #include "os/system.h"
 #include "package/body.h"
+#include "tools/common/progress_line.h"
 #include "tools/common/terminal.h"
 #include "os/text_1252.h"
 #include "tools/sdfx/commands.h"
+#include "tools/sdfx/entry_names.h"
 #include "tools/sdfx/package_file.h"
 #include "tools/sdfx/progress_bar.h"
 #include "tools/sdfx/space_check.h"
@@ -27,52 +29,20 @@ int DefaultThreads() {
   return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
 }
 
-struct TExtractArgs {
-  std::string File;
-  std::string Dest;
-  bool Overwrite = false;
-  bool SpaceCheck = true;
-  int Threads = DefaultThreads();
-};
-
 // Stored bytes and files the workers may hold at once: memory stays flat.
 constexpr std::int64_t kWorkerBytes = 32 * 1024 * 1024;
 constexpr int kWorkerFiles = 64;
 
-// The shared parser leaves FILE and the rest in order; options may stand anywhere.
-TExtractArgs ParseExtractArgs(const TCommandArgs& args) {
-  std::vector<std::string> words{args.File};
-  words.insert(words.end(), args.Operands.begin(), args.Operands.end());
-  TExtractArgs parsed;
-  for (std::size_t i = 0; i < words.size(); ++i) {
-    const std::string& word = words[i];
-    if (word == "-o" || word == "--output") {
-      if (i + 1 >= words.size()) throw EFailure(FailureKind::Usage, word + " needs a folder");
-      parsed.Dest = words[++i];
-    } else if (word == "--overwrite") {
-      parsed.Overwrite = true;
-    } else if (word == "--no-space-check") {
-      parsed.SpaceCheck = false;
-    } else if (word == "--threads") {
-      if (i + 1 >= words.size()) throw EFailure(FailureKind::Usage, word + " needs a number");
-      const std::string& count = words[++i];
-      const bool digits = !count.empty() && count.size() <= 3 &&
-                          count.find_first_not_of("0123456789") == std::string::npos;
-      parsed.Threads = digits ? std::stoi(count) : 0;
-      if (parsed.Threads < 1 || parsed.Threads > 64) {
-        throw EFailure(FailureKind::Usage, "--threads takes 1 to 64, not " + count);
-      }
-    } else if (word.size() > 1 && word[0] == '-') {
-      throw EFailure(FailureKind::Usage, "unknown option " + word);
-    } else if (parsed.File.empty()) {
-      parsed.File = word;
-    } else {
-      throw EFailure(FailureKind::Usage, "more than one FILE: " + word);
-    }
+int ThreadsOf(const TCommandArgs& args) {
+  if (!args.Has("--threads")) return DefaultThreads();
+  const std::string& count = args.Options.at("--threads");
+  const bool digits = !count.empty() && count.size() <= 3 &&
+                      count.find_first_not_of("0123456789") == std::string::npos;
+  const int threads = digits ? std::stoi(count) : 0;
+  if (threads < 1 || threads > 64) {
+    throw EFailure(FailureKind::Usage, "--threads takes 1 to 64, not " + count);
   }
-  if (parsed.File.empty()) throw EFailure(FailureKind::Usage, "no FILE given");
-  if (parsed.Dest.empty()) throw EFailure(FailureKind::Usage, "no destination: -o DIR");
-  return parsed;
+  return threads;
 }
 
 // The engine takes program paths: Windows-1252 with backslashes.
@@ -116,23 +86,35 @@ std::string SkippedList(const std::vector<SkippedEntry>& skipped) {
 }  // namespace
 
 int ExtractCommand(const TCommandArgs& args, std::ostream& out) {
-  const TExtractArgs parsed = ParseExtractArgs(args);
-  TPackageFile package(parsed.File);
+  if (!args.Has("--output")) throw EFailure(FailureKind::Usage, "no destination: -o DIR");
+  const std::string destination = args.Options.at("--output");
+  const int threads = ThreadsOf(args);
+  TPackageFile package(args.File);
   const AesKey256 key = package.UnlockWith(args.PasswordFile);
-  const std::string dest = ProgramPathOf(parsed.Dest);
-  if (parsed.SpaceCheck) CheckFreeSpace(StatedBytes(package), dest, parsed.Dest);
-  if (!os::CreateFolders(dest)) throw EFailure(FailureKind::Io, "cannot create " + parsed.Dest);
+  TEntrySelection selection(args.Operands);
+  if (!selection.SelectsAll()) {
+    // Every name must name an entry before anything is written, as with unzip.
+    package.ForEachEntry(key, [&](const TBodyEntry&, const std::string& name) { selection.Selects(name); });
+    const std::vector<std::string> unmatched = selection.Unmatched();
+    if (!unmatched.empty()) throw EFailure(FailureKind::Usage, "no entry named " + unmatched.front());
+  }
+  const std::string dest = ProgramPathOf(destination);
+  if (!args.Has("--no-space-check")) CheckFreeSpace(StatedBytes(package), dest, destination);
+  if (!os::CreateFolders(dest)) throw EFailure(FailureKind::Io, "cannot create " + destination);
 
   const std::int32_t bodySize = TBodyReader(*package.Stream, package.BodySizePosition).BodySize();
   TExtractProgress progress(IsTerminal(stderr) ? stderr : nullptr, bodySize);
   ExtractionOptions options;
   options.UseTempFiles = false;
-  options.Overwrite = parsed.Overwrite;
-  options.DownloadMark = DownloadMarkOf(parsed.File);
+  options.Overwrite = args.Has("--overwrite");
+  options.DownloadMark = DownloadMarkOf(args.File);
+  if (!selection.SelectsAll()) {
+    options.Select = [&selection](const std::string& name) { return selection.Selects(name); };
+  }
   ExtractionResult result;
   try {
-    if (parsed.Threads > 1) {
-      TOrderedJobs workers(parsed.Threads, kWorkerBytes, kWorkerFiles);
+    if (threads > 1) {
+      TOrderedJobs workers(threads, kWorkerBytes, kWorkerFiles);
       result = ExtractAllWithWorkers(*package.Stream, package.Trailer->NoticeTail(), key, dest,
                                      progress, options, workers);
     } else {
@@ -153,7 +135,8 @@ int ExtractCommand(const TCommandArgs& args, std::ostream& out) {
     throw;
   }
   progress.Finish();
-  out << progress.Files() << " files extracted into " << parsed.Dest << "\n";
+  out << progress.Files() << Plural(progress.Files(), " file", " files") << " extracted into "
+      << destination << "\n";
   if (!result.Skipped.empty()) throw EFailure(FailureKind::Unsafe, SkippedList(result.Skipped));
   return ExitOk;
 }

@@ -16,15 +16,16 @@ TPackageFile::TPackageFile(const std::string& path, bool checkBlocks) {
   const auto size = std::filesystem::file_size(path, error);
   if (error) throw EFailure(FailureKind::Io, "cannot read " + path + ": " + error.message());
   if (size > static_cast<std::uintmax_t>(std::numeric_limits<std::int32_t>::max())) {
-    throw EFailure(FailureKind::Damaged, path + " is over 2 GiB: not a package");
+    throw EFailure(FailureKind::NotAPackage, path + " is over 2 GiB: not a package");
   }
   FileSize = static_cast<std::int32_t>(size);
   Stream = std::make_unique<TStdioStream>(path, "rb");
   if (!Stream->IsOpen()) throw EFailure(FailureKind::Io, "cannot open " + path);
   Trailer = std::make_unique<TTrailerReader>(*Stream);
   try {
-    if (!Trailer->CheckMagic() || !Trailer->ReadDesign(Design)) {
-      throw EFailure(FailureKind::Damaged, path + " holds no package");
+    if (!Trailer->CheckMagic()) throw EFailure(FailureKind::NotAPackage, path + ": not a package");
+    if (!Trailer->ReadDesign(Design)) {
+      throw EFailure(FailureKind::Damaged, "damaged package: " + path + ": no design record");
     }
     if (checkBlocks) {
       Trailer->CheckPicture();
@@ -50,6 +51,13 @@ AesKey256 TPackageFile::UnlockWith(const std::string& passwordFile) {
   std::optional<AesKey256> key = Trailer->Unlock(password);
   if (!key) throw EFailure(FailureKind::WrongPassword, "wrong password");
   return *key;
+}
+
+void TPackageFile::ForEachEntry(
+    const AesKey256& key, const std::function<void(const TBodyEntry&, const std::string&)>& visit) {
+  TBodyReader body(*Stream, BodySizePosition);
+  TBodyEntry entry;
+  while (body.NextEntry(entry)) visit(entry, DecodeEntryName(entry.NameBlock, key));
 }
 
 }  // namespace sdf::tools

@@ -3,25 +3,32 @@
 // located: no command needs their bytes, and a hostile package may claim gigabytes for them.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "crypto/aes.h"
+#include "package/body.h"
 #include "package/trailer.h"
 #include "tools/common/stdio_stream.h"
 
 namespace sdf::tools {
 
 struct TPackageFile {
-  // Raises EFailure: Io when the file cannot be read, Damaged when it is not a
-  // package or its trailer is damaged. The picture and rich text are only located, or with
+  // Raises EFailure: Io when the file cannot be read, NotAPackage when it holds no package,
+  // Damaged when its trailer is damaged. The picture and rich text are only located, or with
   // checkBlocks inflated (and dropped) to tell whether they are damaged.
   explicit TPackageFile(const std::string& path, bool checkBlocks = false);
 
   // Reads the password (see password_input.h) and checks it against the stored digest;
   // EFailure WrongPassword when it does not match. The key for the entries.
   AesKey256 UnlockWith(const std::string& passwordFile);
+
+  // Visits the entries in file order with their decrypted stored names; the visitor may read
+  // an entry's contents from Stream, or leave them (the walk reads past them).
+  void ForEachEntry(const AesKey256& key,
+                    const std::function<void(const TBodyEntry&, const std::string&)>& visit);
 
   std::unique_ptr<TStdioStream> Stream;
   std::unique_ptr<TTrailerReader> Trailer;

@@ -9,6 +9,8 @@ namespace sdf::tools {
 
 bool IsTerminal(std::FILE* stream) { return isatty(fileno(stream)) != 0; }
 
+void UseBinaryOutput(std::FILE*) {}
+
 bool ReadHiddenLine(const char* prompt, std::string& line) {
   std::cerr << prompt << std::flush;
   termios saved{};

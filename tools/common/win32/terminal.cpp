@@ -1,5 +1,6 @@
 #include "tools/common/terminal.h"
 
+#include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 
@@ -8,6 +9,11 @@
 namespace sdf::tools {
 
 bool IsTerminal(std::FILE* stream) { return _isatty(_fileno(stream)) != 0; }
+
+void UseBinaryOutput(std::FILE* stream) {
+  std::fflush(stream);
+  _setmode(_fileno(stream), _O_BINARY);
+}
 
 bool ReadHiddenLine(const char* prompt, std::string& line) {
   std::cerr << prompt << std::flush;
