@@ -54,7 +54,7 @@ TEST_F(SdfxCommands, EveryStrayArgumentIsAUsageError) {
       {"frobnicate out.sdf", "unknown command frobnicate"},
       {"list --password-file pw.txt out.sdf extra", "unexpected argument extra"},
       {"info out.sdf --json", "unknown option --json for sdfx info"},
-      {"info --password-file pw.txt out.sdf", "unknown option --password-file"},
+      {"verify out.sdf --json", "unknown option --json for sdfx verify"},
       {"test --json --password-file pw.txt out.sdf", "unknown option --json"},
       {"list --password-file", "--password-file needs a value"},
       {"list", "no FILE given"},

@@ -50,8 +50,9 @@ void PrintUsage(std::ostream& to) {
 // The option of command that arg names, with its long name and whether it takes a value.
 bool FindOption(const TCommand& command, const std::string& arg, std::string& longName,
                 bool& takesValue) {
+  // Every command takes --password-file, so that scripts may pass it to any (info and verify
+  // need none and ignore it).
   std::vector<std::string> known{"--password-file="};
-  if (!command.NeedsPassword) known.clear();
   known.insert(known.end(), command.Options.begin(), command.Options.end());
   for (std::string spec : known) {
     takesValue = !spec.empty() && spec.back() == '=';

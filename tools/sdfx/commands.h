@@ -31,7 +31,6 @@ struct TCommand {
   // The options beyond --password-file: "--json", "-o|--output=" ('=': takes a value).
   std::vector<const char*> Options;
   int MinOperands = 0, MaxOperands = 0;  // MaxOperands -1: any number
-  bool NeedsPassword = true;
 };
 
 const std::vector<TCommand>& Commands();

@@ -4,18 +4,19 @@ _sdfx() {
   cur=${COMP_WORDS[COMP_CWORD]}
   prev=${COMP_WORDS[COMP_CWORD-1]}
   if [ "$COMP_CWORD" -eq 1 ]; then
-    COMPREPLY=($(compgen -W 'info list test extract cat --help --version' -- "$cur"))
+    COMPREPLY=($(compgen -W 'info list test extract cat verify --help --version' -- "$cur"))
     return
   fi
   case $prev in
-    --password-file) COMPREPLY=($(compgen -f -- "$cur")); return ;;
+    --password-file | --ca) COMPREPLY=($(compgen -f -- "$cur")); return ;;
     -o | --output) COMPREPLY=($(compgen -d -- "$cur")); return ;;
   esac
   if [[ $cur == -* ]]; then
     local options='--password-file --help'
     case ${COMP_WORDS[1]} in
       list) options+=' --json' ;;
-      extract) options+=' -o --output --overwrite --skip-existing' ;;
+      extract) options+=' -o --output --overwrite' ;;
+      verify) options+=' --ca' ;;
     esac
     COMPREPLY=($(compgen -W "$options" -- "$cur"))
   else
