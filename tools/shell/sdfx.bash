@@ -15,7 +15,7 @@ _sdfx() {
     local options='--password-file --help'
     case ${COMP_WORDS[1]} in
       list) options+=' --json' ;;
-      extract) options+=' -o --output --overwrite' ;;
+      extract) options+=' -o --output --overwrite --no-space-check' ;;
       verify) options+=' --ca' ;;
     esac
     COMPREPLY=($(compgen -W "$options" -- "$cur"))
