@@ -10,12 +10,13 @@ _sdfx() {
   case $prev in
     --password-file | --ca) COMPREPLY=($(compgen -f -- "$cur")); return ;;
     -o | --output) COMPREPLY=($(compgen -d -- "$cur")); return ;;
+    --threads) return ;;
   esac
   if [[ $cur == -* ]]; then
     local options='--password-file --help'
     case ${COMP_WORDS[1]} in
       list) options+=' --json' ;;
-      extract) options+=' -o --output --overwrite --no-space-check' ;;
+      extract) options+=' -o --output --overwrite --no-space-check --threads' ;;
       verify) options+=' --ca' ;;
     esac
     COMPREPLY=($(compgen -W "$options" -- "$cur"))
