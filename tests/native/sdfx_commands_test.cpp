@@ -112,6 +112,9 @@ TEST_F(SdfxCommands, ExtractsTheNamedEntriesOnly) {
     EXPECT_EQ(Extracted(Dir() / dest), c.Files) << c.Operands;
   }
   EXPECT_EQ(ReadContents(Dir() / "dest4" / "d" / "sub" / "c.bin"), std::string("\r\n\0\x1A\xFF", 5));
+  // The run on one thread chooses the same way as the one with workers.
+  ASSERT_EQ(Run("sdfx", "extract --threads 1 --password-file pw.txt out.sdf 'd/*.txt' -o one").Code, 0);
+  EXPECT_EQ(Extracted(Dir() / "one"), (std::set<std::string>{"d/b.txt", "d/Gr\xC3\xBC\xC3\x9F" "e.txt"}));
   const ToolResult missing = Run("sdfx", "extract --password-file pw.txt out.sdf x.txt nothing.txt -o none");
   EXPECT_EQ(missing.Code, 1);
   EXPECT_NE(missing.Err.find("no entry named nothing.txt"), std::string::npos) << missing.Err;
