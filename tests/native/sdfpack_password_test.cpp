@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 
+#include "tests/support/decryptor_image.h"
 #include "tests/support/temp_folder.h"
 #include "tools/sdfpack/password_generator.h"
 #include "tools/sdfpack/password_strength.h"
@@ -31,7 +32,7 @@ struct ToolResult {
 class SdfpackPasswordTest : public ::testing::Test {
  protected:
   SdfpackPasswordTest() {
-    WriteContents(Dir() / "stub.exe", "MZ stand-in");
+    WriteContents(Dir() / "stub.exe", DecryptorImage());
     WriteContents(Dir() / "f.txt", "contents");
   }
   fs::path Dir() const { return temp_.Path(); }

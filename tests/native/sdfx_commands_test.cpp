@@ -17,7 +17,7 @@ class SdfxCommands : public ToolTest {
     Spill(Dir() / "in" / "d" / "b.txt", std::string(4000, 'b'));
     Spill(Dir() / "in" / "d" / "sub" / "c.bin", std::string("\r\n\0\x1A\xFF", 5));
     Spill(Dir() / "in" / "d" / "Gr\xC3\xBC\xC3\x9F" "e.txt", "umlauts");
-    ASSERT_EQ(Pack("pw", "--run d/b.txt -C in x.txt d").Code, 0);
+    ASSERT_EQ(Pack(kPassword, "--run d/b.txt -C in x.txt d").Code, 0);
   }
   std::set<std::string> Extracted(const fs::path& root) const {
     std::set<std::string> files;
@@ -139,7 +139,7 @@ TEST_F(SdfxCommands, CatWritesOneEntryByteForByte) {
 TEST_F(SdfxCommands, ListsTotalsAndJson) {
   const ToolResult table = Run("sdfx", "list --password-file pw.txt out.sdf");
   ASSERT_EQ(table.Code, 0) << table.Err;
-  const Read r = ReadPackage(Dir() / "out.sdf", "pw");
+  const Read r = ReadPackage(Dir() / "out.sdf", kPassword);
   std::int64_t unpacked = 0, stored = 0;
   for (const Entry& e : r.Entries) unpacked += e.Header.UnpackedSize, stored += e.Header.StoredSize;
   EXPECT_EQ(unpacked, 4000 + 2 + 5 + 7);
@@ -171,7 +171,7 @@ TEST_F(SdfxCommands, AsksForThePasswordBeforePrintingAnything) {
       {"cat", "out.sdf", "x.txt"}, {"extract", "out.sdf", "-o", "t"},
   };
   for (const auto& args : calls) {
-    const TerminalResult r = RunOnTerminal(Dir(), sdfx, args, "pw\n");
+    const TerminalResult r = RunOnTerminal(Dir(), sdfx, args, kPassword + "\n");
     EXPECT_EQ(r.Code, 0) << args[0] << ": " << r.Screen;
     EXPECT_EQ(r.Screen.rfind("Password: ", 0), 0u) << args[0] << ": " << r.Screen;
   }

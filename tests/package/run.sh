@@ -16,7 +16,7 @@ bash scripts/package.sh >"$work/package.log" 2>&1 || { cat "$work/package.log"; 
 mkdir -p "$work/in/Ordner/tief" "$work/in/leer"
 echo "eins" >"$work/in/Ordner/a.txt"
 seq 1 5000 >"$work/in/Ordner/tief/$(printf 'Gr\xc3\xbc\xc3\x9fe').txt"
-echo "pw" >"$work/pw"
+echo "pkg-Harbor-Quill-62-Fern" >"$work/pw"
 
 # pack_and_read PREFIX_BIN WHAT: packs with the installed sdfpack, extracts with the installed sdfx.
 pack_and_read() {
