@@ -41,7 +41,7 @@ TEST_F(SdfxCommands, HelpAndVersionGoToStandardOutputWithExitZero) {
     EXPECT_NE(r.Out.find(tool), std::string::npos) << tool << " " << args;
   }
   EXPECT_EQ(Run("sdfx", "--version").Out, "sdfx " SDF_VERSION "\n");
-  EXPECT_NE(Run("sdfx", "--help").Out.find("6 not a package"), std::string::npos);
+  EXPECT_NE(Run("sdfx", "--help").Out.find("6    not a package"), std::string::npos);
 }
 
 TEST_F(SdfxCommands, EveryStrayArgumentIsAUsageError) {

@@ -22,8 +22,8 @@ TPackageFile::TPackageFile(const std::string& path, bool checkBlocks) {
   Stream = std::make_unique<TStdioStream>(path, "rb");
   if (!Stream->IsOpen()) throw EFailure(FailureKind::Io, "cannot open " + path);
   Trailer = std::make_unique<TTrailerReader>(*Stream);
+  if (!Trailer->CheckMagic()) throw EFailure(FailureKind::NotAPackage, path + ": not a package");
   try {
-    if (!Trailer->CheckMagic()) throw EFailure(FailureKind::NotAPackage, path + ": not a package");
     if (!Trailer->ReadDesign(Design)) {
       throw EFailure(FailureKind::Damaged, "damaged package: " + path + ": no design record");
     }
