@@ -7,6 +7,7 @@ sdfx=$e2e_root/build/native/tools/sdfx/sdfx
 
 # sdfpack.exe, with the decryptor it carries, packs nested folders and umlaut names into the
 # bytes the Linux sdfpack makes of the same inputs; sdfx and the decryptor extract them.
+# sdfpack.exe has no password estimator, so both take the typed password unrated.
 case_sdfpack_exe() {
   local in linux out
   in=$(inputs sdfpack_exe)
@@ -14,11 +15,11 @@ case_sdfpack_exe() {
   printf '%s\n' "$password" >"$e2e_work/password"
   mkdir -p "$WINEPREFIX/drive_c/e2e/sdfpack_exe"
   (cd "$in" && timeout 120 wine "$sdfpack_exe" -o 'C:\e2e\sdfpack_exe\sdfpack_exe.exe' \
-      --password-file "$e2e_work/password" --colors initial tree) >"$e2e_work/sdfpack.log" 2>&1 ||
+      --password-file "$e2e_work/password" --weak-password --colors initial tree) >"$e2e_work/sdfpack.log" 2>&1 ||
     { fail "sdfpack.exe: $(tail -1 "$e2e_work/sdfpack.log")"; return; }
   linux=$e2e_work/sdfpack_exe_linux.exe
   (cd "$in" && "$sdfpack" --decryptor "$decryptor" -o "$linux" \
-      --password-file "$e2e_work/password" --colors initial tree) >/dev/null 2>&1 ||
+      --password-file "$e2e_work/password" --weak-password --colors initial tree) >/dev/null 2>&1 ||
     { fail "sdfpack (Linux) failed"; return; }
   local made=$WINEPREFIX/drive_c/e2e/sdfpack_exe/sdfpack_exe.exe
   cmp -s "$made" "$linux" || fail "sdfpack.exe and the Linux sdfpack made different packages"
