@@ -62,7 +62,9 @@ TEST_F(SdfpackOptions, StoresPathsAsGivenLikeTar) {
     }
     ASSERT_EQ(r.Code, 0) << c.Args << ": " << r.Err;
     EXPECT_EQ(StoredNames(), c.Names) << c.Args;
-    if (!c.Note.empty()) EXPECT_NE(r.Err.find("sdfpack: " + c.Note), std::string::npos) << r.Err;
+    if (!c.Note.empty()) {
+      EXPECT_NE(r.Err.find("sdfpack: " + c.Note), std::string::npos) << r.Err;
+    }
   }
   const ToolResult one = Pack(kPassword, "-C in x.txt");
   EXPECT_NE(one.Err.find("sdfpack: 1 file (0 compressed)"), std::string::npos) << one.Err;

@@ -87,7 +87,9 @@ TEST_F(SdfxCommands, NotAPackageHasItsOwnExitCode) {
   for (const auto& [args, code] : cases) {
     const ToolResult r = Run("sdfx", args);
     EXPECT_EQ(r.Code, code) << args << ": " << r.Err;
-    if (code == 6) EXPECT_NE(r.Err.find("not a package"), std::string::npos) << r.Err;
+    if (code == 6) {
+      EXPECT_NE(r.Err.find("not a package"), std::string::npos) << r.Err;
+    }
   }
 }
 

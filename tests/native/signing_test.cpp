@@ -14,7 +14,6 @@
 #include "package/trailer.h"
 #include "tests/support/decryptor_image.h"
 #include "tests/support/package_builder.h"
-#include "tests/support/pe_fixture.h"
 #include "tests/support/stream_bytes.h"
 #include "tests/support/temp_folder.h"
 

@@ -18,10 +18,6 @@ void Put32(std::string& b, std::size_t at, std::uint32_t v) {
   Put16(b, at, v & 0xFFFF);
   Put16(b, at + 2, v >> 16);
 }
-void Append16(std::string& b, std::uint32_t v) {
-  b.resize(b.size() + 2);
-  Put16(b, b.size() - 2, v);
-}
 void Align4(std::string& b) { b.resize((b.size() + 3) / 4 * 4, '\0'); }
 std::string Wide(const std::string& ascii) {
   std::string out;
@@ -142,6 +138,23 @@ std::string DecryptorImage(const DecryptorImageOptions& options) {
             kFileAlign + static_cast<std::uint32_t>(code.size()), 0x40000040);
   }
   return image + code + resource;
+}
+
+void SetSecurityEntry(std::string& file, std::uint32_t offset, std::uint32_t size) {
+  Put32(file, DecryptorSecurityEntryAt, offset);
+  Put32(file, DecryptorSecurityEntryAt + 4, size);
+}
+
+std::string AppendCertificateTable(std::string file) {
+  file.resize((file.size() + 7) / 8 * 8, '\0');
+  std::string table(8, '\0');
+  table += std::string(40, '\x5A');
+  Put32(table, 0, static_cast<std::uint32_t>(table.size()));
+  Put16(table, 4, 0x0200);  // revision 2
+  Put16(table, 6, 0x0002);  // PKCS#7 signed data
+  SetSecurityEntry(file, static_cast<std::uint32_t>(file.size()),
+                   static_cast<std::uint32_t>(table.size()));
+  return file + table;
 }
 
 }  // namespace sdf::test

@@ -6,7 +6,7 @@
 
 #include "crypto/password.h"
 #include "package/writer.h"
-#include "tests/support/pe_fixture.h"
+#include "tests/support/decryptor_image.h"
 #include "tests/support/stream_bytes.h"
 
 namespace sdf::test {

@@ -71,7 +71,7 @@ class PackageBuilder {
   std::optional<SecDigest> Digest;  // stored in place of the password's digest
   std::uint8_t FillByte = 0xA5;     // pads contents to whole blocks; readers never look at it
   std::vector<BuilderEntry> Entries;
-  // Shapes the file as signing does (pe_fixture.h): needs a PE image as Prefix. The layout
+  // Shapes the file as signing does (decryptor_image.h): needs a PE image as Prefix. The layout
   // still describes the package, whose end is then no longer the file's.
   bool Signed = false;
 

@@ -1,6 +1,6 @@
 // The program started from a signed file: it finds its package in front of the certificate
 // table and extracts it as from the unsigned file.
-#include "tests/support/pe_fixture.h"
+#include "tests/support/decryptor_image.h"
 #include "tests/unit/flow_fixture.h"
 
 namespace sdf::test {
@@ -8,7 +8,7 @@ namespace {
 
 TEST_F(FlowTest, SignedFileStartsAndExtractsItsPackage) {
   const std::string text = "signed contents\r\n" + std::string(3000, 's');
-  Package.Prefix = TinyPeImage();
+  Package.Prefix = DecryptorImage();
   Package.Signed = true;
   Package.LinkCaption = "Beispiel";
   Package.Add(Entry("C:\\docs\\a.txt", text, true));

@@ -10,7 +10,7 @@
 #include "package/pe_image.h"
 #include "package/trailer.h"
 #include "tests/support/package_builder.h"
-#include "tests/support/pe_fixture.h"
+#include "tests/support/decryptor_image.h"
 
 namespace sdf {
 namespace {
@@ -20,7 +20,7 @@ using test::PackageBuilder;
 
 PackageBuilder PeBuilder() {
   PackageBuilder b;
-  b.Prefix = test::TinyPeImage();
+  b.Prefix = test::DecryptorImage();
   b.Picture = "BM picture";
   b.LinkUrl = "https://example.org/";
   b.Add({"C:\\a.txt", "contents of a", false, false, std::nullopt});
@@ -98,7 +98,7 @@ TEST(PackageEnd, PaddingIsNotStrippedAsZeros) {
 }
 
 TEST(PackageEnd, SignedFileWithoutAPackageEndsAtItsTable) {
-  std::string file = test::TinyPeImage() + std::string(13, '\x11');
+  std::string file = test::DecryptorImage() + std::string(13, '\x11');
   file = test::AppendCertificateTable(file);
   const auto layout = ReadPeSigningLayout(*MemoryStreamOf(file));
   ASSERT_TRUE(layout && layout->TableValid);

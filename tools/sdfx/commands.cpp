@@ -14,7 +14,7 @@ const std::vector<TCommand>& Commands() {
        "each entry's name, sizes, packing and run mark, and the totals (--json: for scripts)",
        ListCommand, {"--json"}},
       {"test", "[--password-file F] FILE", "decrypt and inflate every entry, writing nothing",
-       TestCommand},
+       TestCommand, {}, 0, 0},
       {"extract",
        "[--password-file F] FILE [NAME|PATTERN...] -o DIR [--overwrite] [--no-space-check]\n"
        "      [--threads N]",
