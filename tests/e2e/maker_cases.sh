@@ -13,7 +13,7 @@ case_sdfpack_exe() {
   in=$(inputs sdfpack_exe)
   big_tree "$in"
   printf '%s\n' "$password" >"$e2e_work/password"
-  mkdir -p "$WINEPREFIX/drive_c/e2e/sdfpack_exe"
+  rm -rf "$WINEPREFIX/drive_c/e2e/sdfpack_exe" && mkdir -p "$WINEPREFIX/drive_c/e2e/sdfpack_exe"
   (cd "$in" && timeout 120 wine "$sdfpack_exe" -o 'C:\e2e\sdfpack_exe\sdfpack_exe.exe' \
       --password-file "$e2e_work/password" --weak-password --colors initial tree) >"$e2e_work/sdfpack.log" 2>&1 ||
     { fail "sdfpack.exe: $(tail -1 "$e2e_work/sdfpack.log")"; return; }
