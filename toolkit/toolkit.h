@@ -7,6 +7,10 @@
 // handler comes out of the ProcessMessages or RunLoop call that dispatched its event.
 //
 // Backends: toolkit/win32 (real windows) and toolkit/headless (no screen, scripted; for tests).
+// What holds on both is written once beside this header: the control tree with the colours a
+// control starts with, which controls take input and the tab order (control_tree.h), when a
+// close takes effect (deferred_close.h), which key releases are key-ups (held_keys.h) and the
+// system colours (colors.h). A backend keeps only its native operations.
 #pragma once
 
 #include <cstdint>

@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "toolkit/colors.h"
+
 namespace sdf {
 namespace {
 
@@ -10,10 +12,9 @@ using tk::Color;
 using tk::ControlKind;
 using Field = tk::ControlId WindowControls::*;
 
-// System colours: the top bit set, the index in the low byte.
-constexpr Color kSystemWindow = 0x80000005;
-constexpr Color kSystemWindowText = 0x80000008;
-constexpr Color kSystemHotLight = 0xFF00001A;
+constexpr Color kSystemWindow = tk::syscolor::Window;
+constexpr Color kSystemWindowText = tk::syscolor::WindowText;
+constexpr Color kSystemHotLight = tk::syscolor::HotLight;
 constexpr Color kPaleGreen = 0xC0DCC0;
 constexpr Color kBlack = 0;
 

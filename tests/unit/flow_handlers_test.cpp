@@ -61,6 +61,18 @@ TEST_F(FlowTest, EnterOnOkStartsTheRunLikeAClick) {
   EXPECT_TRUE(Tk.Closed());
 }
 
+TEST_F(FlowTest, TheReturnThatClosedTheErrorBoxStartsNoSecondRun) {
+  Package.Add(Entry("C:\\a.txt", "alpha"));
+  Start();
+  Tk.Queue(Type(W().DestinationEdit, ProgramDest()));
+  Tk.Queue(Type(W().PasswordEdit, "geheim"));
+  Tk.Queue(Click(W().OkButton));
+  Tk.Queue(tk::user::ReleaseKey(kEnter));  // the box's Return, released on the button
+  Run();
+  EXPECT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Form->State().FailedAttempts, 1);
+}
+
 TEST_F(FlowTest, TwoRevealClicksMaskWithAnAsterisk) {
   Start();
   Tk.Queue(Click(W().RevealButton));

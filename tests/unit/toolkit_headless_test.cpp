@@ -213,6 +213,15 @@ TEST_F(HeadlessForm, InputToHiddenOrDisabledControlsIsDropped) {
   EXPECT_EQ(written.size(), 5u);
 }
 
+TEST_F(HeadlessForm, AReleaseWhosePressWentElsewhereIsNoKeyUp) {
+  tk.SetFocus(Password);
+  tk.Queue(user::ReleaseKey(13));  // the Return that closed a box, released on the edit
+  tk.Queue(user::PressEnter());
+  tk.Queue(user::ReleaseKey(13));  // released once already
+  for (int i = 0; i < 3; ++i) tk.ProcessMessages();
+  EXPECT_EQ(keys, (std::vector<int>{13}));
+}
+
 TEST_F(HeadlessForm, ScriptNamingTheWrongKindOfControlIsRefused) {
   EXPECT_THROW(tk.Queue(user::Type(Ok, "x")), std::invalid_argument);
   EXPECT_THROW(tk.Queue(user::ClickLink(Password, "x")), std::invalid_argument);

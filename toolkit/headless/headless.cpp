@@ -8,8 +8,6 @@
 namespace tk {
 namespace {
 
-constexpr Color kSystemButtonFace = 0x8000000F;
-constexpr Color kSystemWindowText = 0x80000008;
 constexpr char kSystemPasswordChar = '*';
 
 class HeadlessBitmap : public Bitmap {
@@ -34,33 +32,25 @@ std::string ControlState::Displayed() const {
 HeadlessToolkit::HeadlessToolkit() = default;
 HeadlessToolkit::~HeadlessToolkit() = default;
 
-HeadlessToolkit::Control& HeadlessToolkit::At(ControlId id) {
-  return const_cast<Control&>(std::as_const(*this).At(id));
-}
-
-const HeadlessToolkit::Control& HeadlessToolkit::At(ControlId id) const {
-  if (id < 1 || static_cast<std::size_t>(id) > controls_.size())
-    throw std::out_of_range("no control with id " + std::to_string(id));
-  return controls_[static_cast<std::size_t>(id) - 1];
-}
-
-HeadlessToolkit::Control& HeadlessToolkit::WindowAt(ControlId id) {
-  Control& control = At(id);
-  if (control.State.Options.Kind != ControlKind::Window)
+ControlState& HeadlessToolkit::WindowAt(ControlId id) {
+  ControlState& control = At(id);
+  if (control.Options.Kind != ControlKind::Window)
     throw std::invalid_argument("control " + std::to_string(id) + " is no window");
   return control;
 }
 
-const ControlState& HeadlessToolkit::State(ControlId id) const { return At(id).State; }
+const ControlState& HeadlessToolkit::State(ControlId id) const { return At(id); }
 ControlId HeadlessToolkit::Focused() const { return focus_; }
 const std::vector<Event>& HeadlessToolkit::Events() const { return events_; }
 
 bool HeadlessToolkit::CloseRequested() const {
-  return mainWindow_ != kNoControl && State(mainWindow_).CloseRequested;
+  const ControlState* window = tree_.Find(tree_.MainWindow());
+  return window && window->CloseRequested;
 }
 
 bool HeadlessToolkit::Closed() const {
-  return mainWindow_ != kNoControl && State(mainWindow_).Destroyed;
+  const ControlState* window = tree_.Find(tree_.MainWindow());
+  return window && window->Destroyed;
 }
 
 void HeadlessToolkit::AnswerBox(int answer) { boxAnswers_.push_back(answer); }
@@ -84,90 +74,76 @@ std::int64_t HeadlessToolkit::Milliseconds() {
 }
 
 ControlId HeadlessToolkit::Create(const ControlOptions& options, Handlers handlers) {
-  Control control;
-  ControlState& state = control.State;
-  state.Options = options;
-  if (options.Parent != kNoControl) {
-    const ControlState& parent = State(options.Parent);
-    state.Background = parent.Background;
-    state.TextColor = parent.TextColor;
-  } else {
-    state.Background = kSystemButtonFace;
-    state.TextColor = kSystemWindowText;
-  }
+  if (options.Parent != kNoControl) At(options.Parent);
+  ControlState& state = tree_.Add(options, std::move(handlers));
   state.Text = options.Text;
   state.Bold = options.Bold;
-  state.Visible = options.Visible;
   if (options.Kind == ControlKind::Edit && options.Password)
     state.PasswordChar = kSystemPasswordChar;
   state.PaintPending = true;  // a new control paints once it is on screen
-  control.On = std::move(handlers);
-  controls_.push_back(std::move(control));
-  const auto id = static_cast<ControlId>(controls_.size());
-  if (options.Kind == ControlKind::Window && mainWindow_ == kNoControl) mainWindow_ = id;
-  return id;
+  return state.Id;
 }
 
 void HeadlessToolkit::SetText(ControlId id, const std::string& text) {
-  ControlState& state = At(id).State;
+  ControlState& state = At(id);
   state.Text = text;
   state.TextHistory.push_back(text);
 }
 
 std::string HeadlessToolkit::Text(ControlId id) const { return State(id).Text; }
 void HeadlessToolkit::SetColor(ControlId id, Color background) {
-  At(id).State.Background = background;
+  At(id).Background = background;
 }
-void HeadlessToolkit::SetTextColor(ControlId id, Color text) { At(id).State.TextColor = text; }
+void HeadlessToolkit::SetTextColor(ControlId id, Color text) { At(id).TextColor = text; }
 void HeadlessToolkit::SetShadowColor(ControlId id, Color shadow) {
-  At(id).State.ShadowColor = shadow;
+  At(id).ShadowColor = shadow;
 }
 
 void HeadlessToolkit::SetGradient(ControlId id, Color top, Color bottom) {
-  ControlState& state = At(id).State;
+  ControlState& state = At(id);
   state.GradientTop = top;
   state.GradientBottom = bottom;
 }
 
-void HeadlessToolkit::SetBarColor(ControlId id, Color bar) { At(id).State.BarColor = bar; }
+void HeadlessToolkit::SetBarColor(ControlId id, Color bar) { At(id).BarColor = bar; }
 
 void HeadlessToolkit::SetProgress(ControlId id, int position) {
-  ControlState& state = At(id).State;
+  ControlState& state = At(id);
   state.Progress = position;
   state.ProgressHistory.push_back(position);
 }
 
-void HeadlessToolkit::SetBold(ControlId id, bool bold) { At(id).State.Bold = bold; }
+void HeadlessToolkit::SetBold(ControlId id, bool bold) { At(id).Bold = bold; }
 
 void HeadlessToolkit::SetVisible(ControlId id, bool visible) {
-  ControlState& state = At(id).State;
+  ControlState& state = At(id);
   if (visible && !state.Visible) state.PaintPending = true;
   state.Visible = visible;
 }
 
-void HeadlessToolkit::SetEnabled(ControlId id, bool enabled) { At(id).State.Enabled = enabled; }
+void HeadlessToolkit::SetEnabled(ControlId id, bool enabled) { At(id).Enabled = enabled; }
 bool HeadlessToolkit::Enabled(ControlId id) const { return State(id).Enabled; }
 
 void HeadlessToolkit::SetFocus(ControlId id) {
   At(id);
-  focus_ = id;
+  MoveFocus(id);
 }
 
 void HeadlessToolkit::Invalidate(ControlId id) {
-  ControlState& state = At(id).State;
+  ControlState& state = At(id);
   state.PaintPending = true;
 }
 
 void HeadlessToolkit::SetPasswordChar(ControlId id, char mask) {
-  ControlState& state = At(id).State;
+  ControlState& state = At(id);
   state.PasswordChar = mask;
   ++state.PasswordCharCalls;
 }
 
 void HeadlessToolkit::LoadRichText(ControlId id, const std::string& rtf) {
-  At(id).State.RichText = rtf;
+  At(id).RichText = rtf;
 }
-void HeadlessToolkit::SetCaret(ControlId id, int position) { At(id).State.Caret = position; }
+void HeadlessToolkit::SetCaret(ControlId id, int position) { At(id).Caret = position; }
 
 std::unique_ptr<Bitmap> HeadlessToolkit::LoadBitmap(const std::string& bytes) {
   if (bytes.empty()) return std::make_unique<HeadlessBitmap>(0, 0);
@@ -177,14 +153,14 @@ std::unique_ptr<Bitmap> HeadlessToolkit::LoadBitmap(const std::string& bytes) {
 }
 
 void HeadlessToolkit::CenterOnScreen(ControlId window) {
-  Rect& bounds = WindowAt(window).State.Options.Bounds;
+  Rect& bounds = WindowAt(window).Options.Bounds;
   bounds.Left = FloorHalf(screenWidth_ - bounds.Width);
   bounds.Top = FloorHalf(screenHeight_ - bounds.Height);
   events_.emplace_back(WindowCentered{window, bounds.Left, bounds.Top});
 }
 
 void HeadlessToolkit::ShowMinimizedNoActivate(ControlId window) {
-  ControlState& state = WindowAt(window).State;
+  ControlState& state = WindowAt(window);
   state.Shown = true;
   state.Minimized = true;
   events_.emplace_back(WindowMinimized{window});

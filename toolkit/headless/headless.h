@@ -7,10 +7,16 @@
 // condition holds. Steps may run nested: a handler started by one step may call
 // ProcessMessages and so run the next.
 //
-// A close request (PostClose, or the CloseWindow action) only marks the window; no step runs
-// while a close is pending, and the close takes effect in RunLoop, which then destroys the
-// window (its Destroy handler runs). RunLoop also returns when the script runs dry or stalls on
-// a condition; the window then stays open and is not destroyed.
+// The control tree and its rules (colours at creation, which controls take input, tab order),
+// when a close takes effect and which key releases are key-ups are the toolkit's own
+// (toolkit/control_tree.h, deferred_close.h, held_keys.h), shared with the real window: this
+// backend only records and sends the input a real one would. A step is one dispatch, as one
+// input message is; PostClose posts the close, which the next step carries out before any
+// input, and the CloseWindow action closes at once, as the close control does. Either takes
+// effect when no dispatch is nested, else once the outermost one has returned; then the window
+// is destroyed (its Destroy handler runs) and RunLoop returns. The scripted person acts no more
+// once a close is asked for: no input step runs while a close is pending. RunLoop also returns
+// when the script runs dry or stalls on a condition; the window then stays open.
 //
 // Message boxes take the next scripted answer; without one an Ok box answers IdOk and a YesNo
 // box IdYes. The folder dialog takes the next scripted folder; without one it is cancelled.
@@ -30,6 +36,9 @@
 #include <variant>
 #include <vector>
 
+#include "toolkit/control_tree.h"
+#include "toolkit/deferred_close.h"
+#include "toolkit/held_keys.h"
 #include "toolkit/toolkit.h"
 
 namespace tk {
@@ -40,15 +49,13 @@ struct DrawCall {
   Rect Target;
 };
 
-struct ControlState {
-  ControlOptions Options;  // as created
+// What a control shows, beside its node (options, colours, visible, enabled, destroyed).
+struct ControlState : ControlNode {
   std::string Text;
   std::vector<std::string> TextHistory;  // every SetText, in order: a window's captions
-  Color Background = 0, TextColor = 0, ShadowColor = 0;
+  Color ShadowColor = 0;
   Color GradientTop = 0, GradientBottom = 0, BarColor = 0;
   bool Bold = false;
-  bool Visible = true;
-  bool Enabled = true;
   int Progress = 0;
   std::vector<int> ProgressHistory;  // every SetProgress, in order
   char PasswordChar = 0;             // '*' for a password edit until SetPasswordChar
@@ -60,7 +67,6 @@ struct ControlState {
   bool Shown = false;  // window: RunLoop or ShowMinimizedNoActivate showed it
   bool Minimized = false;
   bool CloseRequested = false;
-  bool Destroyed = false;
 
   // The text as a person sees it: masked while a password character is set.
   std::string Displayed() const;
@@ -97,7 +103,9 @@ using Event =
 // A user action for the script. Input reaches only a control that is visible and enabled
 // together with its parents; other input is dropped, as the real window would ignore it.
 struct UserAction {
-  enum class Kind { Type, Click, KeyUp, PressEnter, Tab, ShiftTab, ClickLink, CloseWindow };
+  enum class Kind {
+    Type, Click, KeyUp, PressEnter, ReleaseKey, Tab, ShiftTab, ClickLink, CloseWindow
+  };
   Kind What = Kind::Click;
   ControlId Target = kNoControl;
   std::string Text;  // Type: the new text; ClickLink: the address
@@ -109,8 +117,12 @@ namespace user {
 UserAction Type(ControlId edit, std::string text);
 // The Click handler; a button, edit or rich-text view also takes the focus, as on a real press.
 UserAction Click(ControlId control);
-UserAction KeyUp(ControlId control, int key);  // the KeyUp handler; the focus stays
-UserAction PressEnter();                       // KeyUp 13 on the focused control
+// A keystroke on the control, whose release runs the KeyUp handler; the focus stays.
+UserAction KeyUp(ControlId control, int key);
+UserAction PressEnter();  // a keystroke of Enter (13) on the focused control
+// A release without its press on the focused control, as when the key's press closed a
+// message box: no key-up.
+UserAction ReleaseKey(int key);
 UserAction Tab();       // focus to the next visible, enabled tab stop in creation order
 UserAction ShiftTab();  // and to the previous one; both wrap around
 UserAction ClickLink(ControlId richText, std::string url);  // the Link handler; takes the focus
@@ -182,31 +194,31 @@ class HeadlessToolkit : public Toolkit {
   std::optional<std::string> BrowseFolder(ControlId owner, const std::string& title) override;
 
  private:
-  struct Control {
-    ControlState State;
-    Handlers On;
-  };
   struct Step {
     std::function<bool()> Condition;  // empty: ready at once
     UserAction Action;
   };
 
-  Control& At(ControlId id);
-  const Control& At(ControlId id) const;
-  Control& WindowAt(ControlId id);
-  bool EveryAncestor(ControlId id, bool (*test)(const ControlState&)) const;  // id included
-  bool TakesInput(ControlId id) const;
+  ControlState& At(ControlId id) { return tree_.At(id); }
+  const ControlState& At(ControlId id) const { return tree_.At(id); }
+  ControlState& WindowAt(ControlId id);
   bool ClosePending() const;
   bool RunStep();
+  void Dispatch(const UserAction* action);  // nullptr: the posted close
   void Perform(const UserAction& action);
-  void KeyUpOn(ControlId id, int key);
-  void MoveFocus(bool forward);
+  void CloseNow(ControlId window);          // the close control, or the posted close
+  void Destroy(ControlId window);
+  void Keystroke(ControlId id, int key);
+  void MoveFocus(ControlId to);
+  void Tab(bool forward);
   void PaintPendingIn(ControlId root);  // kNoControl: everywhere
   void Paint(ControlId id);
 
-  std::deque<Control> controls_;  // id n is controls_[n - 1]; a deque keeps references valid
+  ControlTree<ControlState> tree_;
+  DeferredClose closes_;
+  HeldKeys keys_;
   ControlId focus_ = kNoControl;
-  ControlId mainWindow_ = kNoControl;
+  ControlId postedClose_ = kNoControl;
   std::deque<Step> steps_;
   std::deque<int> boxAnswers_;
   std::deque<std::optional<std::string>> folderAnswers_;

@@ -53,6 +53,7 @@ UserAction KeyUp(ControlId control, int key) {
   return Make(UserAction::Kind::KeyUp, control, {}, key);
 }
 UserAction PressEnter() { return Make(UserAction::Kind::PressEnter); }
+UserAction ReleaseKey(int key) { return Make(UserAction::Kind::ReleaseKey, kNoControl, {}, key); }
 UserAction Tab() { return Make(UserAction::Kind::Tab); }
 UserAction ShiftTab() { return Make(UserAction::Kind::ShiftTab); }
 UserAction ClickLink(ControlId richText, std::string url) {
@@ -66,7 +67,7 @@ void HeadlessToolkit::Queue(UserAction action) { When(nullptr, std::move(action)
 void HeadlessToolkit::When(std::function<bool()> condition, UserAction action) {
   // A script that names the wrong control fails here, not silently inside the program's code.
   auto require = [&](ControlKind kind, const char* what) {
-    if (At(action.Target).State.Options.Kind != kind)
+    if (At(action.Target).Options.Kind != kind)
       throw std::invalid_argument(std::string("scripted action needs ") + what);
   };
   switch (action.What) {
@@ -82,86 +83,113 @@ void HeadlessToolkit::When(std::function<bool()> condition, UserAction action) {
 
 std::size_t HeadlessToolkit::PendingSteps() const { return steps_.size(); }
 
-bool HeadlessToolkit::EveryAncestor(ControlId id, bool (*test)(const ControlState&)) const {
-  for (; id != kNoControl; id = State(id).Options.Parent)
-    if (!test(State(id))) return false;
-  return true;
-}
-
-bool HeadlessToolkit::TakesInput(ControlId id) const {
-  return EveryAncestor(
-      id, [](const ControlState& s) { return s.Visible && s.Enabled && !s.Destroyed; });
-}
-
 bool HeadlessToolkit::ClosePending() const {
-  for (const Control& control : controls_)
-    if (control.State.CloseRequested && !control.State.Destroyed) return true;
+  for (const ControlState& control : tree_)
+    if (control.CloseRequested && !control.Destroyed) return true;
   return false;
 }
 
 void HeadlessToolkit::PostClose(ControlId window) {
-  ControlState& state = WindowAt(window).State;
-  if (!state.Destroyed) state.CloseRequested = true;
+  ControlState& state = WindowAt(window);
+  if (state.Destroyed) return;
+  state.CloseRequested = true;
+  postedClose_ = window;
 }
 
 bool HeadlessToolkit::RunStep() {
+  if (postedClose_ != kNoControl) {  // posted, so it comes before any input
+    Dispatch(nullptr);
+    return true;
+  }
   if (steps_.empty() || ClosePending()) return false;
   if (steps_.front().Condition && !steps_.front().Condition()) return false;
   // Taken off the queue first: the action's handler may run the next step itself.
   const UserAction action = std::move(steps_.front().Action);
   steps_.pop_front();
-  Perform(action);
+  Dispatch(&action);
   return true;
+}
+
+void HeadlessToolkit::Dispatch(const UserAction* action) {
+  closes_.BeginDispatch();
+  try {
+    if (action) Perform(*action);
+    else CloseNow(std::exchange(postedClose_, kNoControl));
+  } catch (...) {
+    (void)closes_.EndDispatch();
+    throw;
+  }
+  if (const ControlId due = closes_.EndDispatch(); due != kNoControl) Destroy(due);
 }
 
 void HeadlessToolkit::Perform(const UserAction& action) {
   const ControlId target = action.Target;
   switch (action.What) {
     case UserAction::Kind::Type:
-      if (!TakesInput(target)) return;
-      focus_ = target;
-      At(target).State.Text = action.Text;
+      if (!tree_.TakesInput(target)) return;
+      MoveFocus(target);
+      At(target).Text = action.Text;
       return;
     case UserAction::Kind::Click: {
-      if (!TakesInput(target)) return;
-      Control& control = At(target);
-      if (TakesFocusOnPress(control.State.Options.Kind)) focus_ = target;
+      if (!tree_.TakesInput(target)) return;
+      ControlState& control = At(target);
+      if (TakesFocusOnPress(control.Options.Kind)) MoveFocus(target);
       if (control.On.Click) control.On.Click();
       return;
     }
-    case UserAction::Kind::KeyUp: KeyUpOn(target, action.Key); return;
+    case UserAction::Kind::KeyUp: Keystroke(target, action.Key); return;
     case UserAction::Kind::PressEnter:
-      if (focus_ != kNoControl) KeyUpOn(focus_, kEnterKey);
+      if (focus_ != kNoControl) Keystroke(focus_, kEnterKey);
       return;
-    case UserAction::Kind::Tab: MoveFocus(true); return;
-    case UserAction::Kind::ShiftTab: MoveFocus(false); return;
+    case UserAction::Kind::ReleaseKey:
+      // The press went elsewhere: the rule lets this release through to no handler.
+      if (focus_ != kNoControl && tree_.TakesInput(focus_) && keys_.Release(focus_, action.Key))
+        if (const Handlers& on = At(focus_).On; on.KeyUp) on.KeyUp(action.Key);
+      return;
+    case UserAction::Kind::Tab: Tab(true); return;
+    case UserAction::Kind::ShiftTab: Tab(false); return;
     case UserAction::Kind::ClickLink: {
-      if (!TakesInput(target)) return;
-      focus_ = target;
-      Control& control = At(target);
+      if (!tree_.TakesInput(target)) return;
+      MoveFocus(target);
+      ControlState& control = At(target);
       if (control.On.Link) control.On.Link(action.Text);
       return;
     }
-    case UserAction::Kind::CloseWindow: PostClose(target); return;
+    case UserAction::Kind::CloseWindow: CloseNow(target); return;
   }
 }
 
-void HeadlessToolkit::KeyUpOn(ControlId id, int key) {
-  if (!TakesInput(id)) return;
-  Control& control = At(id);
-  if (control.On.KeyUp) control.On.KeyUp(key);
+void HeadlessToolkit::CloseNow(ControlId window) {
+  ControlState& state = WindowAt(window);
+  if (state.Destroyed) return;
+  state.CloseRequested = true;
+  if (closes_.Close(window)) Destroy(window);
 }
 
-void HeadlessToolkit::MoveFocus(bool forward) {
-  const auto count = static_cast<ControlId>(controls_.size());
-  ControlId at = focus_ != kNoControl ? focus_ : (forward ? 0 : count + 1);
-  for (ControlId tried = 0; tried < count; ++tried) {
-    at = forward ? at % count + 1 : (at + count - 2) % count + 1;
-    if (State(at).Options.TabStop && TakesInput(at)) {
-      focus_ = at;
-      return;
-    }
-  }
+void HeadlessToolkit::Destroy(ControlId window) {
+  ControlState& state = WindowAt(window);
+  state.Destroyed = true;
+  events_.emplace_back(WindowDestroyed{window});
+  if (state.On.Destroy) state.On.Destroy();
+}
+
+void HeadlessToolkit::Keystroke(ControlId id, int key) {
+  if (!tree_.TakesInput(id)) return;
+  keys_.Press(id, key);
+  if (!keys_.Release(id, key)) return;
+  if (const Handlers& on = At(id).On; on.KeyUp) on.KeyUp(key);
+}
+
+void HeadlessToolkit::MoveFocus(ControlId to) {
+  if (to == focus_) return;
+  keys_.FocusLost(focus_);
+  focus_ = to;
+}
+
+void HeadlessToolkit::Tab(bool forward) {
+  const ControlId window = focus_ != kNoControl ? tree_.RootOf(focus_) : tree_.MainWindow();
+  if (const ControlId next = tree_.NextTabStop(window, focus_, forward); next != kNoControl)
+    MoveFocus(next);
 }
 
 void HeadlessToolkit::ProcessMessages() {
@@ -170,15 +198,11 @@ void HeadlessToolkit::ProcessMessages() {
 }
 
 void HeadlessToolkit::RunLoop(ControlId window) {
-  ControlState& state = WindowAt(window).State;
+  ControlState& state = WindowAt(window);
   if (state.Destroyed) return;
   state.Shown = true;
   PaintPendingIn(window);
-  while (RunStep()) PaintPendingIn(window);
-  if (!state.CloseRequested) return;
-  state.Destroyed = true;
-  events_.emplace_back(WindowDestroyed{window});
-  if (const Handlers& on = At(window).On; on.Destroy) on.Destroy();
+  while (!state.Destroyed && RunStep()) PaintPendingIn(window);
 }
 
 void HeadlessToolkit::ProcessPaint(ControlId id) { PaintPendingIn(id); }
@@ -186,26 +210,30 @@ void HeadlessToolkit::ProcessPaint(ControlId id) { PaintPendingIn(id); }
 void HeadlessToolkit::Repaint(ControlId paintBox) { Paint(paintBox); }
 
 void HeadlessToolkit::PaintPendingIn(ControlId root) {
-  auto onScreen = [](const ControlState& s) {
-    return s.Visible && !s.Destroyed && !s.Minimized && (s.Options.Parent != kNoControl || s.Shown);
+  auto onScreen = [this](ControlId id) {
+    for (const ControlState* s = tree_.Find(id); s; s = tree_.Find(s->Options.Parent)) {
+      if (!s->Visible || s->Destroyed || s->Minimized) return false;
+      if (s->Options.Parent == kNoControl && !s->Shown) return false;
+    }
+    return true;
   };
-  for (ControlId id = 1; id <= static_cast<ControlId>(controls_.size()); ++id) {
-    if (!State(id).PaintPending || !EveryAncestor(id, onScreen)) continue;
+  // By id: a paint handler may create controls, which moves the tree's iterators.
+  for (ControlId id = 1; id <= tree_.Count(); ++id) {
+    if (!At(id).PaintPending || !onScreen(id)) continue;
     ControlId up = id;
-    while (up != kNoControl && up != root) up = State(up).Options.Parent;
+    while (up != kNoControl && up != root) up = At(up).Options.Parent;
     if (up == root) Paint(id);
   }
 }
 
 void HeadlessToolkit::Paint(ControlId id) {
-  Control& control = At(id);
-  control.State.PaintPending = false;
+  ControlState& control = At(id);
+  control.PaintPending = false;
   if (!control.On.Paint) return;
   std::vector<DrawCall> calls;
-  RecordingCanvas canvas(control.State.Options.Bounds.Width, control.State.Options.Bounds.Height,
-                         calls);
+  RecordingCanvas canvas(control.Options.Bounds.Width, control.Options.Bounds.Height, calls);
   control.On.Paint(canvas);
-  control.State.Paints.push_back(std::move(calls));
+  control.Paints.push_back(std::move(calls));
 }
 
 }  // namespace tk

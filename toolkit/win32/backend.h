@@ -1,6 +1,8 @@
-// The Win32 implementation of tk::Toolkit. Controls live in creation order (id = index + 1);
-// the window procedures reach them through the handle (our own classes) or the subclass data
-// (standard controls), and every message goes through one switch in window_proc.cpp.
+// The Win32 implementation of tk::Toolkit: the native part only. The controls live in the
+// toolkit's tree, which also holds the rules of colours, input and tab order; when a close
+// takes effect and which key releases count are the toolkit's too. The window procedures reach
+// a control through the handle (our own classes) or the subclass data (standard controls), and
+// every message goes through one switch in window_proc.cpp.
 #pragma once
 
 #include "toolkit/win32/windows_api.h"
@@ -9,8 +11,10 @@
 #include <memory>
 #include <string>
 #include <utility>
-#include <vector>
 
+#include "toolkit/control_tree.h"
+#include "toolkit/deferred_close.h"
+#include "toolkit/held_keys.h"
 #include "toolkit/toolkit.h"
 #include "toolkit/win32/control.h"
 #include "toolkit/win32/dpi.h"
@@ -99,7 +103,7 @@ class Win32Toolkit final : public Toolkit {
   // Lengths of the layout (pixels at 96 dpi) in pixels at the window's dpi.
   int Scale(int length) const { return ScaleToDpi(length, dpi_); }
   RECT Placed(const Control& child) const {  // its bounds at the window's dpi
-    const Rect& b = child.options.Bounds;
+    const Rect& b = child.Options.Bounds;
     return {Scale(b.Left), Scale(b.Top), Scale(b.Left + b.Width), Scale(b.Top + b.Height)};
   }
   void UseDpi(int dpi);                     // and the fonts for it
@@ -134,9 +138,7 @@ class Win32Toolkit final : public Toolkit {
   // message_loop.cpp
   void Dispatch(MSG& message);
   bool Navigate(const MSG& message);
-  // The enabled, visible tab stop of window after `from` in creation order (before it when
-  // !forward), wrapping around; from nullptr: the first one. nullptr when there is none.
-  HWND NextTabStop(const Control& window, HWND from, bool forward) const;
+  HWND NextTabStop(const Control& window, HWND from, bool forward) const;  // the tree's order
   void RethrowPending();
   template <class Handler, class... Args>
   void Call(const Handler& handler, Args&&... args);
@@ -150,15 +152,11 @@ class Win32Toolkit final : public Toolkit {
   GdiObject<HFONT> boldFont_;
   Library richEdit_;
   const char* richEditClass_ = nullptr;
-  std::vector<std::unique_ptr<Control>> controls_;
-  ControlId mainWindow_ = kNoControl;
+  ControlTree<Control> controls_;
+  DeferredClose closes_;
+  HeldKeys keys_;
+  bool closingDown_ = false;    // the destructor runs: no quit message for the main window
   std::exception_ptr pending_;  // thrown by a handler inside a window procedure
-  // Dispatches under way: more than one means a handler is processing pending messages, as
-  // the progress handlers do during a run.
-  int dispatchDepth_ = 0;
-  // A close that came in while nested; it is carried out once the loop has control again, so
-  // that the run that was going on finishes with its window and package still there.
-  HWND deferredClose_ = nullptr;
 };
 
 // Runs a handler inside a window procedure. An exception must not unwind through the system's

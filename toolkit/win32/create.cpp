@@ -9,9 +9,6 @@
 namespace tk::win32 {
 namespace {
 
-constexpr Color kButtonFace = 0x8000000F;  // COLOR_BTNFACE
-constexpr Color kWindowText = 0x80000008;  // COLOR_WINDOWTEXT
-
 bool OwnClass(ControlKind kind) {
   return kind == ControlKind::Window || kind == ControlKind::GradientPanel ||
          kind == ControlKind::LinkStrip || kind == ControlKind::PaintBox;
@@ -49,38 +46,27 @@ ClassAndStyle ClassFor(const ControlOptions& options, const char* richEditClass)
 }  // namespace
 
 ControlId Win32Toolkit::Create(const ControlOptions& options, Handlers handlers) {
-  auto made = std::make_unique<Control>();
-  Control& control = *made;
+  Control& control = controls_.Add(options, std::move(handlers));
   control.kit = this;
-  control.id = static_cast<ControlId>(controls_.size() + 1);
-  control.options = options;
-  control.handlers = std::move(handlers);
   control.bold = options.Bold;
-  if (const Control* parent = Find(options.Parent)) {
-    control.background = parent->background;
-    control.text = parent->text;
-  } else {
-    control.background = kButtonFace;
-    control.text = kWindowText;
+  if (!CreateHandle(control)) {
+    control.Destroyed = true;
+    return kNoControl;
   }
-  controls_.push_back(std::move(made));
-
-  if (!CreateHandle(control)) return kNoControl;
-  if (options.Kind == ControlKind::Window && mainWindow_ == kNoControl) mainWindow_ = control.id;
   ApplyFont(control);
 
   switch (options.Kind) {
     case ControlKind::Edit:
-      control.brush.reset(CreateSolidBrush(ResolveColor(control.background)));
+      control.brush.reset(CreateSolidBrush(ResolveColor(control.Background)));
       break;
     case ControlKind::ProgressBar:
       // The themed bar ignores its colours; the classic one shows them.
       SetWindowTheme(control.hwnd, L" ", L" ");
       SendMessageA(control.hwnd, PBM_SETRANGE32, 0, 100);
-      SendMessageA(control.hwnd, PBM_SETBKCOLOR, 0, ResolveColor(control.background));
+      SendMessageA(control.hwnd, PBM_SETBKCOLOR, 0, ResolveColor(control.Background));
       break;
     case ControlKind::RichText:
-      SendMessageA(control.hwnd, EM_SETBKGNDCOLOR, 0, ResolveColor(control.background));
+      SendMessageA(control.hwnd, EM_SETBKGNDCOLOR, 0, ResolveColor(control.Background));
       SendMessageA(control.hwnd, EM_AUTOURLDETECT, TRUE, 0);
       SendMessageA(control.hwnd, EM_SETEVENTMASK, 0, ENM_LINK);
       break;
@@ -93,11 +79,11 @@ ControlId Win32Toolkit::Create(const ControlOptions& options, Handlers handlers)
   if (options.Alignment != Align::None) {
     if (const Control* parent = Find(options.Parent)) LayOut(*parent);
   }
-  return control.id;
+  return control.Id;
 }
 
 HWND Win32Toolkit::CreateHandle(Control& control) {
-  const ControlOptions& options = control.options;
+  const ControlOptions& options = control.Options;
   const ClassAndStyle kind = ClassFor(options, richEditClass_);
   if (!kind.className) return nullptr;
   if (options.Kind == ControlKind::RichText && !richEdit_) return nullptr;
@@ -116,7 +102,7 @@ HWND Win32Toolkit::CreateHandle(Control& control) {
   const RECT r = topLevel ? RECT{b.Left, b.Top, b.Left + b.Width, b.Top + b.Height}
                           : Placed(control);
   // Children carry their id, which is what WM_COMMAND, WM_DRAWITEM and WM_NOTIFY report.
-  HMENU menu = topLevel ? nullptr : reinterpret_cast<HMENU>(static_cast<INT_PTR>(control.id));
+  HMENU menu = topLevel ? nullptr : reinterpret_cast<HMENU>(static_cast<INT_PTR>(control.Id));
   const bool own = OwnClass(options.Kind);
   HWND hwnd = CreateWindowExA(0, kind.className, options.Text.c_str(), style, r.left, r.top,
                               r.right - r.left, r.bottom - r.top, parent, menu, instance_,
@@ -140,13 +126,13 @@ SIZE Win32Toolkit::OuterSize(const Control& window) const {
   const auto exStyle = static_cast<DWORD>(GetWindowLongA(window.hwnd, GWL_EXSTYLE));
   const RECT layout = FrameAtDpi(style, exStyle, kLayoutDpi);
   const RECT now = FrameAtDpi(style, exStyle, dpi_);
-  const Rect& b = window.options.Bounds;
+  const Rect& b = window.Options.Bounds;
   return {Scale(b.Width - (layout.right - layout.left)) + (now.right - now.left),
           Scale(b.Height - (layout.bottom - layout.top)) + (now.bottom - now.top)};
 }
 
 void Win32Toolkit::FitToText(Control& control) {
-  const std::string text = Text(control.id);
+  const std::string text = Text(control.Id);
   WindowDc screen(control.hwnd);
   Selection font(screen.dc(), FontOf(control));
   RECT extent{};
@@ -160,18 +146,17 @@ void Win32Toolkit::LayOut(const Control& container) {
   RECT client{};
   GetClientRect(container.hwnd, &client);
   const auto children = [&](Align alignment, auto place) {
-    for (const auto& child : controls_) {
-      if (!child->hwnd || child->options.Parent != container.id ||
-          child->options.Alignment != alignment)
+    for (const Control& child : controls_) {
+      // Hidden children take no room, whatever their parents show.
+      if (!child.hwnd || child.Options.Parent != container.Id ||
+          child.Options.Alignment != alignment || !child.Visible)
         continue;
-      // Hidden children take no room; IsWindowVisible would also ask the hidden parents.
-      if (!(GetWindowLongA(child->hwnd, GWL_STYLE) & WS_VISIBLE)) continue;
-      place(*child);
+      place(child);
     }
   };
   int top = 0;
   children(Align::Top, [&](const Control& child) {
-    const int height = Scale(child.options.Bounds.Height);
+    const int height = Scale(child.Options.Bounds.Height);
     SetWindowPos(child.hwnd, nullptr, 0, top, client.right, height,
                  SWP_NOZORDER | SWP_NOACTIVATE);
     top += height;

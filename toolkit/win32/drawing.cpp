@@ -14,13 +14,13 @@ void DrawCaption(HDC dc, const std::string& text, RECT area, UINT format) {
 
 void Win32Toolkit::PaintParentBackground(const Control& control, HDC dc,
                                          const RECT& area) const {
-  const Control* parent = Find(control.options.Parent);
+  const Control* parent = Find(control.Options.Parent);
   if (!parent) {
-    FillSolid(dc, area, ResolveColor(control.background));
+    FillSolid(dc, area, ResolveColor(control.Background));
     return;
   }
-  if (parent->options.Kind != ControlKind::GradientPanel) {
-    FillSolid(dc, area, ResolveColor(parent->background));
+  if (parent->Options.Kind != ControlKind::GradientPanel) {
+    FillSolid(dc, area, ResolveColor(parent->Background));
     return;
   }
   // The panel's rows behind this control, counted from the panel's top.
@@ -38,8 +38,8 @@ void Win32Toolkit::DrawGradientPanel(const Control& panel, HDC dc, const RECT& a
 }
 
 void Win32Toolkit::DrawLinkStrip(const Control& strip, HDC dc, const RECT& area) const {
-  FillSolid(dc, area, ResolveColor(strip.background));
-  const std::string text = Text(strip.id);
+  FillSolid(dc, area, ResolveColor(strip.Background));
+  const std::string text = Text(strip.Id);
   Selection font(dc, FontOf(strip));
   SetBkMode(dc, TRANSPARENT);
   constexpr UINT kFormat = DT_CENTER | DT_TOP | DT_SINGLELINE;
@@ -47,7 +47,7 @@ void Win32Toolkit::DrawLinkStrip(const Control& strip, HDC dc, const RECT& area)
   OffsetRect(&shadow, Scale(1), Scale(1));
   ::SetTextColor(dc, ResolveColor(strip.shadow));
   DrawCaption(dc, text, shadow, kFormat);
-  ::SetTextColor(dc, ResolveColor(strip.text));
+  ::SetTextColor(dc, ResolveColor(strip.TextColor));
   DrawCaption(dc, text, area, kFormat);
 }
 
@@ -55,7 +55,7 @@ void Win32Toolkit::DrawButton(const Control& button, const DRAWITEMSTRUCT& item)
   RECT face = item.rcItem;
   BufferedDc buffer(item.hDC, face);
   HDC dc = buffer.dc();
-  FillSolid(dc, face, ResolveColor(button.background));
+  FillSolid(dc, face, ResolveColor(button.Background));
 
   const bool pressed = item.itemState & ODS_SELECTED;
   const bool focused = item.itemState & ODS_FOCUS;
@@ -80,31 +80,31 @@ void Win32Toolkit::DrawButton(const Control& button, const DRAWITEMSTRUCT& item)
   Selection font(dc, FontOf(button));
   SetBkMode(dc, TRANSPARENT);
   ::SetTextColor(dc, item.itemState & ODS_DISABLED ? GetSysColor(COLOR_GRAYTEXT)
-                                                   : ResolveColor(button.text));
-  DrawCaption(dc, Text(button.id), caption, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+                                                   : ResolveColor(button.TextColor));
+  DrawCaption(dc, Text(button.Id), caption, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
 }
 
 void Win32Toolkit::DrawLabel(const Control& label, const DRAWITEMSTRUCT& item) const {
   const RECT area = item.rcItem;
   BufferedDc buffer(item.hDC, area);
   HDC dc = buffer.dc();
-  if (label.options.Transparent) {
+  if (label.Options.Transparent) {
     PaintParentBackground(label, dc, area);
   } else {
-    FillSolid(dc, area, ResolveColor(label.background));
+    FillSolid(dc, area, ResolveColor(label.Background));
   }
   Selection font(dc, FontOf(label));
   SetBkMode(dc, TRANSPARENT);
   ::SetTextColor(dc, item.itemState & ODS_DISABLED ? GetSysColor(COLOR_GRAYTEXT)
-                                                   : ResolveColor(label.text));
+                                                   : ResolveColor(label.TextColor));
   // One line; a text too long for the label ends in an ellipsis rather than a cut-off line.
-  DrawCaption(dc, Text(label.id), area, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_END_ELLIPSIS);
+  DrawCaption(dc, Text(label.Id), area, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_END_ELLIPSIS);
 }
 
 void Win32Toolkit::DrawPaintBox(Control& box, HDC dc, const RECT& area) {
-  FillSolid(dc, area, ResolveColor(box.background));
+  FillSolid(dc, area, ResolveColor(box.Background));
   DcCanvas canvas(dc, area.right - area.left, area.bottom - area.top, dpi_);
-  Call(box.handlers.Paint, canvas);
+  Call(box.On.Paint, canvas);
 }
 
 }  // namespace tk::win32

@@ -1,5 +1,7 @@
 #include "toolkit/win32/gdi.h"
 
+#include "toolkit/colors.h"
+
 namespace tk::win32 {
 
 BufferedDc::BufferedDc(HDC target, const RECT& area) : target_(target), area_(area) {
@@ -23,8 +25,7 @@ BufferedDc::~BufferedDc() {
 }
 
 COLORREF ResolveColor(Color color) {
-  if (color & 0x80000000u) return GetSysColor(static_cast<int>(color & 0xFF));
-  return color & 0x00FFFFFFu;
+  return IsSystemColor(color) ? GetSysColor(SystemColorIndex(color)) : RgbOf(color);
 }
 
 void FillSolid(HDC dc, const RECT& area, COLORREF color) {

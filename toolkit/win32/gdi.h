@@ -103,7 +103,7 @@ class BufferedDc {
   HGDIOBJ previousBitmap_ = nullptr;
 };
 
-// The COLORREF of a toolkit colour: the top bit names the system colour of the low byte.
+// The COLORREF of a toolkit colour, system colours resolved (toolkit/colors.h).
 COLORREF ResolveColor(Color color);
 
 void FillSolid(HDC dc, const RECT& area, COLORREF color);

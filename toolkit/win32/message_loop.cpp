@@ -7,15 +7,10 @@
 namespace tk::win32 {
 namespace {
 
-bool IsTabStop(HWND hwnd) {
-  return (GetWindowLongA(hwnd, GWL_STYLE) & WS_TABSTOP) && IsWindowVisible(hwnd) &&
-         IsWindowEnabled(hwnd);
-}
-
 // Keys that the focused control keeps for itself instead of moving the focus.
 bool KeepsKey(const Control* focused, WPARAM key) {
   if (!focused) return true;  // not one of ours: leave it its keys
-  switch (focused->options.Kind) {
+  switch (focused->Options.Kind) {
     case ControlKind::Edit: return key == VK_LEFT || key == VK_RIGHT;  // the caret
     case ControlKind::RichText: return true;                          // caret and scrolling
     default: return false;
@@ -25,26 +20,14 @@ bool KeepsKey(const Control* focused, WPARAM key) {
 }  // namespace
 
 HWND Win32Toolkit::NextTabStop(const Control& window, HWND from, bool forward) const {
-  std::vector<HWND> tree;  // the window's controls in creation order
-  int at = -1;
-  for (const auto& control : controls_) {
-    if (!control->hwnd || !IsChild(window.hwnd, control->hwnd)) continue;
-    if (control->hwnd == from) at = static_cast<int>(tree.size());
-    tree.push_back(control->hwnd);
-  }
-  const int count = static_cast<int>(tree.size());
-  if (at < 0) at = forward ? -1 : count;
-  for (int step = 1; step <= count; ++step) {
-    const int i = ((forward ? at + step : at - step) % count + count) % count;
-    if (IsTabStop(tree[static_cast<std::size_t>(i)])) return tree[static_cast<std::size_t>(i)];
-  }
-  return nullptr;
+  const Control* focused = FromHandle(from);
+  return Handle(controls_.NextTabStop(window.Id, focused ? focused->Id : kNoControl, forward));
 }
 
 bool Win32Toolkit::Navigate(const MSG& message) {
   if (message.message != WM_KEYDOWN || !message.hwnd) return false;
   const Control* window = FromHandle(GetAncestor(message.hwnd, GA_ROOT));
-  if (!window || window->options.Kind != ControlKind::Window) return false;
+  if (!window || window->Options.Kind != ControlKind::Window) return false;
 
   HWND focus = GetFocus();
   const Control* focused = FromHandle(focus);
@@ -72,14 +55,13 @@ bool Win32Toolkit::Navigate(const MSG& message) {
 }
 
 void Win32Toolkit::Dispatch(MSG& message) {
-  ++dispatchDepth_;
+  closes_.BeginDispatch();
   if (!Navigate(message)) {
     // No WM_CHAR for Enter: a single-line edit would beep at it. The key-up still comes.
     if (message.message != WM_KEYDOWN || message.wParam != VK_RETURN) TranslateMessage(&message);
     DispatchMessageA(&message);
   }
-  --dispatchDepth_;
-  if (dispatchDepth_ == 0 && deferredClose_) DestroyWindow(std::exchange(deferredClose_, nullptr));
+  if (HWND due = Handle(closes_.EndDispatch())) DestroyWindow(due);
   RethrowPending();
 }
 

@@ -8,7 +8,7 @@ namespace tk::win32 {
 namespace {
 
 bool Is(const Control* control, ControlKind kind) {
-  return control && control->options.Kind == kind;
+  return control && control->Options.Kind == kind;
 }
 
 void Repaint(const Control& control) { InvalidateRect(control.hwnd, nullptr, TRUE); }
@@ -35,7 +35,7 @@ void Win32Toolkit::SetText(ControlId id, const std::string& text) {
   Control* control = Find(id);
   if (!control) return;
   SetWindowTextA(control->hwnd, text.c_str());
-  if (Is(control, ControlKind::Label) && control->options.AutoSize) FitToText(*control);
+  if (Is(control, ControlKind::Label) && control->Options.AutoSize) FitToText(*control);
   Repaint(*control);
 }
 
@@ -51,9 +51,9 @@ std::string Win32Toolkit::Text(ControlId id) const {
 void Win32Toolkit::SetColor(ControlId id, Color background) {
   Control* control = Find(id);
   if (!control) return;
-  control->background = background;
+  control->Background = background;
   const COLORREF resolved = ResolveColor(background);
-  switch (control->options.Kind) {
+  switch (control->Options.Kind) {
     case ControlKind::Edit: control->brush.reset(CreateSolidBrush(resolved)); break;
     case ControlKind::ProgressBar: SendMessageA(control->hwnd, PBM_SETBKCOLOR, 0, resolved); break;
     case ControlKind::RichText:
@@ -67,7 +67,7 @@ void Win32Toolkit::SetColor(ControlId id, Color background) {
 void Win32Toolkit::SetTextColor(ControlId id, Color text) {
   Control* control = Find(id);
   if (!control) return;
-  control->text = text;
+  control->TextColor = text;
   if (Is(control, ControlKind::RichText)) {
     // The colour of text that the document does not colour itself.
     CHARFORMAT2A format{};
@@ -112,20 +112,24 @@ void Win32Toolkit::SetBold(ControlId id, bool bold) {
   if (!control) return;
   control->bold = bold;
   ApplyFont(*control);
-  if (Is(control, ControlKind::Label) && control->options.AutoSize) FitToText(*control);
+  if (Is(control, ControlKind::Label) && control->Options.AutoSize) FitToText(*control);
   Repaint(*control);
 }
 
 void Win32Toolkit::SetVisible(ControlId id, bool visible) {
   Control* control = Find(id);
   if (!control) return;
+  control->Visible = visible;
   ShowWindow(control->hwnd, visible ? SW_SHOW : SW_HIDE);
-  if (control->options.Alignment == Align::None) return;
-  if (const Control* parent = Find(control->options.Parent)) LayOut(*parent);
+  if (control->Options.Alignment == Align::None) return;
+  if (const Control* parent = Find(control->Options.Parent)) LayOut(*parent);
 }
 
 void Win32Toolkit::SetEnabled(ControlId id, bool enabled) {
-  if (HWND hwnd = Handle(id)) EnableWindow(hwnd, enabled);
+  Control* control = Find(id);
+  if (!control) return;
+  control->Enabled = enabled;
+  EnableWindow(control->hwnd, enabled);
 }
 
 bool Win32Toolkit::Enabled(ControlId id) const {

@@ -68,19 +68,18 @@ Win32Toolkit::Win32Toolkit(HINSTANCE instance)
 Win32Toolkit::~Win32Toolkit() {
   // The owner of the handlers is going away: destruction now calls back into nothing and
   // leaves no quit message behind.
-  for (auto& control : controls_) control->handlers = Handlers{};
-  mainWindow_ = kNoControl;
-  for (auto& control : controls_) {
-    if (control->hwnd && control->options.Kind == ControlKind::Window) DestroyWindow(control->hwnd);
+  for (Control& control : controls_) control.On = Handlers{};
+  closingDown_ = true;
+  for (Control& control : controls_) {
+    if (control.hwnd && control.Options.Kind == ControlKind::Window) DestroyWindow(control.hwnd);
   }
-  controls_.clear();
   for (const WindowClass& entry : kClasses) UnregisterClassA(entry.name, instance_);
 }
 
 Control* Win32Toolkit::Find(ControlId id) const {
-  if (id <= 0 || static_cast<std::size_t>(id) > controls_.size()) return nullptr;
-  Control* control = controls_[static_cast<std::size_t>(id) - 1].get();
-  return control->hwnd ? control : nullptr;
+  // The tree hands out its nodes const to a const query; the controls behind are ours to use.
+  Control* control = const_cast<Control*>(controls_.Find(id));
+  return control && control->hwnd ? control : nullptr;
 }
 
 HWND Win32Toolkit::Handle(ControlId id) const {
@@ -91,10 +90,9 @@ HWND Win32Toolkit::Handle(ControlId id) const {
 Control* Win32Toolkit::FromHandle(HWND hwnd) const {
   if (!hwnd) return nullptr;
   // Children carry their id; a window's id field is not ours, so compare the handle too.
-  const int id = GetDlgCtrlID(hwnd);
-  if (Control* control = Find(id); control && control->hwnd == hwnd) return control;
-  for (const auto& control : controls_) {
-    if (control->hwnd == hwnd) return control.get();
+  if (Control* control = Find(GetDlgCtrlID(hwnd)); control && control->hwnd == hwnd) return control;
+  for (ControlId id = 1; id <= controls_.Count(); ++id) {
+    if (Control* control = Find(id); control && control->hwnd == hwnd) return control;
   }
   return nullptr;
 }

@@ -24,7 +24,7 @@ LRESULT CALLBACK ChildSubclassProc(HWND, UINT message, WPARAM wParam, LPARAM lPa
 
 LRESULT Win32Toolkit::OnMessage(Control& control, UINT message, WPARAM wParam, LPARAM lParam) {
   HWND hwnd = control.hwnd;
-  const ControlKind kind = control.options.Kind;
+  const ControlKind kind = control.Options.Kind;
   switch (message) {
     case WM_ERASEBKGND:
       return 1;  // WM_PAINT covers every pixel, through a buffer
@@ -62,7 +62,7 @@ LRESULT Win32Toolkit::OnMessage(Control& control, UINT message, WPARAM wParam, L
         RECT client{};
         GetClientRect(hwnd, &client);
         const POINT at{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-        if (PtInRect(&client, at)) Call(control.handlers.Click);
+        if (PtInRect(&client, at)) Call(control.On.Click);
         return 0;
       }
       break;
@@ -80,11 +80,7 @@ LRESULT Win32Toolkit::OnMessage(Control& control, UINT message, WPARAM wParam, L
       if (kind == ControlKind::Window) RestoreFocus(control);
       return 0;
     case WM_CLOSE:
-      if (dispatchDepth_ > 1) {
-        deferredClose_ = hwnd;
-        return 0;
-      }
-      DestroyWindow(hwnd);
+      if (closes_.Close(control.Id)) DestroyWindow(hwnd);
       return 0;
     case WM_DPICHANGED:
       OnDpiChanged(control, HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
@@ -95,6 +91,7 @@ LRESULT Win32Toolkit::OnMessage(Control& control, UINT message, WPARAM wParam, L
     case WM_NCDESTROY:
       SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
       control.hwnd = nullptr;
+      control.Destroyed = true;
       break;
   }
   return DefWindowProcA(hwnd, message, wParam, lParam);
@@ -103,17 +100,17 @@ LRESULT Win32Toolkit::OnMessage(Control& control, UINT message, WPARAM wParam, L
 LRESULT Win32Toolkit::OnChildMessage(Control& control, UINT message, WPARAM wParam,
                                      LPARAM lParam) {
   HWND hwnd = control.hwnd;
-  const bool button = control.options.Kind == ControlKind::Button;
-  const bool edit = control.options.Kind == ControlKind::Edit;
+  const bool button = control.Options.Kind == ControlKind::Button;
+  const bool edit = control.Options.Kind == ControlKind::Edit;
   switch (message) {
     case WM_SETFOCUS:
       RememberFocus(control);
       break;
     case WM_KILLFOCUS:
-      control.keysDown.fill(false);
+      keys_.FocusLost(control.Id);
       break;
     case WM_KEYDOWN:
-      control.keysDown[wParam & 0xFF] = true;
+      keys_.Press(control.Id, static_cast<int>(wParam & 0xFF));
       if (edit && wParam == 'A' && GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_MENU) >= 0) {
         SendMessageA(hwnd, EM_SETSEL, 0, -1);  // select all, as Windows users expect
         return 0;
@@ -123,12 +120,8 @@ LRESULT Win32Toolkit::OnChildMessage(Control& control, UINT message, WPARAM wPar
       if (edit && wParam == 1) return 0;  // the character of Ctrl+A, which an edit would type
       break;
     case WM_KEYUP: {
-      // A release whose press went elsewhere is not a key-up of this control: the Return that
-      // closed a message box comes back as a release on the control that gets the focus again.
-      bool& down = control.keysDown[wParam & 0xFF];
-      if (!down) break;
-      down = false;
-      Call(control.handlers.KeyUp, static_cast<int>(wParam));
+      if (!keys_.Release(control.Id, static_cast<int>(wParam & 0xFF))) break;
+      Call(control.On.KeyUp, static_cast<int>(wParam));
       // The key goes on to the control afterwards, unless the handler destroyed it.
       if (!control.hwnd) return 0;
       break;
@@ -155,6 +148,7 @@ LRESULT Win32Toolkit::OnChildMessage(Control& control, UINT message, WPARAM wPar
     case WM_NCDESTROY:
       RemoveWindowSubclass(hwnd, ChildSubclassProc, 0);
       control.hwnd = nullptr;
+      control.Destroyed = true;
       break;
   }
   return DefSubclassProc(hwnd, message, wParam, lParam);
@@ -165,32 +159,32 @@ void Win32Toolkit::OnPaint(Control& control) {
   RECT client{};
   GetClientRect(control.hwnd, &client);
   BufferedDc buffer(paint.dc(), client);
-  switch (control.options.Kind) {
+  switch (control.Options.Kind) {
     case ControlKind::GradientPanel: DrawGradientPanel(control, buffer.dc(), client); break;
     case ControlKind::LinkStrip: DrawLinkStrip(control, buffer.dc(), client); break;
     case ControlKind::PaintBox: DrawPaintBox(control, buffer.dc(), client); break;
-    default: FillSolid(buffer.dc(), client, ResolveColor(control.background)); break;
+    default: FillSolid(buffer.dc(), client, ResolveColor(control.Background)); break;
   }
 }
 
 void Win32Toolkit::OnSize(Control& control) {
   LayOut(control);
   // Every row of the gradient moves with the height, also behind the transparent children.
-  if (control.options.Kind == ControlKind::GradientPanel)
+  if (control.Options.Kind == ControlKind::GradientPanel)
     RedrawWindow(control.hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
 }
 
 void Win32Toolkit::OnCommand(WPARAM wParam, LPARAM lParam) {
   if (HIWORD(wParam) != BN_CLICKED) return;
   Control* button = FromHandle(reinterpret_cast<HWND>(lParam));
-  if (button && button->options.Kind == ControlKind::Button) Call(button->handlers.Click);
+  if (button && button->Options.Kind == ControlKind::Button) Call(button->On.Click);
 }
 
 LRESULT Win32Toolkit::OnDrawItem(const DRAWITEMSTRUCT& item) {
   const Control* control = FromHandle(item.hwndItem);
   if (!control) return FALSE;
-  if (control->options.Kind == ControlKind::Button) DrawButton(*control, item);
-  else if (control->options.Kind == ControlKind::Label) DrawLabel(*control, item);
+  if (control->Options.Kind == ControlKind::Button) DrawButton(*control, item);
+  else if (control->Options.Kind == ControlKind::Label) DrawLabel(*control, item);
   else return FALSE;
   return TRUE;
 }
@@ -198,16 +192,16 @@ LRESULT Win32Toolkit::OnDrawItem(const DRAWITEMSTRUCT& item) {
 LRESULT Win32Toolkit::OnControlColor(HDC dc, HWND child) {
   // Edits ask with WM_CTLCOLOREDIT, or with WM_CTLCOLORSTATIC while disabled or read-only.
   Control* edit = FromHandle(child);
-  if (!edit || edit->options.Kind != ControlKind::Edit || !edit->brush) return 0;
-  ::SetTextColor(dc, ResolveColor(edit->text));
-  SetBkColor(dc, ResolveColor(edit->background));
+  if (!edit || edit->Options.Kind != ControlKind::Edit || !edit->brush) return 0;
+  ::SetTextColor(dc, ResolveColor(edit->TextColor));
+  SetBkColor(dc, ResolveColor(edit->Background));
   return reinterpret_cast<LRESULT>(edit->brush.get());
 }
 
 LRESULT Win32Toolkit::OnNotify(const NMHDR& header) {
   if (header.code != EN_LINK) return 0;
   const Control* view = FromHandle(header.hwndFrom);
-  if (!view || view->options.Kind != ControlKind::RichText) return 0;
+  if (!view || view->Options.Kind != ControlKind::RichText) return 0;
   const auto& link = reinterpret_cast<const ENLINK&>(header);
   if (link.msg != WM_LBUTTONDOWN && link.msg != WM_RBUTTONDOWN) return 0;
   if (link.chrg.cpMin < 0 || link.chrg.cpMax <= link.chrg.cpMin) return 0;
@@ -217,7 +211,7 @@ LRESULT Win32Toolkit::OnNotify(const NMHDR& header) {
       SendMessageA(header.hwndFrom, EM_GETTEXTRANGE, 0, reinterpret_cast<LPARAM>(&range));
   address.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
   // 0: the control still handles the press (caret, selection) as usual.
-  Call(view->handlers.Link, address);
+  Call(view->On.Link, address);
   return 0;
 }
 
@@ -239,15 +233,15 @@ void Win32Toolkit::RestoreFocus(Control& window) {
 void Win32Toolkit::OnDpiChanged(Control& window, int dpi, const RECT& suggested) {
   // Moved to a monitor of another dpi: everything is laid out again from the layout's lengths.
   UseDpi(dpi);
-  for (auto& control : controls_) {
-    if (!control->hwnd || control.get() == &window) continue;
-    ApplyFont(*control);
-    if (control->options.Alignment != Align::None) continue;
-    const RECT r = Placed(*control);
-    SetWindowPos(control->hwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+  for (Control& control : controls_) {
+    if (!control.hwnd || &control == &window) continue;
+    ApplyFont(control);
+    if (control.Options.Alignment != Align::None) continue;
+    const RECT r = Placed(control);
+    SetWindowPos(control.hwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
                  SWP_NOZORDER | SWP_NOACTIVATE);
-    if (control->options.Kind == ControlKind::Label && control->options.AutoSize)
-      FitToText(*control);
+    if (control.Options.Kind == ControlKind::Label && control.Options.AutoSize)
+      FitToText(control);
   }
   ApplyFont(window);
   const SIZE outer = OuterSize(window);
@@ -258,9 +252,9 @@ void Win32Toolkit::OnDpiChanged(Control& window, int dpi, const RECT& suggested)
 }
 
 void Win32Toolkit::OnDestroy(Control& control) {
-  if (control.options.Kind != ControlKind::Window) return;
-  Call(control.handlers.Destroy);
-  if (control.id == mainWindow_) PostQuitMessage(0);
+  if (control.Options.Kind != ControlKind::Window) return;
+  Call(control.On.Destroy);
+  if (control.Id == controls_.MainWindow() && !closingDown_) PostQuitMessage(0);
 }
 
 }  // namespace tk::win32

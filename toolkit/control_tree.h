@@ -1,0 +1,119 @@
+// The controls of a toolkit, whatever shows them, and the rules that hold for them on every
+// backend: the colours a new control starts with, which controls take input, and the order in
+// which Tab moves the focus. A backend keeps its native part (a window handle, a recorded
+// state) in a node type derived from ControlNode and leaves these rules to the tree.
+#pragma once
+
+#include <deque>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "toolkit/colors.h"
+#include "toolkit/toolkit.h"
+
+namespace tk {
+
+struct ControlNode {
+  ControlId Id = kNoControl;
+  ControlOptions Options;  // as created; a window's bounds move when it is centred
+  Handlers On;
+  Color Background = 0;
+  Color TextColor = 0;
+  bool Visible = true;  // as last set, whatever its parents show
+  bool Enabled = true;
+  bool Destroyed = false;
+};
+
+// Ids are handed out in creation order: id n is the n-th control created. Nodes keep their
+// place in memory for the tree's lifetime, so a backend may hand out pointers to them.
+template <class Node>
+class ControlTree {
+ public:
+  // A new control starts with its parent's colours at this moment; one without a parent (a
+  // window) with the system's button-face and window-text colours.
+  Node& Add(const ControlOptions& options, Handlers handlers) {
+    Node& node = nodes_.emplace_back();
+    node.Id = static_cast<ControlId>(nodes_.size());
+    node.Options = options;
+    node.On = std::move(handlers);
+    node.Visible = options.Visible;
+    if (const Node* parent = Find(options.Parent)) {
+      node.Background = parent->Background;
+      node.TextColor = parent->TextColor;
+    } else {
+      node.Background = syscolor::ButtonFace;
+      node.TextColor = syscolor::WindowText;
+    }
+    if (options.Kind == ControlKind::Window && mainWindow_ == kNoControl) mainWindow_ = node.Id;
+    return node;
+  }
+
+  ControlId Count() const { return static_cast<ControlId>(nodes_.size()); }
+  ControlId MainWindow() const { return mainWindow_; }  // the first window created
+  auto begin() { return nodes_.begin(); }
+  auto end() { return nodes_.end(); }
+  auto begin() const { return nodes_.begin(); }
+  auto end() const { return nodes_.end(); }
+
+  // nullptr for an id the tree never handed out.
+  Node* Find(ControlId id) {
+    return const_cast<Node*>(std::as_const(*this).Find(id));
+  }
+  const Node* Find(ControlId id) const {
+    if (id < 1 || id > Count()) return nullptr;
+    return &nodes_[static_cast<std::size_t>(id) - 1];
+  }
+  Node& At(ControlId id) { return const_cast<Node&>(std::as_const(*this).At(id)); }
+  const Node& At(ControlId id) const {
+    if (const Node* node = Find(id)) return *node;
+    throw std::out_of_range("no control with id " + std::to_string(id));
+  }
+
+  // The window a control lies in (a window is its own).
+  ControlId RootOf(ControlId id) const {
+    while (const Node* node = Find(id)) {
+      if (node->Options.Parent == kNoControl) return id;
+      id = node->Options.Parent;
+    }
+    return kNoControl;
+  }
+
+  // Input reaches a control only while it and all its parents are visible, enabled and not
+  // destroyed: a disabled or hidden parent takes its children out with it.
+  bool TakesInput(ControlId id) const {
+    const Node* node = Find(id);
+    if (!node) return false;
+    for (; node; node = Find(node->Options.Parent))
+      if (!node->Visible || !node->Enabled || node->Destroyed) return false;
+    return true;
+  }
+
+  // The tab stop in `window` after `from` in creation order (before it when !forward) that
+  // takes input, wrapping around; from a control outside the window or none, the first (the
+  // last). kNoControl when the window has none.
+  ControlId NextTabStop(ControlId window, ControlId from, bool forward) const {
+    std::vector<ControlId> order;  // the window's controls in creation order
+    int at = -1;
+    for (const Node& node : nodes_) {
+      if (node.Id == window || RootOf(node.Id) != window) continue;
+      if (node.Id == from) at = static_cast<int>(order.size());
+      order.push_back(node.Id);
+    }
+    const int count = static_cast<int>(order.size());
+    if (at < 0) at = forward ? -1 : count;
+    for (int step = 1; step <= count; ++step) {
+      const int i = ((forward ? at + step : at - step) % count + count) % count;
+      const ControlId candidate = order[static_cast<std::size_t>(i)];
+      if (At(candidate).Options.TabStop && TakesInput(candidate)) return candidate;
+    }
+    return kNoControl;
+  }
+
+ private:
+  std::deque<Node> nodes_;
+  ControlId mainWindow_ = kNoControl;
+};
+
+}  // namespace tk
