@@ -412,7 +412,7 @@ case_dpi_144() {
   echo "x" >"$in/x.txt"
   convert -size 200x100 xc:red -fill lime -draw 'rectangle 0,0 23,23' -fill blue \
     -draw 'rectangle 176,76 199,99' -type TrueColor "BMP3:$in/picture.bmp"
-  colours_file "${default_design[@]}" >"$in/colours.txt"
+  colours_file "${calm_design[@]}" >"$in/colours.txt"
   open_package dpi_144 --colors colours.txt --picture picture.bmp x.txt || return
   read -r _ _ w96 h96 <<<"$(drv client-rect "$main_caption")"
   click_control Button 1
@@ -441,8 +441,8 @@ dpi_144_checks() {
   read -r wx wy ww wh <<<"$(drv window-rect "$main_caption")"
   expect_eq "window centred" "$(((1024 - ww) >> 1)) $(((768 - wh) >> 1))" "$wx $wy"
   local strip=$(s15 40) c1 c2 n
-  c1=$(design_value GradientColor1 "${default_design[@]}")
-  c2=$(design_value GradientColor2 "${default_design[@]}")
+  c1=$(design_value GradientColor1 "${calm_design[@]}")
+  c2=$(design_value GradientColor2 "${calm_design[@]}")
   n=$((ch - strip))
   expect_pixel dpi_144 "gradient's first row" $((cx + 5)) $((cy + strip)) "$(gradient_row "$c1" "$c2" 0 "$n")"
   expect_pixel dpi_144 "gradient's last row" $((cx + 5)) $((cy + ch - 1)) "$(gradient_row "$c1" "$c2" $((n - 1)) "$n")"
@@ -456,7 +456,7 @@ dpi_144_checks() {
     expect_eq "${faces[$i]%Color} place" "$want" "$(drv control-rect "$main_window" Button "$i")"
     read -r l t w h <<<"$want"
     expect_pixel dpi_144 "${faces[$i]%Color} face" $((l + 7)) $((t + 7)) \
-      "$(rgb_of "$(design_value "${faces[$i]}" "${default_design[@]}")")"
+      "$(rgb_of "$(design_value "${faces[$i]}" "${calm_design[@]}")")"
   done
   # The picture, 300 by 150 at this dpi, against the right edge of its box of 578 by 278.
   local px py pw ph
