@@ -21,6 +21,9 @@ struct ControlNode {
   Handlers On;
   Color Background = 0;
   Color TextColor = 0;
+  Color ShadowColor = 0xFFFFFF;              // LinkStrip
+  Color GradientTop = 0, GradientBottom = 0;  // GradientPanel
+  bool Bold = false;
   bool Visible = true;  // as last set, whatever its parents show
   bool Enabled = true;
   bool Destroyed = false;
@@ -38,6 +41,7 @@ class ControlTree {
     node.Id = static_cast<ControlId>(nodes_.size());
     node.Options = options;
     node.On = std::move(handlers);
+    node.Bold = options.Bold;
     node.Visible = options.Visible;
     if (const Node* parent = Find(options.Parent)) {
       node.Background = parent->Background;

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "toolkit/bitmap_info.h"
+#include "toolkit/placement.h"
 
 namespace tk {
 namespace {
@@ -19,9 +20,6 @@ class HeadlessBitmap : public Bitmap {
  private:
   int width_, height_;
 };
-
-// Floor division by two, also for a window larger than the screen.
-int FloorHalf(int value) { return value >= 0 ? value / 2 : -((1 - value) / 2); }
 
 }  // namespace
 
@@ -77,7 +75,6 @@ ControlId HeadlessToolkit::Create(const ControlOptions& options, Handlers handle
   if (options.Parent != kNoControl) At(options.Parent);
   ControlState& state = tree_.Add(options, std::move(handlers));
   state.Text = options.Text;
-  state.Bold = options.Bold;
   if (options.Kind == ControlKind::Edit && options.Password)
     state.PasswordChar = kSystemPasswordChar;
   state.PaintPending = true;  // a new control paints once it is on screen
@@ -154,8 +151,8 @@ std::unique_ptr<Bitmap> HeadlessToolkit::LoadBitmap(const std::string& bytes) {
 
 void HeadlessToolkit::CenterOnScreen(ControlId window) {
   Rect& bounds = WindowAt(window).Options.Bounds;
-  bounds.Left = FloorHalf(screenWidth_ - bounds.Width);
-  bounds.Top = FloorHalf(screenHeight_ - bounds.Height);
+  bounds.Left = CentredStart(screenWidth_, bounds.Width);
+  bounds.Top = CentredStart(screenHeight_, bounds.Height);
   events_.emplace_back(WindowCentered{window, bounds.Left, bounds.Top});
 }
 

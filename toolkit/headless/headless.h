@@ -49,13 +49,11 @@ struct DrawCall {
   Rect Target;
 };
 
-// What a control shows, beside its node (options, colours, visible, enabled, destroyed).
+// What a control shows, beside its node (options, colours, font, visible, enabled, destroyed).
 struct ControlState : ControlNode {
   std::string Text;
   std::vector<std::string> TextHistory;  // every SetText, in order: a window's captions
-  Color ShadowColor = 0;
-  Color GradientTop = 0, GradientBottom = 0, BarColor = 0;
-  bool Bold = false;
+  Color BarColor = 0;
   int Progress = 0;
   std::vector<int> ProgressHistory;  // every SetProgress, in order
   char PasswordChar = 0;             // '*' for a password edit until SetPasswordChar

@@ -16,11 +16,6 @@ struct Control : ControlNode {
   Win32Toolkit* kit = nullptr;
   HWND hwnd = nullptr;  // null once the window is destroyed
 
-  Color shadow = 0xFFFFFF;
-  Color gradientTop = 0;
-  Color gradientBottom = 0;
-  bool bold = false;
-
   GdiObject<HBRUSH> brush;  // Edit: background brush handed out on WM_CTLCOLOREDIT
   bool hover = false;       // Button: mouse over it
   bool pressed = false;     // LinkStrip: button went down inside

@@ -48,7 +48,6 @@ ClassAndStyle ClassFor(const ControlOptions& options, const char* richEditClass)
 ControlId Win32Toolkit::Create(const ControlOptions& options, Handlers handlers) {
   Control& control = controls_.Add(options, std::move(handlers));
   control.kit = this;
-  control.bold = options.Bold;
   if (!CreateHandle(control)) {
     control.Destroyed = true;
     return kNoControl;

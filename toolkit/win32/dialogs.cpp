@@ -6,15 +6,16 @@
 
 #include <memory>
 
+#include "toolkit/placement.h"
+
 namespace tk::win32 {
 namespace {
 
 void CentreOnScreen(HWND hwnd) {
   RECT outer{};
   GetWindowRect(hwnd, &outer);
-  // Floor of the half, also for a window larger than the screen.
-  const int left = (GetSystemMetrics(SM_CXSCREEN) - (outer.right - outer.left)) >> 1;
-  const int top = (GetSystemMetrics(SM_CYSCREEN) - (outer.bottom - outer.top)) >> 1;
+  const int left = CentredStart(GetSystemMetrics(SM_CXSCREEN), outer.right - outer.left);
+  const int top = CentredStart(GetSystemMetrics(SM_CYSCREEN), outer.bottom - outer.top);
   SetWindowPos(hwnd, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 

@@ -28,13 +28,13 @@ void Win32Toolkit::PaintParentBackground(const Control& control, HDC dc,
   MapWindowPoints(control.hwnd, parent->hwnd, &origin, 1);
   RECT panel{};
   GetClientRect(parent->hwnd, &panel);
-  PaintGradient(dc, area, origin.y + area.top, panel.bottom, ResolveColor(parent->gradientTop),
-                ResolveColor(parent->gradientBottom));
+  PaintGradient(dc, area, origin.y + area.top, panel.bottom, ResolveColor(parent->GradientTop),
+                ResolveColor(parent->GradientBottom));
 }
 
 void Win32Toolkit::DrawGradientPanel(const Control& panel, HDC dc, const RECT& area) const {
-  PaintGradient(dc, area, area.top, area.bottom - area.top, ResolveColor(panel.gradientTop),
-                ResolveColor(panel.gradientBottom));
+  PaintGradient(dc, area, area.top, area.bottom - area.top, ResolveColor(panel.GradientTop),
+                ResolveColor(panel.GradientBottom));
 }
 
 void Win32Toolkit::DrawLinkStrip(const Control& strip, HDC dc, const RECT& area) const {
@@ -45,7 +45,7 @@ void Win32Toolkit::DrawLinkStrip(const Control& strip, HDC dc, const RECT& area)
   constexpr UINT kFormat = DT_CENTER | DT_TOP | DT_SINGLELINE;
   RECT shadow = area;
   OffsetRect(&shadow, Scale(1), Scale(1));
-  ::SetTextColor(dc, ResolveColor(strip.shadow));
+  ::SetTextColor(dc, ResolveColor(strip.ShadowColor));
   DrawCaption(dc, text, shadow, kFormat);
   ::SetTextColor(dc, ResolveColor(strip.TextColor));
   DrawCaption(dc, text, area, kFormat);

@@ -82,15 +82,15 @@ void Win32Toolkit::SetTextColor(ControlId id, Color text) {
 void Win32Toolkit::SetShadowColor(ControlId id, Color shadow) {
   Control* control = Find(id);
   if (!Is(control, ControlKind::LinkStrip)) return;
-  control->shadow = shadow;
+  control->ShadowColor = shadow;
   Repaint(*control);
 }
 
 void Win32Toolkit::SetGradient(ControlId id, Color top, Color bottom) {
   Control* control = Find(id);
   if (!Is(control, ControlKind::GradientPanel)) return;
-  control->gradientTop = top;
-  control->gradientBottom = bottom;
+  control->GradientTop = top;
+  control->GradientBottom = bottom;
   // Transparent children show the gradient too.
   RedrawWindow(control->hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
 }
@@ -110,7 +110,7 @@ void Win32Toolkit::SetProgress(ControlId id, int position) {
 void Win32Toolkit::SetBold(ControlId id, bool bold) {
   Control* control = Find(id);
   if (!control) return;
-  control->bold = bold;
+  control->Bold = bold;
   ApplyFont(*control);
   if (Is(control, ControlKind::Label) && control->Options.AutoSize) FitToText(*control);
   Repaint(*control);

@@ -98,7 +98,7 @@ Control* Win32Toolkit::FromHandle(HWND hwnd) const {
 }
 
 HFONT Win32Toolkit::FontOf(const Control& control) const {
-  return control.bold ? boldFont_.get() : font_.get();
+  return control.Bold ? boldFont_.get() : font_.get();
 }
 
 void Win32Toolkit::UseDpi(int dpi) {
