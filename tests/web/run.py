@@ -43,7 +43,7 @@ def bitmap(width, height):
 class Fixture:
     """The sdfpack package of a German user and the files that went into it."""
 
-    def __init__(self, work, sdfpack):
+    def __init__(self, work, sdfpack, decryptor):
         self.root = os.path.join(work, "in")
         files = {
             "Dokumente/Brief an Jürgen.txt": "Grüße aus Köln\n".encode() * 300,
@@ -60,11 +60,10 @@ class Fixture:
                 f.write(data)
             self.files[name] = data
         write(os.path.join(work, "pw"), PASSWORD.encode() + b"\n")
-        write(os.path.join(work, "stub.exe"), b"MZ stand-in")
         write(os.path.join(work, "bild.bmp"), bitmap(96, 64))
         write(os.path.join(work, "about.rtf"), RTF)
         self.package = os.path.join(work, "Paket.exe")
-        run([sdfpack, "--decryptor", "../stub.exe", "-o", self.package, "--password-file", "../pw",
+        run([sdfpack, "--decryptor", decryptor, "-o", self.package, "--password-file", "../pw",
              "--language", "de", "--picture", "../bild.bmp", "--description", "../about.rtf",
              "--link-url", "https://example.org/", "--link-caption", "Zur Webseite",
              "--notice", "Nur für den Empfänger.", "Dokumente", "Bilder", "liesmich.txt"],
@@ -354,7 +353,8 @@ def main():
     session = env.server = None
     try:
         write(os.path.join(fixtures, "stub.exe"), b"MZ no package here" * 100)
-        env.fixture = Fixture(work, os.path.abspath(sdfpack))
+        env.fixture = Fixture(work, os.path.abspath(sdfpack),
+                              os.path.abspath(os.path.join(fixtures, "decryptor.exe")))
         env.server = Server(os.path.dirname(os.path.abspath(page)))
         downloads = os.path.join(work, "downloads")
         os.makedirs(downloads)
