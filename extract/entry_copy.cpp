@@ -1,8 +1,10 @@
 #include "extract/entry_copy.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "os/error.h"
+#include "package/body.h"
 #include "streams/zlib_stream.h"
 
 namespace sdf {
@@ -21,17 +23,38 @@ void OnInflateProgress(void* context, TStream& sender) {
   progress.Observer->DecompressProgress(static_cast<int>(percent));
 }
 
+struct StreamedProgress {
+  ExtractionObserver* Observer;
+  const SdfEntryHeader* Header;
+};
+
+void OnStreamedProgress(void* context, std::int32_t storedDone, std::int32_t written) {
+  const auto& progress = *static_cast<StreamedProgress*>(context);
+  const SdfEntryHeader& header = *progress.Header;
+  progress.Observer->DecryptProgress(storedDone, header.StoredSize);
+  if (IsPacked(header)) {
+    progress.Observer->DecompressProgress(
+        static_cast<int>(static_cast<std::int64_t>(written) * 100 / header.UnpackedSize));
+  }
+}
+
 }  // namespace
 
-void CopyExactly(TStream& source, TStream& out, std::int32_t count) {
-  if (count <= 0) return;  // CopyBytesFrom would take 0 as "everything"
-  const std::int32_t start = source.Position();
-  const std::int32_t written = out.CopyBytesFrom(source, count);
-  if (written >= count) return;
-  if (source.Position() - start > written) {
-    throw EFailure(FailureKind::Io, "cannot write the whole file");
-  }
-  throw PackageDamage("contents shorter than their size");
+void WriteDecryptedContents(TStream& plain, const SdfEntryHeader& header, TStream& out,
+                            ExtractionObserver& observer) {
+  // Nothing to write, and no size to count a percentage against.
+  if (header.UnpackedSize <= 0) return;
+  InflateProgress progress{&observer, header.UnpackedSize};
+  WriteEntryContents(plain, header, out, {&OnInflateProgress, &progress});
+}
+
+void StreamEntryContents(TStream& package, const SdfEntryHeader& header, const AesKey256& key,
+                         TStream& out, ExtractionObserver& observer) {
+  observer.DecryptProgress(0, header.StoredSize);
+  if (IsPacked(header)) observer.DecompressProgress(0);
+  StreamedProgress progress{&observer, &header};
+  DecodeEntryContents(package, header, key, out, {&OnStreamedProgress, &progress});
+  observer.DecryptProgress(header.StoredSize, header.StoredSize);
 }
 
 void RaiseNamed(const EFailure& failure, const std::string& outPath, const THandleStream& out) {
@@ -43,29 +66,6 @@ void RaiseNamed(const EFailure& failure, const std::string& outPath, const THand
   const std::string reason =
       code != 0 ? os::ErrorText(code) : "the file took fewer bytes than given";
   throw EFailure(FailureKind::Io, "cannot write " + outPath + ": " + reason, code);
-}
-
-void WriteDecryptedContents(TStream& plain, const SdfEntryHeader& header, TStream& out,
-                            ExtractionObserver& observer) {
-  if (header.UnpackedSize <= 0) return;
-  if (!IsPacked(header)) {
-    CopyExactly(plain, out, header.UnpackedSize);
-    return;
-  }
-  InflateProgress progress{&observer, header.UnpackedSize};
-  TLimitedStream zlibData(plain, header.PackedSize);
-  TDecompressionStream inflater(zlibData);
-  inflater.ProgressEvent = {&OnInflateProgress, &progress};
-  // The same fault the streamed path reports, whichever way the entry went.
-  try {
-    inflater.SetPosition(0);
-    CopyExactly(inflater, out, header.UnpackedSize);
-    if (!inflater.EndsHere()) {
-      throw PackageDamage("compressed contents do not end at their stated size");
-    }
-  } catch (const EDecompressionError&) {
-    throw PackageDamage("compressed contents damaged");
-  }
 }
 
 }  // namespace sdf

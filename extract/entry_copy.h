@@ -1,31 +1,33 @@
-// Private to the engine: the steps that move an entry's bytes, each making sure that every
-// byte arrived.
+// Private to the engine: an entry's bytes moved into its file with the observer told, and a
+// failed write named. The format's own rules for those bytes are package/body.h's.
 #pragma once
 
-#include <cstdint>
 #include <string>
 
-#include "extract/extraction.h"
+#include "crypto/aes.h"
+#include "extract/observer.h"
+#include "package/failure.h"
 #include "package/records.h"
 #include "streams/stream.h"
 
 namespace sdf {
 
-// count bytes from source (at its position) to out. Raises EFailure: Io when
-// out took fewer bytes than the source gave, Damaged when the source ran dry first.
-void CopyExactly(TStream& source, TStream& out, std::int32_t count);
+// The program's way, from the decrypted contents (plain, at their start): WriteEntryContents,
+// with DecompressProgress once per fetched chunk of compressed input. An entry of no bytes is
+// not looked at.
+void WriteDecryptedContents(TStream& plain, const SdfEntryHeader& header, TStream& out,
+                            ExtractionObserver& observer);
 
-// The entry's file from its decrypted contents (plain, at its start): UnpackedSize bytes,
-// inflated when the entry is packed, with DecompressProgress once per fetched input chunk.
-// Inflation reads at most PackedSize bytes and must end, its checksum good, right after
-// UnpackedSize bytes (Damaged otherwise).
+// Streamed from the package (at the entry's contents): DecodeEntryContents, with
+// DecryptProgress from 0 to StoredSize and, for a packed entry, DecompressProgress from 0, after
+// each chunk written.
+void StreamEntryContents(TStream& package, const SdfEntryHeader& header, const AesKey256& key,
+                         TStream& out, ExtractionObserver& observer);
+
 // A write that failed in a copy (an Io failure without a name) raised again naming outPath:
 // DiskFull ("disk full writing ...") when out's system code says so, Io with the system's reason
 // otherwise. Any other failure passes unchanged.
 [[noreturn]] void RaiseNamed(const EFailure& failure, const std::string& outPath,
                              const THandleStream& out);
-
-void WriteDecryptedContents(TStream& plain, const SdfEntryHeader& header, TStream& out,
-                            ExtractionObserver& observer);
 
 }  // namespace sdf

@@ -1,5 +1,6 @@
 // The extraction engine: walks a package body and writes every entry under a destination.
-// It runs without a window; the window, sdfx and the benchmarks plug in through the observer.
+// It runs without a window; the window, sdfx and the benchmarks plug in through the observer
+// (observer.h).
 //
 // An entry whose stored name is unsafe, or whose path below the destination runs through a
 // link, is skipped on its own and listed in the result; the run goes on with the rest.
@@ -15,28 +16,12 @@
 #include <vector>
 
 #include "crypto/aes.h"
+#include "extract/observer.h"
 #include "os/download_mark.h"
 #include "package/failure.h"
 #include "streams/stream.h"
 
 namespace sdf {
-
-class ExtractionObserver {
- public:
-  virtual ~ExtractionObserver() = default;
-  // Tested before each entry; the entry in progress is always finished.
-  virtual bool CancelRequested() { return false; }
-  // The name part of the entry whose name block was just decrypted.
-  virtual void EntryNamed(const std::string& currentName) { (void)currentName; }
-  // The cipher's reports for one stream (a name block or contents): done of total plain bytes.
-  virtual void DecryptProgress(std::int32_t done, std::int32_t total) { (void)done; (void)total; }
-  // Once per fetched chunk of compressed input; percent of the entry inflated so far, 0 first.
-  virtual void DecompressProgress(int percent) { (void)percent; }
-  // The run's overall percentage, twice per entry.
-  virtual void OverallProgress(int percent) { (void)percent; }
-  // An entry's file is complete (and marked).
-  virtual void EntryWritten(const std::string& outPath) { (void)outPath; }
-};
 
 struct ExtractionOptions {
   // The program's way: encrypted contents to a "raw" temporary file, decrypted to "dec", then

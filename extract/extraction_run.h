@@ -3,9 +3,7 @@
 #pragma once
 
 #include <cstdint>
-#include <limits>
 #include <memory>
-#include <new>
 #include <string>
 
 #include "crypto/aes.h"
@@ -21,27 +19,13 @@
 
 namespace sdf {
 
-inline std::int32_t BodySizePosition(TStream& package, std::int32_t noticeTail) {
-  const std::int32_t size = PackageEnd(package);
-  const std::int64_t position = static_cast<std::int64_t>(size) - noticeTail - 24;
-  if (size < 0 || position < 0 || position > std::numeric_limits<std::int32_t>::max()) {
-    throw PackageDamage("body size field out of range");
-  }
-  return static_cast<std::int32_t>(position);
-}
-
-inline std::string WithBackslash(std::string folder) {
-  if (folder.empty() || folder.back() != '\\') folder += '\\';
-  return folder;
-}
-
 class TExtractionRun {
  public:
   TExtractionRun(TStream& package, std::int32_t noticeTail, const AesKey256& key,
                  const std::string& dest, ExtractionObserver& observer,
                  const ExtractionOptions& options)
       : package_(package),
-        body_(package, BodySizePosition(package, noticeTail)),
+        body_(package, BodySizePosition(PackageEnd(package), noticeTail)),
         key_(key),
         dest_(WithBackslash(dest)),
         observer_(observer),
@@ -90,7 +74,8 @@ class TExtractionRun {
       if (HandOver(entry)) continue;
       ReportHandedOver(true);
       done_ += entry.Header.StoredSize;
-      const std::string name = DecryptName(entry);
+      const std::string name =
+          DecodeEntryName(entry.NameBlock, key_, progressTotal_, decryptProgress_);
       if (!Selected(name)) continue;  // the walker reads past its contents
       if (Skipped(name)) continue;
       observer_.EntryNamed(NamePart(name));
@@ -100,18 +85,6 @@ class TExtractionRun {
         ExtractStreamed(entry.Header, name);
       }
     }
-  }
-
-  std::string DecryptName(const TBodyEntry& entry) {
-    names_.Empty();
-    const auto length = static_cast<std::int32_t>(entry.NameBlock.size());
-    if (names_.WriteBlock(entry.NameBlock.data(), length) != length) throw std::bad_alloc();
-    names_.SetPosition(0);
-    std::string name;
-    DecryptToString(names_, key_, name, progressTotal_, decryptProgress_);
-    const auto zero = name.find('\0');
-    if (zero != std::string::npos) name.resize(zero);
-    return name;
   }
 
   // The program's way: stored bytes to "raw", decrypted to "dec", then out (inflated if packed).
@@ -151,20 +124,10 @@ class TExtractionRun {
     const std::string outPath = BuildOutputPath(dest_, name);
     auto out = CreateOutput(outPath);
     if (header.StoredSize != 0) {
-      const bool packed = IsPacked(header);
       progressTotal_ = header.StoredSize;
-      observer_.DecryptProgress(0, header.StoredSize);
-      if (packed) observer_.DecompressProgress(0);
-      const auto progress = [&](std::int32_t stored, std::int32_t written) {
-        observer_.DecryptProgress(stored, header.StoredSize);
-        if (packed) {
-          observer_.DecompressProgress(
-              static_cast<int>(static_cast<std::int64_t>(written) * 100 / header.UnpackedSize));
-        }
-      };
       try {
         try {
-          DecodeEntryContents(package_, header, key_, *out, progress);
+          StreamEntryContents(package_, header, key_, *out, observer_);
         } catch (const EFailure& failure) {
           RaiseNamed(failure, outPath, *out);
         }
@@ -175,7 +138,6 @@ class TExtractionRun {
         os::RemoveFile(outPath);
         throw;
       }
-      observer_.DecryptProgress(header.StoredSize, header.StoredSize);
     }
     ReportOverall();
     done_ += header.StoredSize;
@@ -248,7 +210,6 @@ class TExtractionRun {
   const std::string dest_;
   ExtractionObserver& observer_;
   const ExtractionOptions options_;
-  TMemoryStream names_;  // one name block at a time
   std::int32_t progressTotal_ = 0;
   const AesProgressProc decryptProgress_;
   std::int64_t done_ = 0;

@@ -9,8 +9,6 @@
 namespace sdf {
 namespace {
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
 std::string::size_type LastFolderMark(const std::string& path) {
   return path.find_last_of("\\:");
 }
@@ -54,6 +52,16 @@ bool IsSafeComponent(const std::string& component) {
 
 }  // namespace
 
+std::string BackslashSeparators(std::string path) {
+  std::replace(path.begin(), path.end(), '/', '\\');
+  return path;
+}
+
+std::string WithBackslash(std::string folder) {
+  if (folder.empty() || folder.back() != '\\') folder += '\\';
+  return folder;
+}
+
 std::string FolderPart(const std::string& path) {
   const auto mark = LastFolderMark(path);
   return mark == std::string::npos ? std::string() : path.substr(0, mark + 1);
@@ -66,20 +74,18 @@ std::string NamePart(const std::string& path) {
 
 bool FolderExists(const std::string& path) { return os::FolderExists(path); }
 
-bool IsSafeStoredName(const std::string& name) {
+bool IsSafeStoredName(const std::string& stored) {
+  const std::string name = BackslashSeparators(stored);
   // A bare name ("report.txt") or a drive-relative one ("C:report.txt") lands directly in the
   // destination; both are harmless as long as the name itself is a plain component.
   const bool hasDrive = name.size() >= 2 && std::isalpha(static_cast<unsigned char>(name[0])) &&
                         name[1] == ':';
   const std::string::size_type first = hasDrive ? 2 : 0;
-  if (name.find_first_of("\\/", first) == std::string::npos) {
-    return IsSafeComponent(name.substr(first));
-  }
-  if (!hasDrive || name.size() < 4 || !IsSeparator(name[2])) return false;
+  if (name.find('\\', first) == std::string::npos) return IsSafeComponent(name.substr(first));
+  if (!hasDrive || name.size() < 4 || name[2] != '\\') return false;
   std::string::size_type start = 3;
   for (;;) {
-    auto end = start;
-    while (end < name.size() && !IsSeparator(name[end])) ++end;
+    const auto end = std::min(name.find('\\', start), name.size());
     if (!IsSafeComponent(name.substr(start, end - start))) return false;
     if (end == name.size()) return true;
     start = end + 1;
@@ -87,13 +93,9 @@ bool IsSafeStoredName(const std::string& name) {
 }
 
 std::string OutputPath(const std::string& dest, const std::string& name) {
-  // Windows reads '/' as a separator; doing the same here keeps the folders right.
-  std::string stored = name;
-  std::replace(stored.begin(), stored.end(), '/', '\\');
-
+  const std::string stored = BackslashSeparators(name);
   const std::string folder = FolderPart(stored);
-  std::string out = dest;
-  if (out.empty() || out.back() != '\\') out += '\\';
+  std::string out = WithBackslash(dest);
   if (folder.size() > 3) {
     out += stored.substr(3);
   } else if (!folder.empty()) {
@@ -106,7 +108,7 @@ std::string OutputPath(const std::string& dest, const std::string& name) {
 
 std::string LinkedFolderBelow(const std::string& dest, const std::string& outPath) {
   // The search starts after dest's own separator: dest may be a link.
-  std::string::size_type at = dest.size() + (dest.empty() || dest.back() != '\\' ? 1 : 0);
+  std::string::size_type at = WithBackslash(dest).size();
   while ((at = outPath.find('\\', at)) != std::string::npos) {
     const std::string folder = outPath.substr(0, at++);
     if (os::IsLink(folder)) return folder;

@@ -5,6 +5,12 @@
 
 namespace sdf {
 
+// '/' read as '\', as Windows reads it: the one separator rule, for stored names and for the
+// paths a user gives a tool.
+std::string BackslashSeparators(std::string path);
+// folder with one backslash at its end (added when missing; an empty folder becomes "\").
+std::string WithBackslash(std::string folder);
+
 // Up to and including the last backslash or colon; empty when there is none.
 std::string FolderPart(const std::string& path);
 // What follows the last backslash or colon.
@@ -14,10 +20,11 @@ bool FolderExists(const std::string& path);
 // A stored name is safe when it is a drive root ("C:\") followed by one or more plain
 // components, or one plain component alone ("report.txt", "C:report.txt"). Plain: not empty,
 // "." or "..", no colon, no device name (CON, NUL, COM1 ...); no UNC or "\\?\" form; '/'
-// counts as a separator as it does on Windows.
+// counts as a separator (BackslashSeparators).
 bool IsSafeStoredName(const std::string& name);
 
-// dest + the stored name without its drive root, with '/' read as '\'; touches no disk. For a
+// WithBackslash(dest) + the stored name (BackslashSeparators) without its drive root; touches
+// no disk. For a
 // safe name (IsSafeStoredName) the result lies below dest and names no device.
 std::string OutputPath(const std::string& dest, const std::string& name);
 // The first folder between dest and outPath's name that is a link (a symbolic link, a

@@ -1,8 +1,8 @@
 #include "extract/temp_file.h"
 
-#include "extract/extraction.h"
 #include "extract/paths.h"
 #include "os/system.h"
+#include "package/failure.h"
 
 namespace sdf {
 

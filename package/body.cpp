@@ -1,8 +1,6 @@
 #include "package/body.h"
 
-#include <algorithm>
 #include <new>
-#include <vector>
 
 #include "crypto/cbc_stream.h"
 #include "crypto/decrypt.h"
@@ -29,23 +27,39 @@ const char* CheckEntrySizes(const SdfEntryHeader& h) {
   return nullptr;
 }
 
-// Moves up to count bytes from source to out; the number moved.
-std::int32_t Pump(TStream& source, std::int32_t count, TStream& out,
-                  TCbcDecryptionStream& cipher, const EntryProgressProc& progress) {
-  std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min(count, TStream::CopyChunk)));
-  std::int32_t written = 0;
-  while (written < count) {
-    const std::int32_t want = std::min<std::int32_t>(count - written, TStream::CopyChunk);
-    const std::int32_t got = source.ReadData(buffer.data(), want);
-    if (got <= 0) break;
-    if (out.WriteBlock(buffer.data(), got) != got) throw EFailure(FailureKind::Io, "write error");
-    written += got;
-    if (progress) progress(cipher.Position(), written);
+// out, reporting after each write it took whole: the cipher's position (stored bytes consumed)
+// and the bytes written.
+class TReportingStream : public TStream {
+ public:
+  TReportingStream(TStream& out, TStream& cipher, const TEntryProgress& progress)
+      : out_(out), cipher_(cipher), progress_(progress) {}
+  std::int32_t ReadData(void*, std::int32_t) override { return 0; }
+  std::int32_t WriteData(const void* buffer, std::int32_t count) override {
+    const std::int32_t wrote = out_.WriteBlock(buffer, count);
+    if (wrote > 0) written_ += wrote;
+    if (wrote == count) progress_.Handler(progress_.Context, cipher_.Position(), written_);
+    return wrote;
   }
-  return written;
-}
+  std::int32_t SeekTo(std::int32_t offset, std::uint16_t origin) override {
+    return origin == os::SeekCurrent && offset == 0 ? written_ : -1;
+  }
+
+ private:
+  TStream& out_;
+  TStream& cipher_;
+  const TEntryProgress& progress_;
+  std::int32_t written_ = 0;
+};
 
 }  // namespace
+
+std::int32_t BodySizePosition(std::int32_t packageEnd, std::int32_t noticeTail) {
+  if (packageEnd < 0) throw PackageDamage("file size unknown");
+  const std::int64_t position = static_cast<std::int64_t>(packageEnd) - noticeTail - 24;
+  if (position < 0) throw PackageDamage("body size field before the start of the file");
+  if (position > packageEnd) throw PackageDamage("body size field out of range");
+  return static_cast<std::int32_t>(position);
+}
 
 TBodyReader::TBodyReader(TStream& package, std::int32_t bodySizePosition) : package_(package) {
   bodySize_ = ReadLe32At(bodySizePosition, "body size field truncated");
@@ -103,41 +117,64 @@ bool TBodyReader::NextEntry(TBodyEntry& entry) {
   return true;
 }
 
-std::string DecodeEntryName(const std::string& nameBlock, const AesKey256& key) {
+std::string DecodeEntryName(const std::string& nameBlock, const AesKey256& key,
+                            std::int32_t& progressTotal, const AesProgressProc& progress) {
   TMemoryStream source;
   const auto length = static_cast<std::int32_t>(nameBlock.size());
   if (source.WriteBlock(nameBlock.data(), length) != length) throw std::bad_alloc();
   std::string name;
-  std::int32_t total = 0;
-  DecryptToString(source, key, name, total, {});
-  const auto zero = name.find('\0');
-  if (zero != std::string::npos) name.resize(zero);
-  return name;
+  DecryptToString(source, key, name, progressTotal, progress);
+  return StoredText(std::move(name));
 }
 
-void DecodeEntryContents(TStream& package, const SdfEntryHeader& header, const AesKey256& key,
-                         TStream& out, const EntryProgressProc& progress) {
-  if (const char* bad = CheckEntrySizes(header)) throw PackageDamage(bad);
-  if (header.StoredSize == 0) return;
-  std::int32_t written = 0;
+std::string DecodeEntryName(const std::string& nameBlock, const AesKey256& key) {
+  std::int32_t total = 0;
+  return DecodeEntryName(nameBlock, key, total, {});
+}
+
+void CopyExactly(TStream& source, TStream& out, std::int32_t count) {
+  if (count <= 0) return;  // CopyBytesFrom would take 0 as "everything"
+  const std::int32_t start = source.Position();
+  const std::int32_t written = out.CopyBytesFrom(source, count);
+  if (written >= count) return;
+  if (source.Position() - start > written) {
+    throw EFailure(FailureKind::Io, "cannot write the whole file");
+  }
+  throw PackageDamage("contents shorter than their size");
+}
+
+void WriteEntryContents(TStream& plain, const SdfEntryHeader& header, TStream& out,
+                        const TProgressEvent& inflateProgress) {
+  if (!IsPacked(header)) {
+    CopyExactly(plain, out, header.UnpackedSize);
+    return;
+  }
+  TLimitedStream zlibData(plain, header.PackedSize);
+  TDecompressionStream inflater(zlibData);
+  inflater.ProgressEvent = inflateProgress;
   try {
-    TCbcDecryptionStream cipher(package, header.StoredSize, key);
-    if (IsPacked(header)) {
-      TLimitedStream zlibData(cipher, header.PackedSize);
-      TDecompressionStream inflater(zlibData);
-      written = Pump(inflater, header.UnpackedSize, out, cipher, progress);
-      if (written == header.UnpackedSize && !inflater.EndsHere()) {
-        throw PackageDamage("compressed contents do not end at their stated size");
-      }
-    } else {
-      written = Pump(cipher, header.UnpackedSize, out, cipher, progress);
+    inflater.SetPosition(0);
+    CopyExactly(inflater, out, header.UnpackedSize);
+    if (!inflater.EndsHere()) {
+      throw PackageDamage("compressed contents do not end at their stated size");
     }
-  } catch (const EAESError&) {
-    throw PackageDamage("contents truncated");
   } catch (const EDecompressionError&) {
     throw PackageDamage("compressed contents damaged");
   }
-  if (written < header.UnpackedSize) throw PackageDamage("contents shorter than their size");
+}
+
+void DecodeEntryContents(TStream& package, const SdfEntryHeader& header, const AesKey256& key,
+                         TStream& out, const TEntryProgress& progress) {
+  if (const char* bad = CheckEntrySizes(header)) throw PackageDamage(bad);
+  if (header.StoredSize == 0) return;
+  try {
+    TCbcDecryptionStream cipher(package, header.StoredSize, key);
+    if (progress.Handler == nullptr) return WriteEntryContents(cipher, header, out);
+    TReportingStream reported(out, cipher, progress);
+    WriteEntryContents(cipher, header, reported);
+  } catch (const EAESError&) {
+    throw PackageDamage("contents truncated");
+  }
 }
 
 }  // namespace sdf

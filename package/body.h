@@ -9,14 +9,19 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "crypto/aes.h"
 #include "package/records.h"
 #include "streams/stream.h"
+#include "streams/zlib_stream.h"
 
 namespace sdf {
+
+// Where the BodySize field lies: in front of the password digest, 24 bytes before the trailer's
+// texts end (noticeTail, counted back from packageEnd, package_end.h). Raises a Damaged
+// EFailure when the package's end is unknown or the field falls outside the file.
+std::int32_t BodySizePosition(std::int32_t packageEnd, std::int32_t noticeTail);
 
 struct TBodyEntry {
   SdfEntryHeader Header;
@@ -26,7 +31,7 @@ struct TBodyEntry {
 
 class TBodyReader {
  public:
-  // Reads BodySize at bodySizePosition (see TTrailerReader::BodySizePosition) and EntryCount
+  // Reads BodySize at bodySizePosition (BodySizePosition above) and EntryCount
   // at the body's start. Raises a Damaged EFailure when the body does not fit below the field or
   // EntryCount entries cannot fit in it. An EntryCount of 0 or less means no entry.
   TBodyReader(TStream& package, std::int32_t bodySizePosition);
@@ -52,20 +57,37 @@ class TBodyReader {
   const char* failure_ = nullptr;
 };
 
-// The stored name: the decrypted name block up to its first zero byte. Raises EAESError for a
-// block whose length is not a multiple of 16.
+// The stored name: the decrypted name block up to its first zero byte (StoredText). The cipher
+// reports to progress as it decrypts, after setting progressTotal to the block's size. Raises
+// EAESError for a block whose length is not a multiple of 16.
+std::string DecodeEntryName(const std::string& nameBlock, const AesKey256& key,
+                            std::int32_t& progressTotal, const AesProgressProc& progress);
 std::string DecodeEntryName(const std::string& nameBlock, const AesKey256& key);
 
-// Bytes of contents consumed from the package and bytes written to the output so far.
-using EntryProgressProc = std::function<void(std::int32_t storedDone, std::int32_t written)>;
+// count bytes from source (at its position) to out. Raises EFailure: Io when out took fewer
+// bytes than the source gave, Damaged when the source ran dry first.
+void CopyExactly(TStream& source, TStream& out, std::int32_t count);
+
+// An entry's file from its plain contents (decrypted, at their start): UnpackedSize bytes,
+// inflated when the entry is packed, the decompression stream reporting to inflateProgress.
+// Inflation reads at most PackedSize bytes and must reach the end of the zlib stream, its
+// checksum good, exactly after UnpackedSize bytes. Raises a Damaged EFailure when the zlib data
+// is damaged, fewer than UnpackedSize bytes come out or the stream does not end there; an Io
+// EFailure when out takes fewer bytes than given.
+void WriteEntryContents(TStream& plain, const SdfEntryHeader& header, TStream& out,
+                        const TProgressEvent& inflateProgress = {});
+
+// After each chunk written: bytes of contents consumed from the package and bytes written so
+// far, with the handler's context.
+struct TEntryProgress {
+  void (*Handler)(void* context, std::int32_t storedDone, std::int32_t written) = nullptr;
+  void* Context = nullptr;
+};
 
 // Streams one entry's contents from package (at its contents) into out: AES-256-CBC with a zero
-// IV on the fly, then inflation when the entry is packed, writing exactly UnpackedSize bytes.
-// Inflation reads no more than PackedSize bytes and must reach the end of the zlib stream, its
-// checksum good, exactly after UnpackedSize bytes. Raises a Damaged EFailure when the sizes are
-// impossible, the zlib data is damaged, fewer than UnpackedSize bytes come out or the stream
-// does not end there; an Io EFailure when out takes fewer bytes than given.
+// IV on the fly, then WriteEntryContents. Raises as that does, and a Damaged EFailure when the
+// sizes are impossible or the contents are cut short.
 void DecodeEntryContents(TStream& package, const SdfEntryHeader& header, const AesKey256& key,
-                         TStream& out, const EntryProgressProc& progress = {});
+                         TStream& out, const TEntryProgress& progress = {});
 
 }  // namespace sdf

@@ -20,6 +20,12 @@ void WriteLe32(std::uint8_t* bytes, std::int32_t value) {
   bytes[3] = static_cast<std::uint8_t>(v >> 24);
 }
 
+std::string StoredText(std::string bytes) {
+  const auto zero = bytes.find('\0');
+  if (zero != std::string::npos) bytes.resize(zero);
+  return bytes;
+}
+
 namespace {
 
 // All 24 words in record order; the colour table below leaves out the two reserved ones.

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace sdf {
 
@@ -14,6 +15,10 @@ constexpr std::int32_t SdfMagicSetup = 920463;
 
 std::int32_t ReadLe32(const std::uint8_t* bytes);
 void WriteLe32(std::uint8_t* bytes, std::int32_t value);
+
+// A stored text (an entry's decrypted name, the trailer's address, caption and notice): its
+// bytes up to the first zero byte, all of them when there is none.
+std::string StoredText(std::string bytes);
 
 // The window's appearance. Colours are 0x00BBGGRR; a value with the top bit set names a system
 // colour by its low byte.

@@ -1,8 +1,7 @@
 #include "package/trailer.h"
 
-#include <algorithm>
-
 #include "crypto/password.h"
+#include "package/body.h"
 #include "package/failure.h"
 #include "package/package_end.h"
 #include "streams/zlib_stream.h"
@@ -21,32 +20,30 @@ void ReadExactly(TStream& stream, std::int64_t position, void* buffer, std::int3
   }
 }
 
+// Keeps what is written to it in text, or only takes it when there is no text.
+class TTextSink : public TStream {
+ public:
+  explicit TTextSink(std::string* text) : text_(text) {}
+  std::int32_t ReadData(void*, std::int32_t) override { return 0; }
+  std::int32_t WriteData(const void* buffer, std::int32_t count) override {
+    if (text_ != nullptr) text_->append(static_cast<const char*>(buffer), static_cast<std::size_t>(count));
+    return count;
+  }
+  std::int32_t SeekTo(std::int32_t, std::uint16_t) override { return -1; }
+
+ private:
+  std::string* text_;
+};
+
 // Inflates up to unpacked bytes of the zlib data in source, into keep when given (growing with
-// what really comes out, never beyond unpacked) or through a scratch area. False when the
-// stream does not end, checksum good, right after them. Damage raises EDecompressionError.
+// what really comes out, never beyond unpacked). False when the stream does not end, checksum
+// good, right after them. Damage raises EDecompressionError.
 bool InflateBlock(TStream& source, std::int32_t unpacked, std::string* keep) {
   TDecompressionStream inflater(source);
   inflater.SetPosition(0);
-  std::string scratch;
-  std::string& out = keep != nullptr ? *keep : scratch;
-  std::int32_t left = unpacked;
-  while (left > 0) {
-    const std::int32_t chunk = std::min<std::int32_t>(left, TStream::CopyChunk);
-    const std::size_t at = keep != nullptr ? out.size() : 0;
-    out.resize(at + static_cast<std::size_t>(chunk));
-    const std::int32_t got = inflater.ReadData(&out[at], chunk);
-    out.resize(at + static_cast<std::size_t>(got));
-    if (got <= 0) break;
-    left -= got;
-  }
+  TTextSink sink(keep);
   // A stream that ends early has passed its checksum: the shorter block is what was packed.
-  return left > 0 || inflater.EndsHere();
-}
-
-std::string CutAtZero(std::string text) {
-  const auto zero = text.find('\0');
-  if (zero != std::string::npos) text.resize(zero);
-  return text;
+  return sink.CopyBytesFrom(inflater, unpacked) < unpacked || inflater.EndsHere();
 }
 
 }  // namespace
@@ -153,7 +150,7 @@ std::optional<std::string> TTrailerReader::ReadText(std::int32_t previousTail,
   if (length == 0) return std::nullopt;
   std::string text(static_cast<std::size_t>(length), '\0');
   ReadExactly(package_, n - end, &text[0], length, "text truncated");
-  return CutAtZero(std::move(text));
+  return StoredText(std::move(text));
 }
 
 bool TTrailerReader::ReadLinkUrl(std::string& url) {
@@ -191,9 +188,7 @@ std::optional<AesKey256> TTrailerReader::Unlock(const std::string& decodedPasswo
 }
 
 std::int32_t TTrailerReader::BodySizePosition() {
-  const std::int64_t position = FileSize() - noticeTail_ - 24;
-  if (position < 0) throw PackageDamage("body size field before the start of the file");
-  return static_cast<std::int32_t>(position);
+  return sdf::BodySizePosition(end_, noticeTail_);
 }
 
 }  // namespace sdf

@@ -1,10 +1,11 @@
 // The program's own run without a window: the trailer read in the window's order, the
 // password checked, and ExtractAll through the temporary files, on the real POSIX backend.
-#include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "extract/extraction.h"
+#include "extract/paths.h"
 #include "os/file.h"
 #include "package/trailer.h"
 #include "streams/stream.h"
@@ -13,10 +14,7 @@ namespace bench {
 namespace {
 
 // The bench's paths are ASCII: a program path only needs backslashes.
-std::string ProgramPath(std::string path) {
-  std::replace(path.begin(), path.end(), '/', '\\');
-  return path;
-}
+std::string ProgramPath(const std::string& path) { return sdf::BackslashSeparators(path); }
 
 }  // namespace
 
@@ -35,7 +33,8 @@ int RunProgramRun(const std::string& package, const std::string& dest,
   trailer.ReadLinkUrl(text);
   trailer.ReadLinkCaption(text);
   trailer.ReadNotice();
-  if (!trailer.Unlock(password)) {
+  const std::optional<sdf::AesKey256> key = trailer.Unlock(password);
+  if (!key) {
     std::fprintf(stderr, "wrong password\n");
     return 2;
   }
@@ -44,7 +43,7 @@ int RunProgramRun(const std::string& package, const std::string& dest,
   sdf::ExtractionObserver quiet;
   sdf::ExtractionOptions options;
   options.UseTempFiles = true;
-  sdf::ExtractAll(stream, trailer.NoticeTail(), password, ProgramPath(dest), quiet, options);
+  sdf::ExtractAll(stream, trailer.NoticeTail(), *key, ProgramPath(dest), quiet, options);
   return 0;
 }
 

@@ -179,10 +179,10 @@ TEST(PackageBody, ProgressCountsStoredAndWrittenBytes) {
   ASSERT_TRUE(body.NextEntry(entry));
   std::vector<std::pair<std::int32_t, std::int32_t>> calls;
   TMemoryStream sink;
-  DecodeEntryContents(*stream, entry.Header, MakeAesKey(b.Password), sink,
-                      [&](std::int32_t stored, std::int32_t written) {
-                        calls.emplace_back(stored, written);
-                      });
+  const auto record = [](void* context, std::int32_t stored, std::int32_t written) {
+    static_cast<decltype(calls)*>(context)->emplace_back(stored, written);
+  };
+  DecodeEntryContents(*stream, entry.Header, MakeAesKey(b.Password), sink, {record, &calls});
   ASSERT_GE(calls.size(), 3u);
   EXPECT_EQ(calls.back().second, 150000);
   EXPECT_EQ(calls.back().first, 150000);

@@ -7,6 +7,7 @@
 
 #include "extract/extraction.h"
 #include "extract/parallel_extraction.h"
+#include "extract/paths.h"
 #include "os/download_mark.h"
 #include "os/system.h"
 #include "package/body.h"
@@ -51,8 +52,7 @@ std::string ProgramPathOf(const std::string& utf8Path) {
   if (!os::Windows1252FromUtf8(utf8Path, path)) {
     throw EFailure(FailureKind::Usage, utf8Path + ": the name does not fit Windows-1252");
   }
-  std::replace(path.begin(), path.end(), '/', '\\');
-  return path;
+  return BackslashSeparators(path);
 }
 
 // The package's download mark, passed on to what is extracted from it as the program would.

@@ -173,10 +173,17 @@ void TPackageReader::Decode(const TEntry& entry, TStream& out, std::int64_t& don
   if (file_->SeekTo(entry.Body.ContentsPosition, 0) != entry.Body.ContentsPosition) {
     throw PackageDamage("contents out of reach");
   }
+  struct TShown {
+    const TSaveProgress& Progress;
+    std::int64_t Before, Total;
+  } shown{progress, done, total};
+  const auto onProgress = [](void* context, std::int32_t stored, std::int32_t) {
+    const auto& s = *static_cast<const TShown*>(context);
+    s.Progress(s.Before + stored, s.Total);
+  };
   const std::int64_t before = done;
   try {
-    DecodeEntryContents(*file_, entry.Body.Header, *key_, out,
-                        [&](std::int32_t stored, std::int32_t) { progress(before + stored, total); });
+    DecodeEntryContents(*file_, entry.Body.Header, *key_, out, {onProgress, &shown});
   } catch (const EFailure& e) {
     if (e.Kind() != FailureKind::Damaged) throw;
     throw EReaderFailure("damaged", Utf8(entry.Name) + ": " + e.what());

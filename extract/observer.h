@@ -1,0 +1,28 @@
+// What the extraction engine tells the one who runs it, and the cancel it asks for. The window,
+// sdfx and the benchmarks each implement the reports they show; every report does nothing
+// unless overridden.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace sdf {
+
+class ExtractionObserver {
+ public:
+  virtual ~ExtractionObserver() = default;
+  // Tested before each entry; the entry in progress is always finished.
+  virtual bool CancelRequested() { return false; }
+  // The name part of the entry whose name block was just decrypted.
+  virtual void EntryNamed(const std::string& currentName) { (void)currentName; }
+  // The cipher's reports for one stream (a name block or contents): done of total plain bytes.
+  virtual void DecryptProgress(std::int32_t done, std::int32_t total) { (void)done; (void)total; }
+  // Once per fetched chunk of compressed input; percent of the entry inflated so far, 0 first.
+  virtual void DecompressProgress(int percent) { (void)percent; }
+  // The run's overall percentage, twice per entry.
+  virtual void OverallProgress(int percent) { (void)percent; }
+  // An entry's file is complete (and marked).
+  virtual void EntryWritten(const std::string& outPath) { (void)outPath; }
+};
+
+}  // namespace sdf
