@@ -147,7 +147,7 @@ def self_test():
         ("ui/window.cpp", "toolkit/win32/backend.h", "a window backend's private header"),
         ("extract/extraction.cpp", "os/posix/native_path.h", "a platform backend's header"),
         ("tools/sdfx/main.cpp", "ui/texts.h", "a tool reaching the window"),
-        ("tests/support/temp_folder.cpp", "tests/unit/flow_fixture.h", "support above unit"),
+        ("tests/support/temp_folder.cpp", "tests/native/tool_run.h", "support above the native tests"),
     ]
     ok = True
     files = tracked_files(HERE)

@@ -7,12 +7,12 @@
 
 #include "crypto/aes.h"
 #include "crypto/password.h"
-#include "tests/unit/crypto_test_streams.h"
+#include "tests/support/crypto_streams.h"
 
 namespace sdf {
 namespace {
 
-using namespace testing_crypto;
+using namespace test;
 
 // OpenSSL's AES-256-CBC without padding; false when OpenSSL refuses the input.
 bool OpenSslDecrypt(const std::string& cipher, const AesKey256& key, std::string& plain) {
@@ -43,13 +43,13 @@ std::string StandardSha1(const std::string& message) {
 std::string OursDecrypt(const std::string& cipher, const AesKey256& key, AesPath path,
                         std::string& plain) {
   TMemoryStream source, dest;
-  Load(source, cipher);
+  LoadStream(source, cipher);
   try {
     AesDecryptStream(source, 0, key, AesProgressProc{}, dest, AesBlock{}, path);
   } catch (const EAESError& e) {
     return e.what();
   }
-  plain = Contents(dest);
+  plain = StreamBytes(dest);
   return "";
 }
 

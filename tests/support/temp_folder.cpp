@@ -1,8 +1,10 @@
 #include "tests/support/temp_folder.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <list>
 #include <random>
 #include <stdexcept>
 #include <system_error>
@@ -10,6 +12,18 @@
 namespace fs = std::filesystem;
 
 namespace sdf::test {
+namespace {
+
+const char* const kTempVariables[] = {"TMPDIR", "TMP", "TEMP"};
+
+// putenv keeps the pointer it is given, so the texts live until the process ends.
+void Put(const std::string& assignment) {
+  static std::list<std::string> texts;
+  texts.push_back(assignment);
+  putenv(&texts.back()[0]);
+}
+
+}  // namespace
 
 TempFolder::TempFolder(const std::string& prefix) {
   // Random names keep parallel test processes (ctest -j) out of each other's way.
@@ -50,6 +64,28 @@ std::string ReadContents(const fs::path& path) {
 
 void WriteContents(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
+}
+
+void PointTempVariablesAt(const fs::path& folder) {
+  for (const char* name : kTempVariables) Put(std::string(name) + "=" + folder.string());
+}
+
+ScopedTempFolder::ScopedTempFolder(const fs::path& folder, bool create) {
+  if (create) fs::create_directories(folder);
+  for (const char* name : kTempVariables) {
+    const char* old = std::getenv(name);
+    saved_.push_back({name, old != nullptr, old ? old : ""});
+  }
+  PointTempVariablesAt(folder);
+}
+
+ScopedTempFolder::~ScopedTempFolder() {
+  for (const auto& variable : saved_) {
+    Put(variable.Name + "=" + variable.Value);
+    // "NAME=" removes the variable on Windows; a bare "NAME" removes it on POSIX (and is
+    // refused harmlessly on Windows).
+    if (!variable.WasSet) Put(variable.Name);
+  }
 }
 
 }  // namespace sdf::test

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace sdf::test {
 
@@ -30,5 +31,27 @@ std::string ProgramPathOf(const std::filesystem::path& path);
 
 std::string ReadContents(const std::filesystem::path& path);
 void WriteContents(const std::filesystem::path& path, const std::string& bytes);
+
+// Points the user's temporary folder (TMPDIR on POSIX, TMP and TEMP on Windows) at folder.
+void PointTempVariablesAt(const std::filesystem::path& folder);
+
+// PointTempVariablesAt for the object's life, so that a test can see every temporary file a run
+// leaves behind; the variables are as they were afterwards. create false leaves the path as it
+// is (to point it at something that is not a folder).
+class ScopedTempFolder {
+ public:
+  explicit ScopedTempFolder(const std::filesystem::path& folder, bool create = true);
+  ~ScopedTempFolder();
+  ScopedTempFolder(const ScopedTempFolder&) = delete;
+  ScopedTempFolder& operator=(const ScopedTempFolder&) = delete;
+
+ private:
+  struct Saved {
+    std::string Name;
+    bool WasSet;
+    std::string Value;
+  };
+  std::vector<Saved> saved_;
+};
 
 }  // namespace sdf::test

@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "crypto/aes.h"
-#include "tests/unit/crypto_test_streams.h"
+#include "tests/support/crypto_streams.h"
 
 namespace sdf {
 namespace {
 
-using namespace testing_crypto;
+using namespace test;
 
 const AesKey256 kKey = MakeAesKey("stream loop key");
 
@@ -42,10 +42,10 @@ TEST(AesStream, WritesEveryBlockAndReportsProgress) {
     SCOPED_TRACE(size);
     const std::string cipher = RandomBytes(static_cast<std::size_t>(size), 11);
     TMemoryStream source, dest;
-    Load(source, cipher);
+    LoadStream(source, cipher);
     ProgressLog log;
     AesDecryptStream(source, size, kKey, log.Proc(), dest, AesBlock{});
-    EXPECT_EQ(Contents(dest), DecryptAll(cipher, kKey));
+    EXPECT_EQ(StreamBytes(dest), DecryptAll(cipher, kKey));
     EXPECT_EQ(log.values, ExpectedProgress(size, size, true));
     EXPECT_EQ(source.Position(), size);
   }
@@ -54,7 +54,7 @@ TEST(AesStream, WritesEveryBlockAndReportsProgress) {
 TEST(AesStream, ProgressSequencesOfTheSmallSizes) {
   ProgressLog log;
   TMemoryStream source, dest;
-  Load(source, RandomBytes(16, 1));
+  LoadStream(source, RandomBytes(16, 1));
   AesDecryptStream(source, 0, kKey, log.Proc(), dest, AesBlock{});
   EXPECT_EQ(log.values, (std::vector<std::int32_t>{0, 16, 16}));
 
@@ -68,9 +68,9 @@ TEST(AesStream, ProgressSequencesOfTheSmallSizes) {
 TEST(AesStream, NoProgressProcedureIsFine) {
   const std::string cipher = RandomBytes(4800, 2);
   TMemoryStream source, dest;
-  Load(source, cipher);
+  LoadStream(source, cipher);
   AesDecryptStream(source, 0, kKey, AesProgressProc{}, dest, AesBlock{});
-  EXPECT_EQ(Contents(dest), DecryptAll(cipher, kKey));
+  EXPECT_EQ(StreamBytes(dest), DecryptAll(cipher, kKey));
 }
 
 TEST(AesStream, InitialisationVectorChainsTheFirstBlock) {
@@ -78,15 +78,15 @@ TEST(AesStream, InitialisationVectorChainsTheFirstBlock) {
   AesBlock iv{};
   for (int i = 0; i < 16; ++i) iv[i] = static_cast<std::uint8_t>(i * 17);
   TMemoryStream source, dest;
-  Load(source, cipher);
+  LoadStream(source, cipher);
   AesDecryptStream(source, 0, kKey, AesProgressProc{}, dest, iv);
-  EXPECT_EQ(Contents(dest), DecryptAll(cipher, kKey, iv));
-  EXPECT_NE(Contents(dest), DecryptAll(cipher, kKey));
+  EXPECT_EQ(StreamBytes(dest), DecryptAll(cipher, kKey, iv));
+  EXPECT_NE(StreamBytes(dest), DecryptAll(cipher, kKey));
 }
 
 TEST(AesStream, SizeNotAWholeNumberOfBlocksReadsAndWritesNothing) {
   TMemoryStream source, dest;
-  Load(source, RandomBytes(17, 5));
+  LoadStream(source, RandomBytes(17, 5));
   ProgressLog log;
   EXPECT_EQ(ErrorOf(source, 17, dest, log), "Invalid buffer size for decryption");
   EXPECT_EQ(log.values, (std::vector<std::int32_t>{0}));
@@ -104,11 +104,11 @@ TEST(AesStream, ShortSourceKeepsTheWholeBlocksBeforeIt) {
     const std::string cipher = RandomBytes(static_cast<std::size_t>(c.size), 6);
     ShortSource source(c.readable);
     TMemoryStream dest;
-    Load(source, cipher);
+    LoadStream(source, cipher);
     ProgressLog log;
     EXPECT_EQ(ErrorOf(source, 0, dest, log), "Stream read error");
     const std::int32_t whole = c.readable / 16 * 16;
-    EXPECT_EQ(Contents(dest), DecryptAll(cipher, kKey).substr(0, static_cast<std::size_t>(whole)));
+    EXPECT_EQ(StreamBytes(dest), DecryptAll(cipher, kKey).substr(0, static_cast<std::size_t>(whole)));
     EXPECT_EQ(log.values, ExpectedProgress(c.size, whole, false));
   }
 }
@@ -122,10 +122,10 @@ TEST(AesStream, FullDestinationRaisesWriteError) {
     const std::string cipher = RandomBytes(static_cast<std::size_t>(c.size), 9);
     TMemoryStream source;
     ShortSink dest(c.limit);
-    Load(source, cipher);
+    LoadStream(source, cipher);
     ProgressLog log;
     EXPECT_EQ(ErrorOf(source, 0, dest, log), "Stream write error");
-    EXPECT_EQ(Contents(dest),
+    EXPECT_EQ(StreamBytes(dest),
               DecryptAll(cipher, kKey).substr(0, static_cast<std::size_t>(c.limit)));
     EXPECT_EQ(log.values, ExpectedProgress(c.size, c.limit / 16 * 16, false));
   }
@@ -142,12 +142,12 @@ TEST(AesStream, CountAndPositionChooseTheBytes) {
     SCOPED_TRACE(c.count);
     const std::string cipher = RandomBytes(static_cast<std::size_t>(c.size), 10);
     TMemoryStream source, dest;
-    Load(source, cipher);
+    LoadStream(source, cipher);
     source.SetPosition(c.position);
     ProgressLog log;
     AesDecryptStream(source, c.count, kKey, log.Proc(), dest, AesBlock{});
     const auto from = static_cast<std::size_t>(c.from), length = static_cast<std::size_t>(c.length);
-    EXPECT_EQ(Contents(dest), DecryptAll(cipher.substr(from, length), kKey));
+    EXPECT_EQ(StreamBytes(dest), DecryptAll(cipher.substr(from, length), kKey));
     EXPECT_EQ(log.values, ExpectedProgress(c.length, c.length, true));
     EXPECT_EQ(source.Position(), c.from + c.length);
   }
@@ -155,7 +155,7 @@ TEST(AesStream, CountAndPositionChooseTheBytes) {
 
 TEST(AesStream, ExpandedLoopMakesNoInitialReport) {
   TMemoryStream source, dest;
-  Load(source, RandomBytes(16, 14));
+  LoadStream(source, RandomBytes(16, 14));
   AesDecryptionSchedule schedule;
   AesExpandDecryptionKey(kKey, schedule);
   ProgressLog log;

@@ -4,12 +4,12 @@
 #include <string>
 
 #include "crypto/aes.h"
-#include "tests/unit/crypto_test_streams.h"
+#include "tests/support/crypto_streams.h"
 
 namespace sdf {
 namespace {
 
-using namespace testing_crypto;
+using namespace test;
 
 template <std::size_t N>
 std::array<std::uint8_t, N> FromHex(const char* hex) {

@@ -7,12 +7,12 @@
 
 #include "crypto/cbc_stream.h"
 #include "crypto/decrypt.h"
-#include "tests/unit/crypto_test_streams.h"
+#include "tests/support/crypto_streams.h"
 
 namespace sdf {
 namespace {
 
-using namespace testing_crypto;
+using namespace test;
 
 const AesKey256 kKey = MakeAesKey("$ecret with more than thirty-two bytes in it");
 
@@ -34,7 +34,7 @@ TEST(DecryptToString, KeepsEveryByteZerosIncluded) {
   const std::string tail("name\0\0with\0zero\0", 16);
   const std::string cipher = NameBlockEndingIn(tail);
   TMemoryStream source;
-  Load(source, cipher);
+  LoadStream(source, cipher);
   source.SetPosition(16);
   std::string out = "previous";
   std::int32_t total = -1;
@@ -49,7 +49,7 @@ TEST(DecryptToString, KeepsEveryByteZerosIncluded) {
 
 TEST(DecryptToString, LetsErrorsPass) {
   TMemoryStream source;
-  Load(source, RandomBytes(40, 22));
+  LoadStream(source, RandomBytes(40, 22));
   std::string out = "previous";
   std::int32_t total = -1;
   EXPECT_THROW(DecryptToString(source, kKey, out, total, AesProgressProc{}), EAESError);
@@ -60,14 +60,14 @@ TEST(DecryptToString, LetsErrorsPass) {
 TEST(DecryptFileStream, DecryptsTheWholeSourceAndRewindsTheDestination) {
   const std::string cipher = RandomBytes(70016, 23);
   TMemoryStream source, dest;
-  Load(source, cipher);
+  LoadStream(source, cipher);
   source.SetPosition(100);
   std::int32_t total = -1;
   ProgressLog log;
   EXPECT_TRUE(DecryptFileStream(source, dest, kKey, total, log.Proc()));
   EXPECT_EQ(total, static_cast<std::int32_t>(cipher.size()));
   EXPECT_EQ(dest.Position(), 0);
-  EXPECT_EQ(Contents(dest), DecryptAll(cipher, kKey));
+  EXPECT_EQ(StreamBytes(dest), DecryptAll(cipher, kKey));
   EXPECT_EQ(log.values.front(), 0);
   EXPECT_EQ(log.values.back(), total);
 }
@@ -75,7 +75,7 @@ TEST(DecryptFileStream, DecryptsTheWholeSourceAndRewindsTheDestination) {
 TEST(DecryptFileStream, TurnsErrorsIntoFalseKeepingWhatWasWritten) {
   {
     TMemoryStream source, dest;
-    Load(source, RandomBytes(17, 24));
+    LoadStream(source, RandomBytes(17, 24));
     std::int32_t total = -1;
     EXPECT_FALSE(DecryptFileStream(source, dest, kKey, total, AesProgressProc{}));
     EXPECT_EQ(total, 17);
@@ -94,24 +94,24 @@ TEST(DecryptFileStream, TurnsErrorsIntoFalseKeepingWhatWasWritten) {
     const std::string cipher = RandomBytes(4800, 25);
     TMemoryStream source;
     ShortSink dest(1000);
-    Load(source, cipher);
+    LoadStream(source, cipher);
     std::int32_t total = -1;
     EXPECT_FALSE(DecryptFileStream(source, dest, kKey, total, AesProgressProc{}));
     EXPECT_EQ(dest.Position(), 1000);  // left after the failure, not rewound
-    EXPECT_EQ(Contents(dest), DecryptAll(cipher, kKey).substr(0, 1000));
+    EXPECT_EQ(StreamBytes(dest), DecryptAll(cipher, kKey).substr(0, 1000));
   }
 }
 
 TEST(CbcDecryptionStream, HandsOutWhatTheStreamLoopWrites) {
   const std::string cipher = RandomBytes(200000 + 48, 26);
   TMemoryStream reference, loopSource;
-  Load(loopSource, cipher);
+  LoadStream(loopSource, cipher);
   AesDecryptStream(loopSource, 0, kKey, AesProgressProc{}, reference, AesBlock{});
-  const std::string expected = Contents(reference);
+  const std::string expected = StreamBytes(reference);
 
   // Reads of every shape: single bytes, odd sizes across the buffer, large direct reads.
   TMemoryStream source;
-  Load(source, "prefix!!" + cipher);
+  LoadStream(source, "prefix!!" + cipher);
   source.SetPosition(8);
   TCbcDecryptionStream stream(source, static_cast<std::int32_t>(cipher.size()), kKey);
   EXPECT_EQ(stream.Size(), static_cast<std::int32_t>(cipher.size()));
@@ -129,16 +129,16 @@ TEST(CbcDecryptionStream, HandsOutWhatTheStreamLoopWrites) {
   EXPECT_EQ(source.Position(), static_cast<std::int32_t>(cipher.size()) + 8);
 
   TMemoryStream source2, copy;
-  Load(source2, cipher);
+  LoadStream(source2, cipher);
   TCbcDecryptionStream stream2(source2, static_cast<std::int32_t>(cipher.size()), kKey);
   EXPECT_EQ(copy.CopyBytesFrom(stream2, static_cast<std::int32_t>(cipher.size())),
             static_cast<std::int32_t>(cipher.size()));
-  EXPECT_EQ(Contents(copy), expected);
+  EXPECT_EQ(StreamBytes(copy), expected);
 }
 
 TEST(CbcDecryptionStream, SeeksOnlyInPlaceAndDoesNotWrite) {
   TMemoryStream source;
-  Load(source, RandomBytes(64, 27));
+  LoadStream(source, RandomBytes(64, 27));
   TCbcDecryptionStream stream(source, 64, kKey);
   char byte = 0;
   ASSERT_EQ(stream.ReadData(&byte, 1), 1);
@@ -153,7 +153,7 @@ TEST(CbcDecryptionStream, SeeksOnlyInPlaceAndDoesNotWrite) {
 
 TEST(CbcDecryptionStream, RefusesPartialBlocksAndShortSources) {
   TMemoryStream source;
-  Load(source, RandomBytes(64, 28));
+  LoadStream(source, RandomBytes(64, 28));
   try {
     TCbcDecryptionStream bad(source, 17, kKey);
     ADD_FAILURE() << "a length of 17 was accepted";
@@ -163,7 +163,7 @@ TEST(CbcDecryptionStream, RefusesPartialBlocksAndShortSources) {
 
   // The failure sticks, even when the source would give more afterwards.
   ShortSource shortSource(100);
-  Load(shortSource, RandomBytes(1600, 29));
+  LoadStream(shortSource, RandomBytes(1600, 29));
   TCbcDecryptionStream stream(shortSource, 1600, kKey);
   std::vector<char> buffer(1600);
   for (int attempt = 0; attempt < 2; ++attempt) {

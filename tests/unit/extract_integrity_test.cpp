@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "package/trailer.h"
-#include "tests/unit/extract_test_support.h"
+#include "tests/support/extraction_fixture.h"
 
 namespace sdf::test {
 namespace {

@@ -9,7 +9,7 @@
 #include "extract/extraction.h"
 #include "package/writer.h"
 #include "tests/support/recording_marks.h"
-#include "tests/unit/extract_test_support.h"
+#include "tests/support/extraction_fixture.h"
 
 namespace sdf::test {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "extract/paths.h"
 #include "os/system.h"
-#include "tests/unit/extract_test_support.h"
+#include "tests/support/extraction_fixture.h"
 
 namespace sdf::test {
 namespace {

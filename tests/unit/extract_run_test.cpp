@@ -13,7 +13,7 @@
 #include "package/failure.h"
 #include "package/writer.h"
 #include "streams/zlib_stream.h"
-#include "tests/unit/extract_test_support.h"
+#include "tests/support/extraction_fixture.h"
 
 namespace sdf::test {
 namespace {

@@ -1,6 +1,6 @@
 // The window's small handlers: Enter keys, the reveal button, the links and the folder dialog.
 #include "package/records.h"
-#include "tests/unit/flow_fixture.h"
+#include "tests/support/flow_fixture.h"
 #include "ui/window.h"
 
 namespace sdf::test {

@@ -1,6 +1,6 @@
 // The download mark through the window: the program reads its own file's mark once at start-up
 // and every file of a run is given it once it is complete; an unmarked program marks nothing.
-#include "tests/unit/flow_fixture.h"
+#include "tests/support/flow_fixture.h"
 
 namespace sdf::test {
 namespace {

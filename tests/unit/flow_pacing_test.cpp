@@ -2,7 +2,7 @@
 // reading, so about forty reports pass between two updates of the window.
 #include <memory>
 
-#include "tests/unit/flow_fixture.h"
+#include "tests/support/flow_fixture.h"
 #include "ui/progress_display.h"
 
 namespace sdf::test {

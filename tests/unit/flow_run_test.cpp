@@ -5,7 +5,7 @@
 
 #include "os/file.h"
 #include "package/records.h"
-#include "tests/unit/flow_fixture.h"
+#include "tests/support/flow_fixture.h"
 
 namespace sdf::test {
 namespace {

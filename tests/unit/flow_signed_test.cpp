@@ -1,7 +1,7 @@
 // The program started from a signed file: it finds its package in front of the certificate
 // table and extracts it as from the unsigned file.
 #include "tests/support/decryptor_image.h"
-#include "tests/unit/flow_fixture.h"
+#include "tests/support/flow_fixture.h"
 
 namespace sdf::test {
 namespace {

@@ -2,7 +2,7 @@
 #include <functional>
 
 #include "package/records.h"
-#include "tests/unit/flow_fixture.h"
+#include "tests/support/flow_fixture.h"
 #include "ui/link_settings.h"
 #include "ui/picture.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "tests/unit/flow_fixture.h"
+#include "tests/support/flow_fixture.h"
 #include "ui/progress_texts.h"
 #include "ui/texts.h"
 

@@ -1,24 +1,10 @@
-#include "tests/unit/flow_fixture.h"
+#include "tests/support/flow_fixture.h"
 
-#include <cstdlib>
-#include <list>
 #include <ostream>
 
 #include "package/records.h"
 
 namespace sdf::test {
-namespace {
-
-// putenv is in both C runtimes; the one on Linux keeps the string itself, so it must live on.
-void SetEnvironment(const std::string& name, const std::string& value) {
-  static std::list<std::string> strings;
-  strings.push_back(name + "=" + value);
-  putenv(&strings.back()[0]);
-}
-
-const char* const kTempVariables[] = {"TMP", "TEMP", "TMPDIR"};
-
-}  // namespace
 
 ::testing::AssertionResult HoldsBytes(const fs::path& path, const std::string& bytes) {
   if (!fs::is_regular_file(path)) return ::testing::AssertionFailure() << path << " is missing";
@@ -26,15 +12,6 @@ const char* const kTempVariables[] = {"TMP", "TEMP", "TMPDIR"};
   if (actual == bytes) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure()
          << path << " holds " << actual.size() << " bytes, not the " << bytes.size() << " expected";
-}
-
-BuilderEntry Entry(std::string name, std::string contents, bool packed, bool runAfterExtract) {
-  BuilderEntry entry;
-  entry.Name = std::move(name);
-  entry.Contents = std::move(contents);
-  entry.Packed = packed;
-  entry.RunAfterExtract = runAfterExtract;
-  return entry;
 }
 
 std::string BitmapFile(int width, int height) {
@@ -97,16 +74,10 @@ FlowTest::FlowTest()
     : Tmp(Root.Path() / "tmp"),
       ProgramFolder(Root.Path() / "program"),
       PackageFile(ProgramFolder / "package.exe"),
-      Dest(Root.Path() / "out") {
-  fs::create_directories(Tmp);
+      Dest(Root.Path() / "out"),
+      temp_(Tmp) {
   fs::create_directories(ProgramFolder);
   savedCurrentFolder_ = fs::current_path();
-  const std::string fallback = fs::temp_directory_path().string();
-  for (const char* name : kTempVariables) {
-    const char* value = std::getenv(name);
-    savedEnvironment_.emplace_back(name, value != nullptr && *value != '\0' ? value : fallback);
-  }
-  PointTempAt(Tmp);
   // Each reading of the clock one pacing interval later: the window shows every report.
   Tk.SetClockStep(kProgressInterval);
   Package.Picture = BitmapFile(4, 3);
@@ -117,12 +88,9 @@ FlowTest::~FlowTest() {
   Form.reset();
   std::error_code ignored;
   fs::current_path(savedCurrentFolder_, ignored);
-  for (const auto& [name, value] : savedEnvironment_) SetEnvironment(name, value);
 }
 
-void FlowTest::PointTempAt(const fs::path& folder) {
-  for (const char* name : kTempVariables) SetEnvironment(name, folder.string());
-}
+void FlowTest::PointTempAt(const fs::path& folder) { PointTempVariablesAt(folder); }
 
 TDecryptorForm& FlowTest::Start() {
   Package.WriteTo(PackageFile, &Layout);

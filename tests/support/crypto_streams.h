@@ -1,38 +1,20 @@
-// Helpers of the crypto tests: random bytes, memory streams from and to strings, and streams
-// that run short on reading or writing.
+// Helpers of the crypto tests: a reference CBC decryption, streams that run short on reading or
+// writing, the cipher paths to run each test on, and a progress log. Bytes into and out of
+// memory streams come from stream_bytes.h.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "crypto/aes.h"
 #include "streams/stream.h"
+#include "tests/support/stream_bytes.h"
 
-namespace sdf {
-namespace testing_crypto {
-
-inline std::string RandomBytes(std::size_t n, std::uint32_t seed) {
-  std::mt19937 engine(seed);
-  std::string out(n, '\0');
-  for (char& c : out) c = static_cast<char>(engine() & 0xFF);
-  return out;
-}
-
-inline void Load(TMemoryStream& stream, const std::string& bytes) {
-  stream.WriteBlock(bytes.data(), static_cast<std::int32_t>(bytes.size()));
-  stream.SetPosition(0);
-}
-
-inline std::string Contents(TMemoryStream& stream) {
-  const auto* p = static_cast<const char*>(stream.Memory());
-  const std::int32_t size = stream.Size();
-  return p ? std::string(p, static_cast<std::size_t>(size)) : std::string();
-}
+namespace sdf::test {
 
 // CBC decryption of a whole buffer through the block-range call, as a reference for the loops.
 inline std::string DecryptAll(const std::string& cipher, const AesKey256& key,
@@ -113,5 +95,4 @@ struct ProgressLog {
   }
 };
 
-}  // namespace testing_crypto
-}  // namespace sdf
+}  // namespace sdf::test

@@ -19,6 +19,7 @@
 #include "os/file.h"
 #include "package/failure.h"
 #include "streams/stream.h"
+#include "tests/support/builder_entry.h"
 #include "tests/support/package_builder.h"
 #include "tests/support/temp_folder.h"
 
@@ -37,54 +38,6 @@ inline std::vector<std::string> TreeOf(const fs::path& root) {
   std::sort(names.begin(), names.end());
   return names;
 }
-
-inline BuilderEntry Entry(const std::string& name, const std::string& contents,
-                          bool packed = false) {
-  BuilderEntry entry;
-  entry.Name = name;
-  entry.Contents = contents;
-  entry.Packed = packed;
-  return entry;
-}
-
-// Points the user's temporary folder (TMPDIR on POSIX, TMP and TEMP on Windows) at folder for
-// the object's life, so that a test can see every temporary file a run leaves behind.
-// create false leaves the path as it is (to point it at something that is not a folder).
-class ScopedTempFolder {
- public:
-  explicit ScopedTempFolder(const fs::path& folder, bool create = true) {
-    if (create) fs::create_directories(folder);
-    for (const char* name : {"TMPDIR", "TMP", "TEMP"}) {
-      const char* old = std::getenv(name);
-      saved_.push_back({name, old != nullptr, old ? old : ""});
-      Put(std::string(name) + "=" + folder.string());
-    }
-  }
-  ~ScopedTempFolder() {
-    for (const auto& variable : saved_) {
-      Put(variable.Name + "=" + variable.Value);
-      // "NAME=" removes the variable on Windows; a bare "NAME" removes it on POSIX (and is
-      // refused harmlessly on Windows).
-      if (!variable.WasSet) Put(variable.Name);
-    }
-  }
-  ScopedTempFolder(const ScopedTempFolder&) = delete;
-  ScopedTempFolder& operator=(const ScopedTempFolder&) = delete;
-
- private:
-  // putenv keeps the pointer it is given, so the texts live until the process ends.
-  static void Put(const std::string& assignment) {
-    static std::vector<std::unique_ptr<std::string>> texts;
-    texts.push_back(std::make_unique<std::string>(assignment));
-    putenv(&(*texts.back())[0]);
-  }
-  struct Saved {
-    std::string Name;
-    bool WasSet;
-    std::string Value;
-  };
-  std::vector<Saved> saved_;
-};
 
 class RecordingObserver : public ExtractionObserver {
  public:

@@ -12,6 +12,7 @@
 
 #include "app/decryptor_form.h"
 #include "os/system.h"
+#include "tests/support/builder_entry.h"
 #include "tests/support/package_builder.h"
 #include "tests/support/recording_marks.h"
 #include "tests/support/temp_folder.h"
@@ -23,8 +24,6 @@ namespace fs = std::filesystem;
 
 // path is a file holding exactly bytes.
 ::testing::AssertionResult HoldsBytes(const fs::path& path, const std::string& bytes);
-BuilderEntry Entry(std::string name, std::string contents, bool packed = false,
-                   bool runAfterExtract = false);
 // A 24-bit Windows bitmap file of width by height pixels.
 std::string BitmapFile(int width, int height);
 
@@ -97,7 +96,7 @@ class FlowTest : public ::testing::Test {
   std::unique_ptr<TDecryptorForm> Form;
 
  private:
-  std::vector<std::pair<std::string, std::string>> savedEnvironment_;
+  ScopedTempFolder temp_;  // TMP, TEMP and TMPDIR at Tmp, as they were afterwards
   fs::path savedCurrentFolder_;
 };
 
