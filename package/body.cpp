@@ -80,10 +80,7 @@ void TBodyReader::Fail(const char* what) {
 
 std::int32_t TBodyReader::ReadLe32At(std::int32_t position, const char* what) {
   std::uint8_t bytes[4];
-  if (position < 0 || package_.SeekTo(position, 0) != position ||
-      package_.ReadBlock(bytes, 4) != 4) {
-    Fail(what);
-  }
+  if (!ReadExactlyAt(package_, position, bytes, 4)) Fail(what);
   return ReadLe32(bytes);
 }
 
@@ -94,10 +91,7 @@ bool TBodyReader::NextEntry(TBodyEntry& entry) {
   const std::int32_t left = bodyEnd_ - next_;
   if (left < kFixedEntryBytes) Fail("entry header past the body");
   std::uint8_t fixed[kFixedEntryBytes];
-  if (package_.SeekTo(next_, 0) != next_ ||
-      package_.ReadBlock(fixed, kFixedEntryBytes) != kFixedEntryBytes) {
-    Fail("entry header truncated");
-  }
+  if (!ReadExactlyAt(package_, next_, fixed, kFixedEntryBytes)) Fail("entry header truncated");
   const SdfEntryHeader header = DecodeEntryHeader(fixed);
   const std::int32_t nameLength = ReadLe32(fixed + SdfEntryHeaderSize);
   if (nameLength <= 0 || nameLength % 16 != 0 || nameLength > left - kFixedEntryBytes) {

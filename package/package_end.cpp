@@ -27,7 +27,7 @@ std::int32_t PackageEnd(TStream& file) {
   std::uint8_t tail[4 + kMaxPadding];
   const std::int32_t have = table < static_cast<std::int32_t>(sizeof tail) ? table : sizeof tail;
   const std::int32_t tailAt = table - have;
-  if (file.SeekTo(tailAt, 0) != tailAt || file.ReadBlock(tail, have) != have) return table;
+  if (!ReadExactlyAt(file, tailAt, tail, have)) return table;
   for (std::int32_t k = 0; k <= kMaxPadding && k + 4 <= have; ++k) {
     const std::uint8_t* magic = tail + have - k - 4;
     bool zeros = true;

@@ -23,8 +23,7 @@ constexpr std::uint32_t kResourceSubdirectory = 0x80000000u;
 bool ReadAt(TStream& file, std::int64_t position, void* buffer, std::int64_t count,
             std::int64_t fileSize) {
   return position >= 0 && count >= 0 && position <= fileSize && count <= fileSize - position &&
-         file.SeekTo(static_cast<std::int32_t>(position), 0) == position &&
-         file.ReadBlock(buffer, static_cast<std::int32_t>(count)) == count;
+         ReadExactlyAt(file, position, buffer, static_cast<std::int32_t>(count));
 }
 
 std::uint16_t Le16(const std::uint8_t* bytes) {

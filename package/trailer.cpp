@@ -14,10 +14,7 @@ namespace {
 // full means the lengths in front of it were wrong.
 void ReadExactly(TStream& stream, std::int64_t position, void* buffer, std::int32_t count,
                  const char* what) {
-  if (position < 0 || stream.SeekTo(static_cast<std::int32_t>(position), 0) != position ||
-      stream.ReadBlock(buffer, count) != count) {
-    throw PackageDamage(what);
-  }
+  if (!ReadExactlyAt(stream, position, buffer, count)) throw PackageDamage(what);
 }
 
 // Keeps what is written to it in text, or only takes it when there is no text.
@@ -59,9 +56,7 @@ std::int64_t TTrailerReader::FileSize() {
 bool TTrailerReader::CheckMagic() {
   const std::int32_t n = end_;
   std::uint8_t bytes[4];
-  if (n < 4 || package_.SeekTo(n - 4, 0) != n - 4 || package_.ReadBlock(bytes, 4) != 4) {
-    return false;
-  }
+  if (n < 4 || !ReadExactlyAt(package_, n - 4, bytes, 4)) return false;
   const std::int32_t magic = ReadLe32(bytes);
   installMode_ = magic == SdfMagicSetup;
   return magic == SdfMagicArchive || magic == SdfMagicSetup;
@@ -175,10 +170,7 @@ bool TTrailerReader::PasswordDigestMatches(const SecDigest& digest) {
   const std::int32_t n = end_;
   const std::int64_t position = static_cast<std::int64_t>(n) - noticeTail_ - 20;
   std::uint8_t stored[20];
-  if (n < 0 || position < 0 || package_.SeekTo(static_cast<std::int32_t>(position), 0) != position ||
-      package_.ReadBlock(stored, 20) != 20) {
-    return false;
-  }
+  if (n < 0 || !ReadExactlyAt(package_, position, stored, 20)) return false;
   return DigestMatches(digest, stored);
 }
 

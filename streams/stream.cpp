@@ -1,6 +1,7 @@
 #include "streams/stream.h"
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 
 namespace sdf {
@@ -46,6 +47,12 @@ std::int32_t TStream::CopyBytesFrom(TStream& source, std::int32_t count) {
     if (written != got || got < wanted) break;
   }
   return copied;
+}
+
+bool ReadExactlyAt(TStream& source, std::int64_t position, void* buffer, std::int32_t count) {
+  if (position < 0 || position > std::numeric_limits<std::int32_t>::max()) return false;
+  const auto at = static_cast<std::int32_t>(position);
+  return source.SeekTo(at, os::SeekBegin) == at && source.ReadBlock(buffer, count) == count;
 }
 
 std::int32_t TLimitedStream::ReadData(void* buffer, std::int32_t count) {

@@ -44,6 +44,10 @@ class TStream {
   static constexpr std::int32_t CopyChunk = 61440;
 };
 
+// Seeks source to position and reads count bytes into buffer: true when all of them came. A
+// position outside 0 .. 2^31-1 gives false. For readers that must check every length they use.
+bool ReadExactlyAt(TStream& source, std::int64_t position, void* buffer, std::int32_t count);
+
 // A stream over an operating-system file handle. It does not own the handle.
 class THandleStream : public TStream {
  public:
