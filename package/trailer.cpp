@@ -23,7 +23,9 @@ class TTextSink : public TStream {
   explicit TTextSink(std::string* text) : text_(text) {}
   std::int32_t ReadData(void*, std::int32_t) override { return 0; }
   std::int32_t WriteData(const void* buffer, std::int32_t count) override {
-    if (text_ != nullptr) text_->append(static_cast<const char*>(buffer), static_cast<std::size_t>(count));
+    if (text_ != nullptr) {
+      text_->append(static_cast<const char*>(buffer), static_cast<std::size_t>(count));
+    }
     return count;
   }
   std::int32_t SeekTo(std::int32_t, std::uint16_t) override { return -1; }

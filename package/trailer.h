@@ -3,7 +3,7 @@
 // Call them in this order, each reader starting where the previous one stopped: CheckMagic,
 // ReadDesign, ReadPicture, ReadRichText, ReadLinkUrl, ReadLinkCaption, ReadNotice. The tails
 // (distances from the end of the file to a block's first data byte) are valid from the reader
-// that sets them on; PasswordDigestMatches and BodyPosition need all of them.
+// that sets them on; PasswordDigestMatches, Unlock and BodySizePosition need all of them.
 //
 // Everything is counted back from the package's end (package_end.h): the end of the file, or
 // the start of a signed file's certificate table. Every length is checked against the file
