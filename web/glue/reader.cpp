@@ -41,7 +41,7 @@ std::string AsBmpFile(const std::string& picture) {
 
 // Where an entry lands in the zip: the output path below an empty destination, with '/'.
 std::string ZipPathOf(const std::string& name) {
-  std::string path = BuildOutputPath("", name).substr(1);
+  std::string path = OutputPath("", name).substr(1);
   std::replace(path.begin(), path.end(), '\\', '/');
   return Utf8(path);
 }
