@@ -4,7 +4,7 @@
 // state) in a node type derived from ControlNode and leaves these rules to the tree.
 #pragma once
 
-#include <deque>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -37,7 +37,7 @@ class ControlTree {
   // A new control starts with its parent's colours at this moment; one without a parent (a
   // window) with the system's button-face and window-text colours.
   Node& Add(const ControlOptions& options, Handlers handlers) {
-    Node& node = nodes_.emplace_back();
+    Node& node = *nodes_.emplace_back(std::make_unique<Node>());
     node.Id = static_cast<ControlId>(nodes_.size());
     node.Options = options;
     node.On = std::move(handlers);
@@ -56,10 +56,19 @@ class ControlTree {
 
   ControlId Count() const { return static_cast<ControlId>(nodes_.size()); }
   ControlId MainWindow() const { return mainWindow_; }  // the first window created
-  auto begin() { return nodes_.begin(); }
-  auto end() { return nodes_.end(); }
-  auto begin() const { return nodes_.begin(); }
-  auto end() const { return nodes_.end(); }
+  // The nodes in creation order, as nodes rather than their boxes.
+  template <class Box, class N>
+  struct Iterator {
+    Box at;
+    N& operator*() const { return **at; }
+    Iterator& operator++() { ++at; return *this; }
+    bool operator!=(const Iterator& other) const { return at != other.at; }
+  };
+  using Boxes = std::vector<std::unique_ptr<Node>>;
+  Iterator<typename Boxes::iterator, Node> begin() { return {nodes_.begin()}; }
+  Iterator<typename Boxes::iterator, Node> end() { return {nodes_.end()}; }
+  Iterator<typename Boxes::const_iterator, const Node> begin() const { return {nodes_.begin()}; }
+  Iterator<typename Boxes::const_iterator, const Node> end() const { return {nodes_.end()}; }
 
   // nullptr for an id the tree never handed out.
   Node* Find(ControlId id) {
@@ -67,7 +76,7 @@ class ControlTree {
   }
   const Node* Find(ControlId id) const {
     if (id < 1 || id > Count()) return nullptr;
-    return &nodes_[static_cast<std::size_t>(id) - 1];
+    return nodes_[static_cast<std::size_t>(id) - 1].get();
   }
   Node& At(ControlId id) { return const_cast<Node&>(std::as_const(*this).At(id)); }
   const Node& At(ControlId id) const {
@@ -100,10 +109,10 @@ class ControlTree {
   ControlId NextTabStop(ControlId window, ControlId from, bool forward) const {
     std::vector<ControlId> order;  // the window's controls in creation order
     int at = -1;
-    for (const Node& node : nodes_) {
-      if (node.Id == window || RootOf(node.Id) != window) continue;
-      if (node.Id == from) at = static_cast<int>(order.size());
-      order.push_back(node.Id);
+    for (const std::unique_ptr<Node>& node : nodes_) {
+      if (node->Id == window || RootOf(node->Id) != window) continue;
+      if (node->Id == from) at = static_cast<int>(order.size());
+      order.push_back(node->Id);
     }
     const int count = static_cast<int>(order.size());
     if (at < 0) at = forward ? -1 : count;
@@ -116,7 +125,7 @@ class ControlTree {
   }
 
  private:
-  std::deque<Node> nodes_;
+  std::vector<std::unique_ptr<Node>> nodes_;  // boxed: a node keeps its address
   ControlId mainWindow_ = kNoControl;
 };
 

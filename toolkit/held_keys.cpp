@@ -1,16 +1,25 @@
 #include "toolkit/held_keys.h"
 
-#include <limits>
+#include <algorithm>
 
 namespace tk {
 
-void HeldKeys::Press(ControlId control, int key) { held_.emplace(control, key); }
+void HeldKeys::Press(ControlId control, int key) {
+  if (std::find(held_.begin(), held_.end(), std::pair{control, key}) == held_.end())
+    held_.emplace_back(control, key);
+}
 
-bool HeldKeys::Release(ControlId control, int key) { return held_.erase({control, key}) != 0; }
+bool HeldKeys::Release(ControlId control, int key) {
+  const auto at = std::find(held_.begin(), held_.end(), std::pair{control, key});
+  if (at == held_.end()) return false;
+  held_.erase(at);
+  return true;
+}
 
 void HeldKeys::FocusLost(ControlId control) {
-  constexpr int kLowest = std::numeric_limits<int>::min();
-  held_.erase(held_.lower_bound({control, kLowest}), held_.lower_bound({control + 1, kLowest}));
+  held_.erase(std::remove_if(held_.begin(), held_.end(),
+                             [control](const auto& held) { return held.first == control; }),
+              held_.end());
 }
 
 }  // namespace tk
