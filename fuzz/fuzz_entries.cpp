@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     sdf::TBodyEntry entry;
     while (body.NextEntry(entry)) {
       sdf::DecodeEntryName(entry.NameBlock, key);
-      sdf::fuzz::TSink sink;
+      sdf::TNullStream sink;
       sdf::DecodeEntryContents(*stream, entry.Header, key, sink);
     }
   });

@@ -33,14 +33,6 @@ inline bool ReadTrailer(TTrailerReader& reader) {
   return true;
 }
 
-// Takes every byte, keeps none.
-class TSink : public TStream {
- public:
-  std::int32_t ReadData(void*, std::int32_t) override { return 0; }
-  std::int32_t WriteData(const void*, std::int32_t count) override { return count; }
-  std::int32_t SeekTo(std::int32_t, std::uint16_t) override { return 0; }
-};
-
 // Runs work; the failures a damaged package is allowed to end with are swallowed, anything
 // else (a crash, a sanitizer report, another exception) is a finding.
 template <typename Work>

@@ -91,6 +91,14 @@ class TLimitedStream : public TStream {
   std::int32_t position_ = 0;
 };
 
+// Takes every byte and keeps none: for reading through contents without keeping them.
+class TNullStream : public TStream {
+ public:
+  std::int32_t ReadData(void*, std::int32_t) override { return 0; }
+  std::int32_t WriteData(const void*, std::int32_t count) override { return count; }
+  std::int32_t SeekTo(std::int32_t, std::uint16_t) override { return 0; }
+};
+
 // Reads and seeks over a block of memory it does not own. The position may lie beyond the size.
 class TCustomMemoryStream : public TStream {
  public:

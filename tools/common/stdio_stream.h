@@ -25,12 +25,4 @@ class TStdioStream : public TStream {
   std::FILE* file_;
 };
 
-// Takes every byte and keeps none: for reading through entries without writing them.
-class TNullStream : public TStream {
- public:
-  std::int32_t ReadData(void*, std::int32_t) override { return 0; }
-  std::int32_t WriteData(const void*, std::int32_t count) override { return count; }
-  std::int32_t SeekTo(std::int32_t, std::uint16_t) override { return 0; }
-};
-
 }  // namespace sdf::tools
