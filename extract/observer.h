@@ -17,7 +17,8 @@ class ExtractionObserver {
   virtual void EntryNamed(const std::string& currentName) { (void)currentName; }
   // The cipher's reports for one stream (a name block or contents): done of total plain bytes.
   virtual void DecryptProgress(std::int32_t done, std::int32_t total) { (void)done; (void)total; }
-  // Once per fetched chunk of compressed input; percent of the entry inflated so far, 0 first.
+  // Percent of a packed entry inflated so far, 0 first: once per fetched chunk of compressed
+  // input through the temporary files, after each chunk written when streamed.
   virtual void DecompressProgress(int percent) { (void)percent; }
   // The run's overall percentage, twice per entry.
   virtual void OverallProgress(int percent) { (void)percent; }
