@@ -83,7 +83,7 @@ class Canvas {
 
 struct Handlers {
   std::function<void()> Click;
-  std::function<void(int key)> KeyUp;                    // key code, e.g. 13 for Enter
+  std::function<void(int key)> KeyUp;                    // key code, e.g. key::Return
   std::function<void(const std::string& url)> Link;      // RichText: press on a detected address
   std::function<void(Canvas& canvas)> Paint;             // PaintBox
   std::function<void()> Destroy;                         // Window, when it is destroyed
@@ -100,6 +100,18 @@ constexpr int IdOk = 1;
 constexpr int IdYes = 6;
 constexpr int IdNo = 7;
 }  // namespace mb
+
+// Key codes of key-ups and of the keys that move the focus, the Windows virtual-key values.
+namespace key {
+constexpr int Tab = 0x09;
+constexpr int Return = 0x0D;
+constexpr int PageUp = 0x21;
+constexpr int PageDown = 0x22;
+constexpr int Left = 0x25;
+constexpr int Up = 0x26;
+constexpr int Right = 0x27;
+constexpr int Down = 0x28;
+}  // namespace key
 
 // Beep types for Beep(), the Windows message-beep values.
 namespace beep {

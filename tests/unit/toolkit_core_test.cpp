@@ -9,6 +9,7 @@
 #include "toolkit/control_tree.h"
 #include "toolkit/deferred_close.h"
 #include "toolkit/held_keys.h"
+#include "toolkit/navigation.h"
 
 namespace tk {
 namespace {
@@ -135,6 +136,41 @@ TEST(TabOrderTest, TabVisitsTheWindowsTabStopsInCreationOrderThatTakeInput) {
   }
   Form form;
   EXPECT_EQ(form.tree.NextTabStop(form.Other, form.Foreign, true), form.Foreign);  // its own only
+}
+
+TEST(NavigationTest, TabAndTheArrowKeysMoveTheFocusUnlessTheControlKeepsThem) {
+  const ControlKind edit = ControlKind::Edit, rich = ControlKind::RichText,
+                    button = ControlKind::Button;
+  const HeldModifiers none, shift{true, false, false}, control{false, true, false},
+      alt{false, false, true};
+  struct Case {
+    const char* Name;
+    int Key;
+    HeldModifiers Held;
+    const ControlKind* Focused;
+    FocusMove Expected;
+  };
+  const Case cases[] = {
+      {"Tab", key::Tab, none, &edit, FocusMove::Forward},
+      {"Shift+Tab", key::Tab, shift, &button, FocusMove::Backward},
+      {"Ctrl+Tab is the control's", key::Tab, control, &button, FocusMove::None},
+      {"Alt+Tab is the system's", key::Tab, alt, &button, FocusMove::None},
+      {"Tab from a control not ours", key::Tab, none, nullptr, FocusMove::Forward},
+      {"Down on a button", key::Down, none, &button, FocusMove::Forward},
+      {"PageDown on a button", key::PageDown, none, &button, FocusMove::Forward},
+      {"Up on a button", key::Up, none, &button, FocusMove::Backward},
+      {"PageUp on a button", key::PageUp, none, &button, FocusMove::Backward},
+      {"Right in an edit moves the caret", key::Right, none, &edit, FocusMove::None},
+      {"Left in an edit moves the caret", key::Left, none, &edit, FocusMove::None},
+      {"Down in an edit moves the focus", key::Down, none, &edit, FocusMove::Forward},
+      {"Up in an edit moves the focus", key::Up, none, &edit, FocusMove::Backward},
+      {"Down in a rich-text view scrolls", key::Down, none, &rich, FocusMove::None},
+      {"arrows on a control not ours", key::Left, none, nullptr, FocusMove::None},
+      {"Return", key::Return, none, &button, FocusMove::None},
+      {"a letter", 'A', none, &edit, FocusMove::None},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(FocusMoveFor(c.Key, c.Held, c.Focused), c.Expected) << c.Name;
 }
 
 TEST(DeferredCloseTest, ACloseTakesEffectOnceNoDispatchIsNested) {

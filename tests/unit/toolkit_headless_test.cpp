@@ -186,6 +186,12 @@ TEST_F(HeadlessForm, TabVisitsVisibleEnabledTabStopsInCreationOrder) {
 
   tk.SetEnabled(Panel, false);  // a disabled parent takes its children out
   EXPECT_EQ(tabs({user::Tab()}), (std::vector<ControlId>{Password}));
+
+  tk.SetEnabled(Panel, true);
+  tk.SetFocus(Ok);  // arrows move on from a button; in an edit, left and right are its own
+  EXPECT_EQ(tabs({user::PressKey(key::Up), user::PressKey(key::Right), user::PressKey(key::Down)}),
+            (std::vector<ControlId>{Password, Password, Ok}));
+  EXPECT_EQ(keys, (std::vector<int>{key::Right}));
 }
 
 TEST_F(HeadlessForm, InputToHiddenOrDisabledControlsIsDropped) {

@@ -39,6 +39,7 @@
 #include "toolkit/control_tree.h"
 #include "toolkit/deferred_close.h"
 #include "toolkit/held_keys.h"
+#include "toolkit/navigation.h"
 #include "toolkit/toolkit.h"
 
 namespace tk {
@@ -101,13 +102,12 @@ using Event =
 // A user action for the script. Input reaches only a control that is visible and enabled
 // together with its parents; other input is dropped, as the real window would ignore it.
 struct UserAction {
-  enum class Kind {
-    Type, Click, KeyUp, PressEnter, ReleaseKey, Tab, ShiftTab, ClickLink, CloseWindow
-  };
+  enum class Kind { Type, Click, KeyUp, PressKey, ReleaseKey, ClickLink, CloseWindow };
   Kind What = Kind::Click;
   ControlId Target = kNoControl;
   std::string Text;  // Type: the new text; ClickLink: the address
   int Key = 0;
+  HeldModifiers Held;  // PressKey
 };
 
 namespace user {
@@ -117,12 +117,15 @@ UserAction Type(ControlId edit, std::string text);
 UserAction Click(ControlId control);
 // A keystroke on the control, whose release runs the KeyUp handler; the focus stays.
 UserAction KeyUp(ControlId control, int key);
-UserAction PressEnter();  // a keystroke of Enter (13) on the focused control
+// A keystroke as the keyboard sends it: a key that moves the focus moves it (toolkit/
+// navigation.h), any other goes to the focused control, whose KeyUp handler its release runs.
+UserAction PressKey(int key, HeldModifiers held = {});
+UserAction PressEnter();  // PressKey(key::Return)
 // A release without its press on the focused control, as when the key's press closed a
 // message box: no key-up.
 UserAction ReleaseKey(int key);
-UserAction Tab();       // focus to the next visible, enabled tab stop in creation order
-UserAction ShiftTab();  // and to the previous one; both wrap around
+UserAction Tab();       // PressKey(key::Tab): focus to the window's next tab stop
+UserAction ShiftTab();  // with Shift: to the previous one (toolkit/control_tree.h)
 UserAction ClickLink(ControlId richText, std::string url);  // the Link handler; takes the focus
 UserAction CloseWindow(ControlId window);                   // the window's close control
 }  // namespace user

@@ -7,15 +7,14 @@
 namespace tk {
 namespace {
 
-constexpr int kEnterKey = 13;
-
 UserAction Make(UserAction::Kind what, ControlId target = kNoControl, std::string text = {},
-                int key = 0) {
+                int key = 0, HeldModifiers held = {}) {
   UserAction action;
   action.What = what;
   action.Target = target;
   action.Text = std::move(text);
   action.Key = key;
+  action.Held = held;
   return action;
 }
 
@@ -52,10 +51,13 @@ UserAction Click(ControlId control) { return Make(UserAction::Kind::Click, contr
 UserAction KeyUp(ControlId control, int key) {
   return Make(UserAction::Kind::KeyUp, control, {}, key);
 }
-UserAction PressEnter() { return Make(UserAction::Kind::PressEnter); }
+UserAction PressKey(int key, HeldModifiers held) {
+  return Make(UserAction::Kind::PressKey, kNoControl, {}, key, held);
+}
+UserAction PressEnter() { return PressKey(key::Return); }
 UserAction ReleaseKey(int key) { return Make(UserAction::Kind::ReleaseKey, kNoControl, {}, key); }
-UserAction Tab() { return Make(UserAction::Kind::Tab); }
-UserAction ShiftTab() { return Make(UserAction::Kind::ShiftTab); }
+UserAction Tab() { return PressKey(key::Tab); }
+UserAction ShiftTab() { return PressKey(key::Tab, HeldModifiers{true, false, false}); }
 UserAction ClickLink(ControlId richText, std::string url) {
   return Make(UserAction::Kind::ClickLink, richText, std::move(url));
 }
@@ -138,16 +140,19 @@ void HeadlessToolkit::Perform(const UserAction& action) {
       return;
     }
     case UserAction::Kind::KeyUp: Keystroke(target, action.Key); return;
-    case UserAction::Kind::PressEnter:
-      if (focus_ != kNoControl) Keystroke(focus_, kEnterKey);
+    case UserAction::Kind::PressKey: {
+      const ControlState* focused = tree_.Find(focus_);
+      const FocusMove move =
+          FocusMoveFor(action.Key, action.Held, focused ? &focused->Options.Kind : nullptr);
+      if (move != FocusMove::None) Tab(move == FocusMove::Forward);
+      else if (focus_ != kNoControl) Keystroke(focus_, action.Key);
       return;
+    }
     case UserAction::Kind::ReleaseKey:
       // The press went elsewhere: the rule lets this release through to no handler.
       if (focus_ != kNoControl && tree_.TakesInput(focus_) && keys_.Release(focus_, action.Key))
         if (const Handlers& on = At(focus_).On; on.KeyUp) on.KeyUp(action.Key);
       return;
-    case UserAction::Kind::Tab: Tab(true); return;
-    case UserAction::Kind::ShiftTab: Tab(false); return;
     case UserAction::Kind::ClickLink: {
       if (!tree_.TakesInput(target)) return;
       MoveFocus(target);

@@ -2,22 +2,10 @@
 // between tab stops, which every dispatch goes through.
 #include <utility>
 
+#include "toolkit/navigation.h"
 #include "toolkit/win32/backend.h"
 
 namespace tk::win32 {
-namespace {
-
-// Keys that the focused control keeps for itself instead of moving the focus.
-bool KeepsKey(const Control* focused, WPARAM key) {
-  if (!focused) return true;  // not one of ours: leave it its keys
-  switch (focused->Options.Kind) {
-    case ControlKind::Edit: return key == VK_LEFT || key == VK_RIGHT;  // the caret
-    case ControlKind::RichText: return true;                          // caret and scrolling
-    default: return false;
-  }
-}
-
-}  // namespace
 
 HWND Win32Toolkit::NextTabStop(const Control& window, HWND from, bool forward) const {
   const Control* focused = FromHandle(from);
@@ -31,26 +19,12 @@ bool Win32Toolkit::Navigate(const MSG& message) {
 
   HWND focus = GetFocus();
   const Control* focused = FromHandle(focus);
-  bool forward = true;
-  switch (message.wParam) {
-    case VK_TAB:
-      if (GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0) return false;
-      forward = GetKeyState(VK_SHIFT) >= 0;
-      break;
-    case VK_LEFT:
-    case VK_UP:
-    case VK_PRIOR:
-    case VK_RIGHT:
-    case VK_DOWN:
-    case VK_NEXT:
-      if (KeepsKey(focused, message.wParam)) return false;
-      forward = message.wParam == VK_RIGHT || message.wParam == VK_DOWN ||
-                message.wParam == VK_NEXT;
-      break;
-    default:
-      return false;
-  }
-  if (HWND next = NextTabStop(*window, focus, forward)) ::SetFocus(next);
+  const HeldModifiers held{GetKeyState(VK_SHIFT) < 0, GetKeyState(VK_CONTROL) < 0,
+                           GetKeyState(VK_MENU) < 0};
+  const FocusMove move = FocusMoveFor(static_cast<int>(message.wParam), held,
+                                      focused ? &focused->Options.Kind : nullptr);
+  if (move == FocusMove::None) return false;
+  if (HWND next = NextTabStop(*window, focus, move == FocusMove::Forward)) ::SetFocus(next);
   return true;
 }
 
