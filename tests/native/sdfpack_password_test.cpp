@@ -6,7 +6,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <regex>
 #include <set>
 #include <string>
 
@@ -21,8 +20,18 @@ namespace {
 namespace fs = std::filesystem;
 
 const char kStrong[] = "Tiger-Lantern-Oboe-61-Drift";
-// Groups of four from the alphabet, joined by '-'.
-const std::regex kGenerated("[a-hj-km-np-z2-9]{4}(-[a-hj-km-np-z2-9]{4})*");
+// Groups of four from the alphabet (no i, l, o, 0 or 1), joined by '-'. Checked by hand:
+// <regex> draws maybe-uninitialized warnings from the sanitizer build.
+bool IsGenerated(const std::string& password) {
+  const std::string alphabet = "abcdefghjkmnpqrstuvwxyz23456789";
+  if (password.size() % 5 != 4) return false;
+  for (std::size_t i = 0; i < password.size(); ++i) {
+    const bool separator = i % 5 == 4;
+    if (separator ? password[i] != '-' : alphabet.find(password[i]) == std::string::npos)
+      return false;
+  }
+  return true;
+}
 
 struct ToolResult {
   int Code = -1;
@@ -121,7 +130,7 @@ TEST_F(SdfpackPasswordTest, GeneratedPasswordsAreReadableRandomAndStrong) {
     std::set<char> characters;
     for (int i = 0; i < 40; ++i) {
       const std::string password = tools::GeneratePassword(c.Bits);
-      EXPECT_TRUE(std::regex_match(password, kGenerated)) << password;
+      EXPECT_TRUE(IsGenerated(password)) << password;
       EXPECT_EQ(password.size(), static_cast<std::size_t>(c.Groups * 5 - 1)) << password;
       EXPECT_LE(password.size(), tools::kKeyBytes);
       EXPECT_GE(tools::EstimatePasswordStrength(password).Bits, c.Bits) << password;
@@ -140,10 +149,11 @@ TEST_F(SdfpackPasswordTest, GeneratedPasswordsAreReadableRandomAndStrong) {
 TEST_F(SdfpackPasswordTest, GeneratedPasswordGoesToTheTerminalOnce) {
   const ToolResult r = Pack("--generate-password f.txt", /*onTerminal=*/true);
   ASSERT_EQ(r.Code, 0) << r.Out;
-  std::smatch found;
-  ASSERT_TRUE(std::regex_search(r.Out, found, std::regex("Password: (\\S+)"))) << r.Out;
-  const std::string password = found[1];
-  EXPECT_TRUE(std::regex_match(password, kGenerated)) << password;
+  const std::size_t shown = r.Out.find("Password: ");
+  ASSERT_NE(shown, std::string::npos) << r.Out;
+  const std::size_t from = shown + std::string("Password: ").size();
+  const std::string password = r.Out.substr(from, r.Out.find_first_of(" \r\n", from) - from);
+  EXPECT_TRUE(IsGenerated(password)) << password;
   EXPECT_EQ(r.Out.find(password), r.Out.rfind(password)) << "shown more than once";
   EXPECT_EQ(NewFiles(), std::set<std::string>{"out.sdf"}) << "written into a file";
   WriteContents(Dir() / "shown.txt", password + "\n");
@@ -156,7 +166,7 @@ TEST_F(SdfpackPasswordTest, GeneratedPasswordGoesIntoAPrivateFileOnlyWhenAsked) 
   const std::string line = ReadContents(Dir() / "secret.txt");
   ASSERT_FALSE(line.empty());
   const std::string password = line.substr(0, line.size() - 1);
-  EXPECT_TRUE(std::regex_match(password, kGenerated)) << password;
+  EXPECT_TRUE(IsGenerated(password)) << password;
   EXPECT_EQ(password.size(), 29u);
   EXPECT_NE(r.Err.find("a random password of about 118 bits"), std::string::npos) << r.Err;
   EXPECT_EQ(r.Out.find(password), std::string::npos) << "printed into a pipe";
