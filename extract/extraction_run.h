@@ -106,7 +106,7 @@ class TExtractionRun {
       done_ += header.StoredSize;
       raw.Close();
     }
-    const std::string outPath = BuildOutputPath(dest_, name);
+    const std::string outPath = MakeOutputPath(name);
     auto out = CreateOutput(outPath);
     if (hasContents) {
       try {
@@ -121,7 +121,7 @@ class TExtractionRun {
 
   // Package -> decryption -> inflation -> out in one pass; the same bytes, no temporary files.
   void ExtractStreamed(const SdfEntryHeader& header, const std::string& name) {
-    const std::string outPath = BuildOutputPath(dest_, name);
+    const std::string outPath = MakeOutputPath(name);
     auto out = CreateOutput(outPath);
     if (header.StoredSize != 0) {
       progressTotal_ = header.StoredSize;
@@ -166,18 +166,32 @@ class TExtractionRun {
   // Whether the caller wants the entry stored under name (ExtractionOptions::Select).
   bool Selected(const std::string& name) const { return !options_.Select || options_.Select(name); }
 
+  // Without Overwrite the file is made only where nothing stands, a link included; only a
+  // failed open pays for the look that tells an existing file from another failure. With it,
+  // a link is replaced as a name: opening it would write wherever it leads.
   std::unique_ptr<TFileStream> CreateOutput(const std::string& outPath) {
-    const bool link = os::IsLink(outPath);
-    if (!options_.Overwrite && (link || os::FileExists(outPath))) {
-      throw EFailure(FailureKind::Exists, "file exists: " + outPath);
-    }
-    // A link is replaced as a name: opening it would write wherever it leads.
-    if (link) os::RemoveFile(outPath);
-    auto out = std::make_unique<TFileStream>(outPath, os::ModeCreate);
+    if (options_.Overwrite && os::IsLink(outPath)) os::RemoveFile(outPath);
+    auto out = std::make_unique<TFileStream>(
+        outPath, options_.Overwrite ? os::ModeCreate : os::ModeCreateNew);
     if (!out->IsOpen()) {
+      if (!options_.Overwrite && (os::FileExists(outPath) || os::IsLink(outPath))) {
+        throw EFailure(FailureKind::Exists, "file exists: " + outPath);
+      }
       throw EFailure(FailureKind::Io, "cannot create " + outPath);
     }
     return out;
+  }
+
+  // The entry's output path, its folders made. Most entries share their folder with the one
+  // before (a packer writes a folder's files together), so that one is not looked at again.
+  std::string MakeOutputPath(const std::string& name) {
+    const std::string outPath = OutputPath(dest_, name);
+    const std::string folder = FolderPart(outPath);
+    if (folder != lastFolder_) {
+      os::CreateFolders(folder);
+      lastFolder_ = folder;
+    }
+    return outPath;
   }
 
   void Finish(const SdfEntryHeader& header, const std::string& outPath,
@@ -214,6 +228,7 @@ class TExtractionRun {
   const AesProgressProc decryptProgress_;
   std::int64_t done_ = 0;
   ExtractionResult result_;
+  std::string lastFolder_;  // the folder of the last output path made
 };
 
 }  // namespace sdf

@@ -42,7 +42,7 @@ class TParallelRun : public TExtractionRun {
     const std::string name = DecodeEntryName(entry.NameBlock, key_);
     if (!Selected(name)) return true;  // left out: the walker reads past its contents
     if (Skipped(name)) return true;
-    const std::string outPath = BuildOutputPath(dest_, name);
+    const std::string outPath = MakeOutputPath(name);
     std::shared_ptr<TFileStream> out = CreateOutput(outPath);
     auto stored = std::make_shared<std::vector<std::uint8_t>>(
         static_cast<std::size_t>(header.StoredSize));

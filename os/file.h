@@ -16,14 +16,17 @@ namespace os {
 using FileHandle = std::intptr_t;
 constexpr FileHandle kInvalidHandle = -1;
 
-// Open modes. ModeCreate creates or empties the file for reading and writing, unshared.
-// Any other value opens an existing file: the low two bits pick the access, bits 4..7 the sharing.
+// Open modes. ModeCreate creates or empties the file for reading and writing, unshared;
+// ModeCreateNew the same for a name where nothing stands yet (anything there, a link
+// included, makes the open fail). Any other value opens an existing file: the low two bits
+// pick the access, bits 4..7 the sharing.
 constexpr std::uint16_t ModeCreate = 0xFFFF;
 // ModeTemporary opens an existing new temporary file (CreateTempFile) for reading and writing,
 // unshared, so that the system deletes it when its last handle closes, whatever ends the
 // process: Windows' FILE_FLAG_DELETE_ON_CLOSE with FILE_ATTRIBUTE_TEMPORARY; on POSIX the name
 // is removed right after the open. One handle serves the file's whole life.
 constexpr std::uint16_t ModeTemporary = 0xFFFE;
+constexpr std::uint16_t ModeCreateNew = 0xFFFD;
 constexpr std::uint16_t AccessRead = 0x0;
 constexpr std::uint16_t AccessWrite = 0x1;
 constexpr std::uint16_t AccessReadWrite = 0x2;

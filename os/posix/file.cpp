@@ -33,10 +33,11 @@ bool OpenFlags(std::uint16_t mode, int& flags) {
 }  // namespace
 
 FileHandle FileOpen(const std::string& path, std::uint16_t mode) {
-  int flags = O_RDWR | O_CREAT | O_TRUNC;
+  const bool creates = mode == ModeCreate || mode == ModeCreateNew;
+  int flags = O_RDWR | O_CREAT | (mode == ModeCreate ? O_TRUNC : O_EXCL);
   if (mode == ModeTemporary) {
     flags = O_RDWR;
-  } else if (mode != ModeCreate && !OpenFlags(mode, flags)) {
+  } else if (!creates && !OpenFlags(mode, flags)) {
     return kInvalidHandle;
   }
   const std::string native = NativePath(path);
@@ -45,9 +46,10 @@ FileHandle FileOpen(const std::string& path, std::uint16_t mode) {
     fd = ::open(native.c_str(), flags | O_CLOEXEC, 0644);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return kInvalidHandle;
-  // open() reads a folder; CreateFileA refuses one, and so do we.
+  // open() reads a folder; CreateFileA refuses one, and so do we. An open for writing cannot
+  // be one (open() fails with EISDIR), so only a reading open needs the look.
   struct stat info;
-  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+  if ((flags & O_ACCMODE) == O_RDONLY && (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode))) {
     ::close(fd);
     return kInvalidHandle;
   }

@@ -30,14 +30,14 @@ bool OpenFlags(std::uint16_t mode, DWORD& access, DWORD& share) {
 FileHandle FileOpen(const std::string& path, std::uint16_t mode) {
   DWORD access = GENERIC_READ | GENERIC_WRITE;
   DWORD share = 0;
-  DWORD disposition = CREATE_ALWAYS;
+  DWORD disposition = mode == ModeCreateNew ? CREATE_NEW : CREATE_ALWAYS;
   DWORD attributes = FILE_ATTRIBUTE_NORMAL;
   if (mode == ModeTemporary) {
     // Deleted by the system when the handle closes, also when the process is killed; kept in
     // the cache where it can be, since it is read back at once.
     disposition = OPEN_EXISTING;
     attributes = FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE;
-  } else if (mode != ModeCreate) {
+  } else if (mode != ModeCreate && mode != ModeCreateNew) {
     if (!OpenFlags(mode, access, share)) return kInvalidHandle;
     disposition = OPEN_EXISTING;
   }

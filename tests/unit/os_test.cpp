@@ -196,6 +196,26 @@ TEST_F(OsTest, ModeTemporaryFilesGoWithTheirHandle) {
   EXPECT_EQ(os::FileOpen(At("missing.tmp"), os::ModeTemporary), os::kInvalidHandle);
 }
 
+TEST_F(OsTest, ModeCreateNewMakesAFileOnlyWhereNothingStands) {
+  WriteContents(root() / "old.bin", "previous contents");
+  fs::create_directory(root() / "folder");
+  const os::FileHandle file = os::FileOpen(At("new.bin"), os::ModeCreateNew);
+  ASSERT_NE(file, os::kInvalidHandle);
+  EXPECT_EQ(os::FileWrite(file, "abc", 3), 3);
+  EXPECT_EQ(os::FileSeek(file, 0, os::SeekBegin), 0);
+  char back[4] = {};
+  EXPECT_EQ(os::FileRead(file, back, 4), 3);
+  EXPECT_STREQ(back, "abc");
+  os::FileClose(file);
+  EXPECT_EQ(ReadContents(root() / "new.bin"), "abc");
+  for (const char* taken : {"old.bin", "new.bin", "folder"}) {
+    EXPECT_EQ(os::FileOpen(At(taken), os::ModeCreateNew), os::kInvalidHandle) << taken;
+  }
+  EXPECT_EQ(ReadContents(root() / "old.bin"), "previous contents");
+  EXPECT_EQ(ReadContents(root() / "new.bin"), "abc");
+  EXPECT_TRUE(fs::is_directory(root() / "folder"));
+}
+
 TEST_F(OsTest, OpeningAMissingFileGivesAnInertInvalidHandle) {
   for (std::uint16_t mode : {os::AccessRead, std::uint16_t(os::AccessRead | os::ShareDenyNone),
                              os::AccessReadWrite}) {
