@@ -1,6 +1,10 @@
 // sdfx: reads the package inside a self-decrypting file without running it.
 #include <iostream>
 
+#include "tools/common/memory.h"
 #include "tools/sdfx/commands.h"
 
-int main(int argc, char** argv) { return sdf::tools::RunSdfx(argc, argv, std::cout, std::cerr); }
+int main(int argc, char** argv) {
+  sdf::tools::KeepFreedMemory();
+  return sdf::tools::RunSdfx(argc, argv, std::cout, std::cerr);
+}

@@ -19,8 +19,9 @@ TPackageFile::TPackageFile(const std::string& path, bool checkBlocks) {
     throw EFailure(FailureKind::NotAPackage, path + " is over 2 GiB: not a package");
   }
   FileSize = static_cast<std::int32_t>(size);
-  Stream = std::make_unique<TStdioStream>(path, "rb");
-  if (!Stream->IsOpen()) throw EFailure(FailureKind::Io, "cannot open " + path);
+  File = std::make_unique<TStdioStream>(path, "rb");
+  if (!File->IsOpen()) throw EFailure(FailureKind::Io, "cannot open " + path);
+  Stream = std::make_unique<TReadAheadStream>(*File);
   Trailer = std::make_unique<TTrailerReader>(*Stream);
   if (!Trailer->CheckMagic()) throw EFailure(FailureKind::NotAPackage, path + ": not a package");
   try {

@@ -11,6 +11,7 @@
 #include "crypto/aes.h"
 #include "package/body.h"
 #include "package/trailer.h"
+#include "streams/read_ahead_stream.h"
 #include "tools/common/stdio_stream.h"
 
 namespace sdf::tools {
@@ -30,7 +31,9 @@ struct TPackageFile {
   void ForEachEntry(const AesKey256& key,
                     const std::function<void(const TBodyEntry&, const std::string&)>& visit);
 
-  std::unique_ptr<TStdioStream> Stream;
+  std::unique_ptr<TStdioStream> File;
+  // File, read ahead: the walks through the body take many small steps.
+  std::unique_ptr<TReadAheadStream> Stream;
   std::unique_ptr<TTrailerReader> Trailer;
   std::int32_t FileSize = 0;
   SdfDesign Design = InitialDesign();
