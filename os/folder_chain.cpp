@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "os/system.h"
+
 namespace os {
 namespace {
 
@@ -31,6 +33,16 @@ std::vector<std::string> FolderChain(const std::string& path) {
     start = end + 1;
   }
   return chain;
+}
+
+bool CreateFolders(const std::string& path) {
+  if (path.empty()) return false;
+  // Every entry of a run asks for its folder; most already stand, so one look usually does.
+  if (FolderExists(path)) return true;
+  for (const std::string& folder : FolderChain(path)) {
+    if (!FolderExists(folder)) MakeFolder(folder);
+  }
+  return FolderExists(path);
 }
 
 }  // namespace os

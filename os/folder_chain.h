@@ -1,4 +1,5 @@
-// Shared by the backends' CreateFolders: the folders a path is made of, outermost first.
+// Shared by the backends: CreateFolders over their MakeFolder, and the folders a path is
+// made of, outermost first.
 //
 // "C:\a\b\" gives "C:\a", "C:\a\b"; "a\b" gives "a", "a\b". Roots are never listed: a drive
 // ("C:", "C:\"), the root of the current drive ("\"), and a "\\server\share" prefix, which
@@ -11,5 +12,9 @@
 namespace os {
 
 std::vector<std::string> FolderChain(const std::string& path);
+
+// The backend's one folder at path, its parent standing; true when it was made.
+bool MakeFolder(const std::string& path);
+
 
 }  // namespace os

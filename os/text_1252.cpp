@@ -113,4 +113,23 @@ bool Windows1252FromUtf8(const std::string& text, std::string& out) {
   return true;
 }
 
+char UpperCase1252(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  if ((u >= 'a' && u <= 'z') || (u >= 0xE0 && u <= 0xFE && u != 0xF7)) {
+    return static_cast<char>(u - 0x20);
+  }
+  switch (u) {
+    case 0x9A: return static_cast<char>(0x8A);  // s caron
+    case 0x9C: return static_cast<char>(0x8C);  // oe
+    case 0x9E: return static_cast<char>(0x8E);  // z caron
+    case 0xFF: return static_cast<char>(0x9F);  // y diaeresis
+    default: return c;
+  }
+}
+
+std::string UpperCase1252(std::string text) {
+  for (char& c : text) c = UpperCase1252(c);
+  return text;
+}
+
 }  // namespace os

@@ -18,5 +18,10 @@ bool Windows1252FromUtf8(const std::string& text, std::string& out);
 std::string Windows1252FromUtf8Lossy(const std::string& text);
 // One Unicode character's Windows-1252 byte, '?' when it has none.
 char Windows1252FromCharacter(char32_t code);
+// A Windows-1252 letter in upper case, as the Windows locale folds it: ASCII, the accented
+// range 0xE0-0xFE but the division sign, and the four letters of the 0x8x/0x9x rows. One byte
+// stays one byte (Windows also folds \xDF to "ss" in comparisons; names never need that).
+char UpperCase1252(char c);
+std::string UpperCase1252(std::string text);
 
 }  // namespace os

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "os/open_mode.h"
 #include "os/posix/native_path.h"
 
 namespace os {
@@ -23,10 +24,9 @@ bool IsValid(FileHandle file) { return file >= 0; }
 // openers of one file both succeed here where Windows might refuse the second.
 bool OpenFlags(std::uint16_t mode, int& flags) {
   static const int kAccess[] = {O_RDONLY, O_WRONLY, O_RDWR};
-  const unsigned accessBits = mode & 0x3;
-  const unsigned shareBits = (mode >> 4) & 0xF;
-  if ((mode & ~0xF3u) != 0 || accessBits > 2 || shareBits > 4) return false;
-  flags = kAccess[accessBits];
+  unsigned access, share;
+  if (!SplitOpenMode(mode, access, share)) return false;
+  flags = kAccess[access];
   return true;
 }
 

@@ -17,26 +17,13 @@
 
 #include "os/folder_chain.h"
 #include "os/posix/native_path.h"
+#include "os/text_1252.h"
 
 namespace os {
 namespace {
 
 bool Stat(const std::string& path, struct stat& info) {
   return stat(NativePath(path).c_str(), &info) == 0;
-}
-
-// Windows-1252 lower case to upper case, as the Windows locale folds them: ASCII, the accented
-// range 0xE0-0xFE except the division sign, and the four letters of the 0x8x/0x9x rows.
-unsigned char FoldCase(unsigned char c) {
-  if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 0x20);
-  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<unsigned char>(c - 0x20);
-  switch (c) {
-    case 0x9A: return 0x8A;  // s caron
-    case 0x9C: return 0x8C;  // oe
-    case 0x9E: return 0x8E;  // z caron
-    case 0xFF: return 0x9F;  // y diaeresis
-    default: return c;
-  }
 }
 
 // Where a search for a free temporary name starts. Made once per thread: a std::random_device
@@ -144,15 +131,7 @@ bool IsLink(const std::string& path) {
   return lstat(native.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
 }
 
-bool CreateFolders(const std::string& path) {
-  if (path.empty()) return false;
-  // Every entry of a run asks for its folder; most already stand, so one look usually does.
-  if (FolderExists(path)) return true;
-  for (const std::string& folder : FolderChain(path)) {
-    if (!FolderExists(folder)) mkdir(NativePath(folder).c_str(), 0777);
-  }
-  return FolderExists(path);
-}
+bool MakeFolder(const std::string& path) { return mkdir(NativePath(path).c_str(), 0777) == 0; }
 
 bool RemoveFile(const std::string& path) { return unlink(NativePath(path).c_str()) == 0; }
 
@@ -181,7 +160,7 @@ bool TextEqualsIgnoreCase(const std::string& a, const std::string& b) {
   // in the texts the program compares, so one byte stays one byte here.
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if (FoldCase(static_cast<unsigned char>(a[i])) != FoldCase(static_cast<unsigned char>(b[i]))) {
+    if (UpperCase1252(a[i]) != UpperCase1252(b[i])) {
       return false;
     }
   }

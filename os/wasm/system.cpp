@@ -5,6 +5,7 @@
 #include "os/system.h"
 
 #include "os/file.h"
+#include "os/folder_chain.h"
 
 namespace os {
 
@@ -23,7 +24,7 @@ bool FileExists(const std::string& path) {
   return file != kInvalidHandle;
 }
 
-bool CreateFolders(const std::string&) { return false; }
+bool MakeFolder(const std::string&) { return false; }
 bool RemoveFile(const std::string&) { return false; }
 
 namespace {

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "os/open_mode.h"
+
 namespace os {
 namespace {
 
@@ -17,9 +19,8 @@ bool OpenFlags(std::uint16_t mode, DWORD& access, DWORD& share) {
   // ShareCompat and ShareExclusive both deny everything: there is no DOS compatibility mode.
   static const DWORD kShare[] = {0, 0, FILE_SHARE_READ, FILE_SHARE_WRITE,
                                  FILE_SHARE_READ | FILE_SHARE_WRITE};
-  const unsigned accessBits = mode & 0x3;
-  const unsigned shareBits = (mode >> 4) & 0xF;
-  if ((mode & ~0xF3u) != 0 || accessBits > 2 || shareBits > 4) return false;
+  unsigned accessBits, shareBits;
+  if (!SplitOpenMode(mode, accessBits, shareBits)) return false;
   access = kAccess[accessBits];
   share = kShare[shareBits];
   return true;

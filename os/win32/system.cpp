@@ -111,15 +111,7 @@ bool IsLink(const std::string& path) {
   return ReparseTagIsLink(found.dwReserved0);
 }
 
-bool CreateFolders(const std::string& path) {
-  if (path.empty()) return false;
-  // Every entry of a run asks for its folder; most already stand, so one look usually does.
-  if (FolderExists(path)) return true;
-  for (const std::string& folder : FolderChain(path)) {
-    if (!FolderExists(folder)) CreateDirectoryA(folder.c_str(), nullptr);
-  }
-  return FolderExists(path);
-}
+bool MakeFolder(const std::string& path) { return CreateDirectoryA(path.c_str(), nullptr) != 0; }
 
 bool RemoveFile(const std::string& path) { return DeleteFileA(path.c_str()) != 0; }
 
