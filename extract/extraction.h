@@ -18,6 +18,7 @@
 #include "crypto/aes.h"
 #include "extract/observer.h"
 #include "os/download_mark.h"
+#include "extract/output_file.h"
 #include "package/failure.h"
 #include "streams/stream.h"
 
@@ -35,17 +36,24 @@ struct ExtractionOptions {
   os::DownloadMarks* Marks = nullptr;
   // Takes a stored name; an entry it refuses is read past and not written. Empty: every entry.
   std::function<bool(const std::string& storedName)> Select;
+  // Where the files go (extract/output_file.h): under their names at once when null.
+  OutputFiles* Output = nullptr;
+  // In a streamed run, an entry whose contents are damaged is listed in the result with no
+  // file of it, and the run goes on; without, the run ends there.
+  bool GoOnAfterDamage = false;
 };
 
 // An entry refused on its own: nothing of it was written, and the run went on.
 struct SkippedEntry {
   std::string Name;    // as stored
-  std::string Reason;  // "unsafe stored name", "a link stands in the destination: ..."
+  std::string Reason;  // "unsafe stored name", "a link stands in the destination: ...", or
+                       // the damage found
 };
 
 struct ExtractionResult {
   bool Cancelled = false;
   std::vector<SkippedEntry> Skipped;
+  std::vector<SkippedEntry> Damaged;  // with GoOnAfterDamage
   std::string RunFile;       // last entry marked to run
   std::string MessageFile;   // last entry named "12MSGevt.txt" (any case)
   std::string ExtractedDir;  // the folder written into, ending in a backslash

@@ -10,6 +10,7 @@
 #include "crypto/decrypt.h"
 #include "extract/entry_copy.h"
 #include "extract/extraction.h"
+#include "extract/output_file.h"
 #include "extract/paths.h"
 #include "extract/temp_file.h"
 #include "os/system.h"
@@ -81,8 +82,13 @@ class TExtractionRun {
       observer_.EntryNamed(NamePart(name));
       if (options_.UseTempFiles) {
         ExtractThroughTempFiles(entry.Header, name);
-      } else {
+        continue;
+      }
+      try {
         ExtractStreamed(entry.Header, name);
+      } catch (const EFailure& failure) {
+        if (!GoesOnAfter(failure)) throw;
+        result_.Damaged.push_back({name, failure.Detail()});
       }
     }
   }
@@ -106,42 +112,41 @@ class TExtractionRun {
       done_ += header.StoredSize;
       raw.Close();
     }
-    const std::string outPath = MakeOutputPath(name);
+    const std::string outPath = OutputPath(dest_, name);
     auto out = CreateOutput(outPath);
     if (hasContents) {
       try {
-        WriteDecryptedContents(dec.Stream(), header, *out, observer_);
+        WriteDecryptedContents(dec.Stream(), header, out->Stream(), observer_);
       } catch (const EFailure& failure) {
-        RaiseNamed(failure, outPath, *out);
+        RaiseNamed(failure, outPath, out->Stream());
       }
     }
     dec.Close();
-    Finish(header, outPath, std::move(out));
+    Finish(header, outPath, *out);
   }
 
   // Package -> decryption -> inflation -> out in one pass; the same bytes, no temporary files.
   void ExtractStreamed(const SdfEntryHeader& header, const std::string& name) {
-    const std::string outPath = MakeOutputPath(name);
+    const std::string outPath = OutputPath(dest_, name);
     auto out = CreateOutput(outPath);
     if (header.StoredSize != 0) {
       progressTotal_ = header.StoredSize;
       try {
         try {
-          StreamEntryContents(package_, header, key_, *out, observer_);
+          StreamEntryContents(package_, header, key_, out->Stream(), observer_);
         } catch (const EFailure& failure) {
-          RaiseNamed(failure, outPath, *out);
+          RaiseNamed(failure, outPath, out->Stream());
         }
       } catch (...) {
         // What came out of a failed entry is not its file, whatever raised (the inflation's
         // own errors too): nothing stands under its name.
-        out.reset();
-        os::RemoveFile(outPath);
+        out->Discard();
         throw;
       }
     }
     ReportOverall();
     done_ += header.StoredSize;
-    Finish(header, outPath, std::move(out));
+    Finish(header, outPath, *out);
   }
 
  protected:
@@ -166,40 +171,22 @@ class TExtractionRun {
   // Whether the caller wants the entry stored under name (ExtractionOptions::Select).
   bool Selected(const std::string& name) const { return !options_.Select || options_.Select(name); }
 
-  // Without Overwrite the file is made only where nothing stands, a link included; only a
-  // failed open pays for the look that tells an existing file from another failure. With it,
-  // a link is replaced as a name: opening it would write wherever it leads.
-  std::unique_ptr<TFileStream> CreateOutput(const std::string& outPath) {
-    if (options_.Overwrite && os::IsLink(outPath)) os::RemoveFile(outPath);
-    auto out = std::make_unique<TFileStream>(
-        outPath, options_.Overwrite ? os::ModeCreate : os::ModeCreateNew);
-    if (!out->IsOpen()) {
-      if (!options_.Overwrite && (os::FileExists(outPath) || os::IsLink(outPath))) {
-        throw EFailure(FailureKind::Exists, "file exists: " + outPath);
-      }
-      throw EFailure(FailureKind::Io, "cannot create " + outPath);
-    }
-    return out;
+  std::unique_ptr<OutputFile> CreateOutput(const std::string& outPath) {
+    OutputFiles& files = options_.Output ? *options_.Output : direct_;
+    return files.Create(outPath, options_.Overwrite);
   }
 
-  // The entry's output path, its folders made. Most entries share their folder with the one
-  // before (a packer writes a folder's files together), so that one is not looked at again.
-  std::string MakeOutputPath(const std::string& name) {
-    const std::string outPath = OutputPath(dest_, name);
-    const std::string folder = FolderPart(outPath);
-    if (folder != lastFolder_) {
-      os::CreateFolders(folder);
-      lastFolder_ = folder;
-    }
-    return outPath;
+  // Damage inside an entry's contents costs only that entry when the options say so: its
+  // file is discarded, and the reader steps over the rest of its contents.
+  bool GoesOnAfter(const EFailure& failure) const {
+    return options_.GoOnAfterDamage && failure.Kind() == FailureKind::Damaged;
   }
 
-  void Finish(const SdfEntryHeader& header, const std::string& outPath,
-              std::unique_ptr<TFileStream> out) {
+  void Finish(const SdfEntryHeader& header, const std::string& outPath, OutputFile& out) {
     if (os::TextEqualsIgnoreCase(NamePart(outPath), "12MSGevt.txt")) result_.MessageFile = outPath;
     if (header.RunAfterExtract != 0) result_.RunFile = outPath;
     ReportOverall();
-    out.reset();
+    out.Commit();
     MarkAsDownloaded(outPath);
     observer_.EntryWritten(outPath);
   }
@@ -228,7 +215,7 @@ class TExtractionRun {
   const AesProgressProc decryptProgress_;
   std::int64_t done_ = 0;
   ExtractionResult result_;
-  std::string lastFolder_;  // the folder of the last output path made
+  TDirectOutputFiles direct_;  // unless the options name other output files
 };
 
 }  // namespace sdf

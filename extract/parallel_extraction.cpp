@@ -42,8 +42,8 @@ class TParallelRun : public TExtractionRun {
     const std::string name = DecodeEntryName(entry.NameBlock, key_);
     if (!Selected(name)) return true;  // left out: the walker reads past its contents
     if (Skipped(name)) return true;
-    const std::string outPath = MakeOutputPath(name);
-    std::shared_ptr<TFileStream> out = CreateOutput(outPath);
+    const std::string outPath = OutputPath(dest_, name);
+    std::shared_ptr<OutputFile> out = CreateOutput(outPath);
     auto stored = std::make_shared<std::vector<std::uint8_t>>(
         static_cast<std::size_t>(header.StoredSize));
     if (header.StoredSize != 0) {
@@ -51,14 +51,14 @@ class TParallelRun : public TExtractionRun {
       stored->resize(static_cast<std::size_t>(
           std::max(0, package_.ReadBlock(stored->data(), header.StoredSize))));
     }
-    handedOver_.push_back({header, name, outPath});
+    handedOver_.push_back({header, name, outPath, out});
     workers_.Submit(
         [this, header, stored, out, outPath] {
           TStoredBytes source(*stored);
           try {
-            DecodeEntryContents(source, header, key_, *out);
+            DecodeEntryContents(source, header, key_, out->Stream());
           } catch (const EFailure& failure) {
-            RaiseNamed(failure, outPath, *out);
+            RaiseNamed(failure, outPath, out->Stream());
           }
         },
         header.StoredSize);
@@ -75,22 +75,22 @@ class TParallelRun : public TExtractionRun {
       const THandedOver done = std::move(handedOver_.front());
       handedOver_.pop_front();
       observer_.EntryNamed(NamePart(done.Name));
-      if (error) {
+      try {
+        if (error) std::rethrow_exception(error);
+        Report(done);
+      } catch (const EFailure& failure) {
         // As the run on one thread leaves it: no file for the entry that failed.
-        os::RemoveFile(done.OutPath);
+        done.Out->Discard();
+        if (!GoesOnAfter(failure)) {
+          Drop();
+          throw;
+        }
+        result_.Damaged.push_back({done.Name, failure.Detail()});
+      } catch (...) {
+        done.Out->Discard();
         Drop();
-        std::rethrow_exception(error);
+        throw;
       }
-      const std::int32_t stored = done.Header.StoredSize;
-      done_ += stored;
-      if (stored != 0) {
-        observer_.DecryptProgress(0, stored);
-        if (IsPacked(done.Header)) observer_.DecompressProgress(0);
-        observer_.DecryptProgress(stored, stored);
-      }
-      ReportOverall();
-      done_ += stored;
-      Finish(done.Header, done.OutPath, nullptr);
       if (!handedOver_.empty() && observer_.CancelRequested()) {
         result_.Cancelled = true;
         Drop();
@@ -104,12 +104,27 @@ class TParallelRun : public TExtractionRun {
     SdfEntryHeader Header;
     std::string Name;
     std::string OutPath;
+    std::shared_ptr<OutputFile> Out;
   };
 
-  // The workers stop; the files of the entries not reported are removed.
+  // A finished entry in its turn: the reports the run on one thread gives, and its file.
+  void Report(const THandedOver& done) {
+    const std::int32_t stored = done.Header.StoredSize;
+    done_ += stored;
+    if (stored != 0) {
+      observer_.DecryptProgress(0, stored);
+      if (IsPacked(done.Header)) observer_.DecompressProgress(0);
+      observer_.DecryptProgress(stored, stored);
+    }
+    ReportOverall();
+    done_ += stored;
+    Finish(done.Header, done.OutPath, *done.Out);
+  }
+
+  // The workers stop; the files of the entries not reported are discarded.
   void Drop() {
     workers_.Abandon();
-    for (const THandedOver& later : handedOver_) os::RemoveFile(later.OutPath);
+    for (const THandedOver& later : handedOver_) later.Out->Discard();
     handedOver_.clear();
   }
 

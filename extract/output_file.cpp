@@ -1,0 +1,57 @@
+#include "extract/output_file.h"
+
+#include "extract/paths.h"
+#include "os/system.h"
+#include "package/failure.h"
+
+namespace sdf {
+namespace {
+
+class TDirectOutput : public OutputFile {
+ public:
+  TDirectOutput(const std::string& path, std::uint16_t mode)
+      : path_(path), file_(std::make_unique<TFileStream>(path, mode)) {}
+  bool IsOpen() const { return file_ != nullptr && file_->IsOpen(); }
+  THandleStream& Stream() override { return *file_; }
+  void Commit() override {
+    file_.reset();
+    committed_ = true;
+  }
+  void Discard() override {
+    file_.reset();
+    if (!committed_) os::RemoveFile(path_);
+  }
+
+ private:
+  const std::string path_;
+  std::unique_ptr<TFileStream> file_;
+  bool committed_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<OutputFile> TDirectOutputFiles::Create(const std::string& outPath,
+                                                       bool overwrite) {
+  // Most entries share their folder with the one before (a packer writes a folder's files
+  // together), so that one is not looked at again.
+  const std::string folder = FolderPart(outPath);
+  if (folder != lastFolder_) {
+    os::CreateFolders(folder);
+    lastFolder_ = folder;
+  }
+  // Without overwrite the file is made only where nothing stands, a link included; only a
+  // failed open pays for the look that tells an existing file from another failure. With it,
+  // a link is replaced as a name: opening it would write wherever it leads.
+  if (overwrite && os::IsLink(outPath)) os::RemoveFile(outPath);
+  auto out =
+      std::make_unique<TDirectOutput>(outPath, overwrite ? os::ModeCreate : os::ModeCreateNew);
+  if (!out->IsOpen()) {
+    if (!overwrite && (os::FileExists(outPath) || os::IsLink(outPath))) {
+      throw EFailure(FailureKind::Exists, "file exists: " + outPath);
+    }
+    throw EFailure(FailureKind::Io, "cannot create " + outPath);
+  }
+  return out;
+}
+
+}  // namespace sdf

@@ -1,0 +1,46 @@
+// Where an extraction run puts each entry's file: the program makes it under its name at
+// once; sdfx passes its own OutputFiles (ExtractionOptions::Output), which write under a
+// temporary name and rename.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "streams/stream.h"
+
+namespace sdf {
+
+// One entry's file in the making: written through Stream, then committed once complete and
+// checked. Destroyed without Commit or Discard, it is left as the output files leave it.
+class OutputFile {
+ public:
+  virtual ~OutputFile() = default;
+  virtual THandleStream& Stream() = 0;
+  // The file is complete: it stands under its name, closed. Raises EFailure.
+  virtual void Commit() = 0;
+  // What was written is not the entry's file: nothing of it stands under its name. Nothing
+  // happens after Commit.
+  virtual void Discard() = 0;
+};
+
+class OutputFiles {
+ public:
+  virtual ~OutputFiles() = default;
+  // The file for outPath, a program path below the run's destination whose folders may not
+  // stand yet. Raises EFailure: Exists when something stands at outPath and overwrite is
+  // off, Io when it cannot be made.
+  virtual std::unique_ptr<OutputFile> Create(const std::string& outPath, bool overwrite) = 0;
+};
+
+// The program's way: the file is made under its name, its folders first; a link standing at
+// the name is replaced with overwrite. Left as far as it got when destroyed uncommitted;
+// Discard removes it.
+class TDirectOutputFiles : public OutputFiles {
+ public:
+  std::unique_ptr<OutputFile> Create(const std::string& outPath, bool overwrite) override;
+
+ private:
+  std::string lastFolder_;  // the folder of the last file made, known to stand
+};
+
+}  // namespace sdf
