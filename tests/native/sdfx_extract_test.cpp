@@ -1,14 +1,20 @@
 // sdfx extract as a user runs it: on packages made by sdfpack from a real tree, and on hostile
 // and damaged packages made by the test builder; the disk is compared afterwards.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <random>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "package/writer.h"
 #include "tests/support/decryptor_image.h"
@@ -46,6 +52,41 @@ std::string Quoted(const fs::path& path) { return "'" + path.string() + "'"; }
 int RunShell(const std::string& command, const fs::path& log) {
   const int status = std::system((command + " >" + Quoted(log) + " 2>&1").c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Whether a file of the run's temporary names stands in folder, holding more than bytes.
+bool TemporaryFileIn(const fs::path& folder, std::uintmax_t bytes) {
+  std::error_code error;
+  for (const auto& item : fs::directory_iterator(folder, error)) {
+    const std::string name = item.path().filename().string();
+    if (name.rfind(".sdfx-", 0) == 0 && item.file_size(error) > bytes) return true;
+  }
+  return false;
+}
+
+// Runs argv with its output to log; once a temporary file over 1 MiB stands in watched, the
+// signal goes to it. The exit code as a shell gives it (128 + a signal that ended it).
+int RunAndSignal(const std::vector<std::string>& argv, const fs::path& log, const fs::path& watched,
+                 int signal) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  std::vector<char*> args;
+  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return -1;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!TemporaryFileIn(watched, 1 << 20) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  kill(pid, signal);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 class SdfxExtractTest : public testing::Test {
@@ -120,18 +161,21 @@ TEST_F(SdfxExtractTest, AWrongPasswordWritesNothing) {
 TEST_F(SdfxExtractTest, RefusesHostileAndDamagedPackagesWithNothingOutsideTheDestination) {
   BuilderEntry damaged{"C:\\second.txt", std::string(5000, 'x'), true, false,
                        ZlibCompress("short")};
-  // A refused name writes nothing of its entry, and the run goes on; damaged contents leave
-  // no file of theirs and end the run.
-  const std::map<std::string, std::string> third{{"dest/third.txt", "third"}};
+  // A refused name or damaged contents write nothing of their entry, and the run goes on;
+  // the end lists each such entry.
   const struct {
     const char* what;
     BuilderEntry second;
-    std::map<std::string, std::string> partial;
+    std::string listed;
   } cases[] = {
-      {"parent steps", {"C:\\a\\..\\..\\escape.txt", "hostile", false, false, {}}, third},
-      {"no drive root", {"..\\escape.txt", "hostile", false, false, {}}, third},
-      {"a device", {"C:\\nul.txt", "hostile", false, false, {}}, third},
-      {"damaged contents", damaged, {}},
+      {"parent steps", {"C:\\a\\..\\..\\escape.txt", "hostile", false, false, {}},
+       "1 entry skipped, nothing of it written: C:\\a\\..\\..\\escape.txt (unsafe stored name)"},
+      {"no drive root", {"..\\escape.txt", "hostile", false, false, {}},
+       "1 entry skipped, nothing of it written: ..\\escape.txt (unsafe stored name)"},
+      {"a device", {"C:\\nul.txt", "hostile", false, false, {}},
+       "1 entry skipped, nothing of it written: C:\\nul.txt (unsafe stored name)"},
+      {"damaged contents", damaged,
+       "1 entry damaged, nothing of it written: C:\\second.txt (damaged package: "},
   };
   for (const auto& c : cases) {
     const fs::path area = root_.Path() / "area";
@@ -145,15 +189,10 @@ TEST_F(SdfxExtractTest, RefusesHostileAndDamagedPackagesWithNothingOutsideTheDes
     EXPECT_EQ(Test(root_.Path() / "built.exe"), 3) << c.what << ReadContents(Log());
     EXPECT_EQ(Extract(root_.Path() / "built.exe", area / "dest"), 3)
         << c.what << ReadContents(Log());
-    auto expected = c.partial;
-    expected["dest/first.txt"] = "first";
+    const std::map<std::string, std::string> expected{{"dest/first.txt", "first"},
+                                                      {"dest/third.txt", "third"}};
     EXPECT_EQ(Files(area), expected) << c.what;
-    if (c.partial == third) {
-      EXPECT_NE(ReadContents(Log()).find("1 entry skipped, nothing of it written: " +
-                                         c.second.Name + " (unsafe stored name)"),
-                std::string::npos)
-          << ReadContents(Log());
-    }
+    EXPECT_NE(ReadContents(Log()).find(c.listed), std::string::npos) << ReadContents(Log());
   }
 }
 
@@ -208,13 +247,13 @@ TEST_F(SdfxExtractTest, ThreadsChangeNothingButTheSpeed) {
     if (c.exitCode == 0) {
       EXPECT_EQ(oneThread.size(), builder.Entries.size());
       EXPECT_EQ(oneThread["d2/f100.txt"], builder.Entries[100].Contents);
-    } else if (std::string(c.what) == "unsafe name") {
-      // Only the refused entry is missing.
-      EXPECT_EQ(oneThread.size(), builder.Entries.size() - 1);
+    } else if (c.exitCode == 3) {
+      // Only the refused or damaged entry is missing.
+      EXPECT_EQ(oneThread.size(), builder.Entries.size() - 1) << c.what;
     } else {
-      // The run stopped in the middle: neither nothing nor everything stands.
-      EXPECT_GT(oneThread.size(), 100u) << c.what;
-      EXPECT_LT(oneThread.size(), 250u) << c.what;
+      // Refused before anything was written: only the user's file stands.
+      const std::map<std::string, std::string> mine{{"d3/f170.txt", "mine"}};
+      EXPECT_EQ(oneThread, mine);
     }
   }
 }
@@ -288,6 +327,66 @@ TEST_F(SdfxExtractTest, AFullDiskIsNamedWithItsFile) {
   EXPECT_EQ(code, 1) << log;
   EXPECT_NE(log.find("disk full writing "), std::string::npos) << log;
   EXPECT_NE(log.find("out/docs/"), std::string::npos) << "the file is named: " << log;
+}
+
+// A signal during a large entry: the run removes its temporary file and stops with one line;
+// every file that stands is complete and exact, the one in progress does not stand, an existing
+// file it was to replace is still the user's, and nothing after it was begun. With workers too.
+TEST_F(SdfxExtractTest, ASignalLeavesOnlyCompleteFiles) {
+  const fs::path src = root_.Path() / "signal-src";
+  std::map<std::string, std::string> before;  // what the run completes before the large entry
+  for (int i = 0; i < 10; ++i) {
+    const std::string name = "a/f" + std::to_string(i) + ".txt";
+    before[name] = std::string(1000 + i * 5000, static_cast<char>('a' + i));
+    Write(src / name, before[name]);
+    Write(src / ("z/g" + std::to_string(i) + ".txt"), "after");
+  }
+  // Zeros inflate fast and pack small: the run spends its time writing, and the signal comes
+  // when the file has only begun.
+  Write(src / "big.bin", "");
+  fs::resize_file(src / "big.bin", std::uintmax_t{256} << 20);
+  const fs::path package = root_.Path() / "signal.exe";
+  ASSERT_EQ(RunShell("cd " + Quoted(src) + " && " + kSdfpack + " --decryptor ../stub.exe -o " +
+                         Quoted(package) + " --password-file ../password a big.bin z",
+                     Log()),
+            0)
+      << ReadContents(Log());
+  fs::remove_all(src);
+
+  const struct {
+    int signal;
+    const char* name;
+    const char* threads;
+    bool overwrite;
+  } cases[] = {
+      {SIGINT, "SIGINT", "1", false},  {SIGTERM, "SIGTERM", "1", false},
+      {SIGHUP, "SIGHUP", "1", false},  {SIGINT, "SIGINT", "4", false},
+      {SIGTERM, "SIGTERM", "4", true}, {SIGINT, "SIGINT", "1", true},
+  };
+  for (const auto& c : cases) {
+    const std::string what = std::string(c.name) + " with " + c.threads + " threads" +
+                             (c.overwrite ? ", replacing" : "");
+    const fs::path dest = root_.Path() / "signal-out";
+    fs::remove_all(dest);
+    fs::create_directories(dest);
+    std::map<std::string, std::string> expected = before;
+    std::vector<std::string> argv{kSdfx, "extract", "--password-file",
+                                  (root_.Path() / "password").string(), package.string(), "-o",
+                                  dest.string(), "--threads", c.threads};
+    if (c.overwrite) {
+      argv.push_back("--overwrite");
+      Write(dest / "big.bin", "the user's own");
+      expected["big.bin"] = "the user's own";
+    }
+    const int code = RunAndSignal(argv, Log(), dest, c.signal);
+    const std::string log = ReadContents(Log());
+    EXPECT_EQ(code, 128 + c.signal) << what << ": " << log;
+    EXPECT_NE(log.find(std::string("sdfx: extraction interrupted by ") + c.name +
+                       ": 10 files complete, " + (dest / "big.bin").string() + " not extracted"),
+              std::string::npos)
+        << what << ": " << log;
+    EXPECT_TRUE(Files(dest) == expected) << what;  // no temporary file either
+  }
 }
 
 }  // namespace

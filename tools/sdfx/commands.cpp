@@ -16,12 +16,15 @@ const std::vector<TCommand>& Commands() {
       {"test", "[--password-file F] FILE", "decrypt and inflate every entry, writing nothing",
        TestCommand, {}, 0, 0},
       {"extract",
-       "[--password-file F] FILE [NAME|PATTERN...] -o DIR [--overwrite] [--no-space-check]\n"
-       "      [--threads N]",
-       "write every entry, or the named ones, under DIR (existing files are kept unless\n"
-       "      --overwrite; the stated sizes must fit in DIR's free space unless --no-space-check;\n"
-       "      small entries are written by N threads, 4 by default)",
-       ExtractCommand, {"-o|--output=", "--overwrite", "--no-space-check", "--threads="}, 0, -1},
+       "[--password-file F] FILE [NAME|PATTERN...] -o DIR [--overwrite|--skip-existing]\n"
+       "      [--no-space-check] [--threads N]",
+       "write every entry, or the named ones, under DIR (existing files refuse the run unless\n"
+       "      --overwrite replaces or --skip-existing keeps them; what will be written must fit\n"
+       "      in DIR's free space unless --no-space-check; small entries are written by N\n"
+       "      threads, 4 by default)",
+       ExtractCommand,
+       {"-o|--output=", "--overwrite", "--skip-existing", "--no-space-check", "--threads="}, 0,
+       -1},
       {"cat", "[--password-file F] FILE NAME", "write one entry's bytes to standard output",
        CatCommand, {}, 1, 1},
       {"verify", "FILE [--ca CA.pem]",

@@ -1,5 +1,8 @@
-// sdfx extract: every entry, or the named ones, written under a destination by the program's own engine, streamed
-// from the package without temporary files, with the program's refusal of unsafe names.
+// sdfx extract: every entry, or the named ones, written under a destination by the program's
+// own engine, streamed from the package without temporary files, with the program's refusal of
+// unsafe names. Every output path is decided first (output_plan.h); each file stands under its
+// name only once it is complete (staged_output.h); a damaged entry costs only itself, and a
+// signal stops the run at the next block.
 #include <algorithm>
 #include <string>
 #include <thread>
@@ -11,14 +14,17 @@
 #include "os/download_mark.h"
 #include "os/system.h"
 #include "package/body.h"
+#include "tools/common/interrupt.h"
 #include "tools/common/progress_line.h"
 #include "tools/common/terminal.h"
 #include "os/text_1252.h"
 #include "tools/sdfx/commands.h"
 #include "tools/sdfx/entry_names.h"
+#include "tools/sdfx/output_plan.h"
 #include "tools/sdfx/package_file.h"
 #include "tools/sdfx/progress_bar.h"
 #include "tools/sdfx/space_check.h"
+#include "tools/sdfx/staged_output.h"
 
 namespace sdf::tools {
 
@@ -46,6 +52,14 @@ int ThreadsOf(const TCommandArgs& args) {
   return threads;
 }
 
+ExistingFiles ExistingFilesOf(const TCommandArgs& args) {
+  if (args.Has("--overwrite") && args.Has("--skip-existing")) {
+    throw EFailure(FailureKind::Usage, "--overwrite and --skip-existing exclude each other");
+  }
+  if (args.Has("--overwrite")) return ExistingFiles::Replace;
+  return args.Has("--skip-existing") ? ExistingFiles::Keep : ExistingFiles::Refuse;
+}
+
 // The engine takes program paths: Windows-1252 with backslashes.
 std::string ProgramPathOf(const std::string& utf8Path) {
   std::string path;
@@ -71,9 +85,9 @@ std::string ShownOutputPath(const std::string& programPath) {
 }
 
 // Each refused entry with its reason, on one line; a stored name is shown as stored.
-std::string SkippedList(const std::vector<SkippedEntry>& skipped) {
+std::string EntryList(const std::vector<SkippedEntry>& skipped, const std::string& what) {
   std::string list = std::to_string(skipped.size()) +
-                     (skipped.size() == 1 ? " entry" : " entries") + " skipped, nothing of " +
+                     (skipped.size() == 1 ? " entry " : " entries ") + what + ", nothing of " +
                      (skipped.size() == 1 ? "it" : "them") + " written: ";
   for (std::size_t i = 0; i < skipped.size(); ++i) {
     if (i > 0) list += "; ";
@@ -81,6 +95,25 @@ std::string SkippedList(const std::vector<SkippedEntry>& skipped) {
             ")";
   }
   return list;
+}
+
+// A failure as the user reads it: output paths as the system spells them, a stored name (in
+// an Unsafe failure) as stored; an interruption says how far the run came.
+EFailure ForUser(const EFailure& e, std::int64_t filesDone) {
+  if (e.Kind() == FailureKind::Interrupted) {
+    return EFailure(e.Kind(),
+                    "extraction interrupted by " + SignalName(e.SystemCode()) + ": " +
+                        std::to_string(filesDone) + Plural(filesDone, " file", " files") +
+                        " complete, " +
+                        ShownOutputPath(e.what()) + " not extracted",
+                    e.SystemCode());
+  }
+  std::string message = os::Utf8FromWindows1252(e.what());
+  if (e.Kind() != FailureKind::Unsafe) std::replace(message.begin(), message.end(), '\\', '/');
+  if (e.Kind() == FailureKind::Exists && message.find("--overwrite") == std::string::npos) {
+    message += " (--overwrite replaces it)";
+  }
+  return EFailure(e.Kind(), message, e.SystemCode());
 }
 
 }  // namespace
@@ -92,15 +125,25 @@ int ExtractCommand(const TCommandArgs& args, std::ostream& out) {
   TPackageFile package(args.File);
   const AesKey256 key = package.UnlockWith(args.PasswordFile);
   TEntrySelection selection(args.Operands);
-  if (!selection.SelectsAll()) {
-    // Every name must name an entry before anything is written, as with unzip.
-    package.ForEachEntry(key, [&](const TBodyEntry&, const std::string& name) { selection.Selects(name); });
-    const std::vector<std::string> unmatched = selection.Unmatched();
-    if (!unmatched.empty()) throw EFailure(FailureKind::Usage, "no entry named " + unmatched.front());
-  }
+  std::vector<TPlannedEntry> chosen;
+  package.ForEachEntry(key, [&](const TBodyEntry& entry, const std::string& name) {
+    if (selection.Selects(name)) {
+      chosen.push_back({name, std::max<std::int64_t>(0, entry.Header.UnpackedSize)});
+    }
+  });
+  // Every name must name an entry before anything is written, as with unzip.
+  const std::vector<std::string> unmatched = selection.Unmatched();
+  if (!unmatched.empty()) throw EFailure(FailureKind::Usage, "no entry named " + unmatched.front());
   const std::string dest = ProgramPathOf(destination);
-  if (!args.Has("--no-space-check")) CheckFreeSpace(StatedBytes(package), dest, destination);
+  TOutputPlan plan;
+  try {
+    plan = PlanOutput(chosen, dest, ExistingFilesOf(args));
+  } catch (const EFailure& e) {
+    throw ForUser(e, 0);
+  }
+  if (!args.Has("--no-space-check")) CheckFreeSpace(plan.Bytes, dest, destination);
   if (!os::CreateFolders(dest)) throw EFailure(FailureKind::Io, "cannot create " + destination);
+  TStagedOutputFiles files(dest);
 
   const std::int32_t bodySize = TBodyReader(*package.Stream, package.BodySizePosition).BodySize();
   TExtractProgress progress(IsTerminal(stderr) ? stderr : nullptr, bodySize);
@@ -108,10 +151,15 @@ int ExtractCommand(const TCommandArgs& args, std::ostream& out) {
   options.UseTempFiles = false;
   options.Overwrite = args.Has("--overwrite");
   options.DownloadMark = DownloadMarkOf(args.File);
-  if (!selection.SelectsAll()) {
-    options.Select = [&selection](const std::string& name) { return selection.Selects(name); };
+  if (!selection.SelectsAll() || !plan.Kept.empty()) {
+    options.Select = [&](const std::string& name) {
+      return selection.Selects(name) && plan.Kept.count(name) == 0;
+    };
   }
+  options.Output = &files;
+  options.GoOnAfterDamage = true;
   ExtractionResult result;
+  CatchInterrupts();
   try {
     if (threads > 1) {
       TOrderedJobs workers(threads, kWorkerBytes, kWorkerFiles);
@@ -123,13 +171,7 @@ int ExtractCommand(const TCommandArgs& args, std::ostream& out) {
     }
   } catch (const EFailure& e) {
     progress.Abandon();
-    std::string message = os::Utf8FromWindows1252(e.what());
-    // Output paths are the engine's Windows spelling; a stored name is shown as stored.
-    if (e.Kind() != FailureKind::Unsafe) {
-      std::replace(message.begin(), message.end(), '\\', '/');
-    }
-    if (e.Kind() == FailureKind::Exists) message += " (--overwrite replaces it)";
-    throw EFailure(e.Kind(), message, e.SystemCode());
+    throw ForUser(e, progress.Files());
   } catch (...) {
     progress.Abandon();
     throw;
@@ -137,7 +179,16 @@ int ExtractCommand(const TCommandArgs& args, std::ostream& out) {
   progress.Finish();
   out << progress.Files() << Plural(progress.Files(), " file", " files") << " extracted into "
       << destination << "\n";
-  if (!result.Skipped.empty()) throw EFailure(FailureKind::Unsafe, SkippedList(result.Skipped));
+  if (!plan.Kept.empty()) {
+    out << plan.Kept.size() << Plural(plan.Kept.size(), " existing file", " existing files")
+        << " kept\n";
+  }
+  std::string refused;
+  if (!result.Skipped.empty()) refused = EntryList(result.Skipped, "skipped");
+  if (!result.Damaged.empty()) {
+    refused += (refused.empty() ? "" : "\n") + EntryList(result.Damaged, "damaged");
+  }
+  if (!refused.empty()) throw EFailure(FailureKind::Unsafe, refused);
   return ExitOk;
 }
 

@@ -2,20 +2,9 @@
 
 #include "extract/paths.h"
 #include "os/system.h"
-#include "package/body.h"
 #include "tools/sdfx/commands.h"
 
 namespace sdf::tools {
-
-std::int64_t StatedBytes(TPackageFile& package) {
-  TBodyReader body(*package.Stream, package.BodySizePosition);
-  TBodyEntry entry;
-  std::int64_t total = 0;
-  while (body.NextEntry(entry)) {
-    if (entry.Header.UnpackedSize > 0) total += entry.Header.UnpackedSize;
-  }
-  return total;
-}
 
 namespace {
 

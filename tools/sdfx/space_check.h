@@ -6,12 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "tools/sdfx/package_file.h"
 
 namespace sdf::tools {
-
-// The sum of the entries' UnpackedSize (those of 0 or less count nothing).
-std::int64_t StatedBytes(TPackageFile& package);
 
 // Raises EFailure (Io) naming both figures when needed bytes do not fit in what
 // the volume of folder (a program path, or its nearest existing parent) has free; shown is the

@@ -1,0 +1,147 @@
+#include "tools/sdfx/staged_output.h"
+
+#include <cstdio>
+
+#include "extract/paths.h"
+#include "os/error.h"
+#include "package/failure.h"
+#include "tools/common/interrupt.h"
+
+namespace sdf::tools {
+namespace {
+
+// The file written under its temporary name; every block written first asks whether a signal
+// came.
+class TStagedStream : public THandleStream {
+ public:
+  TStagedStream(os::FileHandle handle, const std::string& outPath)
+      : THandleStream(handle), outPath_(outPath) {}
+  ~TStagedStream() override { Close(); }
+
+  std::int32_t WriteData(const void* buffer, std::int32_t count) override {
+    StopIfInterrupted(outPath_);
+    return THandleStream::WriteData(buffer, count);
+  }
+
+  void Close() {
+    os::FileClose(handle_);
+    handle_ = os::kInvalidHandle;
+  }
+
+ private:
+  const std::string outPath_;
+};
+
+class TStagedOutput : public OutputFile {
+ public:
+  TStagedOutput(std::shared_ptr<const os::Folder> folder, std::string tempName,
+                os::FileHandle handle, const std::string& outPath, bool overwrite)
+      : folder_(std::move(folder)),
+        tempName_(std::move(tempName)),
+        outPath_(outPath),
+        overwrite_(overwrite),
+        stream_(handle, outPath_) {}
+  ~TStagedOutput() override { Discard(); }
+
+  THandleStream& Stream() override { return stream_; }
+
+  void Commit() override {
+    stream_.Close();
+    if (folder_->Rename(tempName_, NamePart(outPath_), overwrite_)) {
+      done_ = true;
+      return;
+    }
+    const int code = os::LastErrorCode();
+    if (!overwrite_ && folder_->Look(NamePart(outPath_)) != os::NameKind::None) {
+      throw EFailure(FailureKind::Exists, "file exists: " + outPath_, code);
+    }
+    throw EFailure(FailureKind::Io, "cannot rename into " + outPath_ + ": " + os::ErrorText(code),
+                   code);
+  }
+
+  void Discard() override {
+    if (done_) return;
+    stream_.Close();
+    folder_->Remove(tempName_);
+    done_ = true;
+  }
+
+ private:
+  const std::shared_ptr<const os::Folder> folder_;
+  const std::string tempName_;
+  const std::string outPath_;
+  const bool overwrite_;
+  TStagedStream stream_;
+  bool done_ = false;  // committed or discarded
+};
+
+std::string Hex8(unsigned value) {
+  char text[9];
+  std::snprintf(text, sizeof text, "%08x", value);
+  return text;
+}
+
+}  // namespace
+
+TStagedOutputFiles::TStagedOutputFiles(const std::string& dest)
+    : dest_(std::make_shared<os::Folder>(os::Folder::Open(dest))),
+      last_(dest_),
+      random_(std::random_device{}()) {
+  if (!dest_->IsOpen()) throw EFailure(FailureKind::Io, "cannot open " + dest, os::LastErrorCode());
+}
+
+std::shared_ptr<const os::Folder> TStagedOutputFiles::FolderFor(const std::string& folderPath) {
+  // Most entries share their folder with the one before (a packer writes a folder's files
+  // together), so that one is not walked again.
+  if (folderPath == last_->Path()) return last_;
+  const std::string& root = dest_->Path();
+  if (folderPath.compare(0, root.size(), root) != 0) {
+    throw EFailure(FailureKind::Io, folderPath + " is not below " + root);
+  }
+  std::shared_ptr<const os::Folder> folder = dest_;
+  for (std::string::size_type start = root.size(), end; start < folderPath.size();
+       start = end + 1) {
+    end = folderPath.find('\\', start);
+    const std::string name = folderPath.substr(start, end - start);
+    auto child = std::make_shared<os::Folder>(folder->Child(name, true));
+    if (!child->IsOpen()) {
+      const int code = os::LastErrorCode();
+      const std::string path = folder->Path() + name;
+      switch (folder->Look(name)) {
+        case os::NameKind::Link:
+          throw EFailure(FailureKind::Unsafe, "a link stands in the destination: " + path);
+        case os::NameKind::File:
+        case os::NameKind::Other:
+          throw EFailure(FailureKind::Io, "a file stands where a folder must go: " + path);
+        default:
+          throw EFailure(FailureKind::Io, "cannot create " + path + ": " + os::ErrorText(code),
+                         code);
+      }
+    }
+    folder = std::move(child);
+  }
+  last_ = folder;
+  return folder;
+}
+
+std::unique_ptr<OutputFile> TStagedOutputFiles::Create(const std::string& outPath,
+                                                       bool overwrite) {
+  StopIfInterrupted(outPath);
+  std::shared_ptr<const os::Folder> folder = FolderFor(FolderPart(outPath));
+  // A name nobody else picks; should one stand, the next is tried.
+  int code = 0;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string tempName = ".sdfx-" + Hex8(static_cast<unsigned>(random_())) + ".tmp";
+    const os::FileHandle handle = folder->CreateNew(tempName);
+    if (handle != os::kInvalidHandle) {
+      return std::make_unique<TStagedOutput>(folder, std::move(tempName), handle, outPath,
+                                             overwrite);
+    }
+    code = os::LastErrorCode();
+    if (folder->Look(tempName) == os::NameKind::None) break;
+  }
+  throw EFailure(FailureKind::Io, "cannot create a file in " + folder->Path() + ": " +
+                                      os::ErrorText(code), code);
+}
+
+}  // namespace sdf::tools

@@ -1,0 +1,36 @@
+// sdfx's output files (extract/output_file.h): each entry's file is made under a temporary
+// name in its own folder, created where nothing stands, and takes its name only once it is
+// complete and checked, so that nothing partial ever stands under a final name, whatever
+// ends the run. The folders are reached from the destination one step at a time, never
+// through a link (os/folder.h), and made on the way. Once a signal came
+// (tools/common/interrupt.h) the next file made or block written raises EFailure Interrupted
+// naming the file; the temporary file goes with its OutputFile.
+#pragma once
+
+#include <memory>
+#include <random>
+#include <string>
+
+#include "extract/output_file.h"
+#include "os/folder.h"
+
+namespace sdf::tools {
+
+class TStagedOutputFiles : public OutputFiles {
+ public:
+  // dest: the destination's program path; it must stand (EFailure Io otherwise).
+  explicit TStagedOutputFiles(const std::string& dest);
+
+  // Raises EFailure Unsafe when a link stands on the way below the destination, Io when a
+  // folder cannot be made (a file in its place) or the file cannot be created.
+  std::unique_ptr<OutputFile> Create(const std::string& outPath, bool overwrite) override;
+
+ private:
+  std::shared_ptr<const os::Folder> FolderFor(const std::string& folderPath);
+
+  std::shared_ptr<const os::Folder> dest_;
+  std::shared_ptr<const os::Folder> last_;  // the folder of the last file made
+  std::minstd_rand random_;                 // for the temporary names
+};
+
+}  // namespace sdf::tools
