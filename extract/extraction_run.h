@@ -157,7 +157,7 @@ class TExtractionRun {
     if (!IsSafeStoredName(name)) {
       reason = "unsafe stored name";
     } else {
-      const std::string link = LinkedFolderBelow(dest_, OutputPath(dest_, name));
+      const std::string link = Outputs().LinkedFolder(dest_, OutputPath(dest_, name));
       if (!link.empty()) reason = "a link stands in the destination: " + link;
     }
     if (reason.empty()) return false;
@@ -171,9 +171,10 @@ class TExtractionRun {
   // Whether the caller wants the entry stored under name (ExtractionOptions::Select).
   bool Selected(const std::string& name) const { return !options_.Select || options_.Select(name); }
 
+  OutputFiles& Outputs() { return options_.Output ? *options_.Output : direct_; }
+
   std::unique_ptr<OutputFile> CreateOutput(const std::string& outPath) {
-    OutputFiles& files = options_.Output ? *options_.Output : direct_;
-    return files.Create(outPath, options_.Overwrite);
+    return Outputs().Create(outPath, options_.Overwrite);
   }
 
   // Damage inside an entry's contents costs only that entry when the options say so: its

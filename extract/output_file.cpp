@@ -30,6 +30,10 @@ class TDirectOutput : public OutputFile {
 
 }  // namespace
 
+std::string OutputFiles::LinkedFolder(const std::string& dest, const std::string& outPath) {
+  return LinkedFolderBelow(dest, outPath);
+}
+
 std::unique_ptr<OutputFile> TDirectOutputFiles::Create(const std::string& outPath,
                                                        bool overwrite) {
   // Most entries share their folder with the one before (a packer writes a folder's files

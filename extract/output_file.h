@@ -30,6 +30,9 @@ class OutputFiles {
   // stand yet. Raises EFailure: Exists when something stands at outPath and overwrite is
   // off, Io when it cannot be made.
   virtual std::unique_ptr<OutputFile> Create(const std::string& outPath, bool overwrite) = 0;
+  // The first folder between dest and outPath's name that is a link, or empty
+  // (LinkedFolderBelow in extract/paths.h); the run skips such an entry. Makes nothing.
+  virtual std::string LinkedFolder(const std::string& dest, const std::string& outPath);
 };
 
 // The program's way: the file is made under its name, its folders first; a link standing at

@@ -375,10 +375,15 @@ TEST_F(SdfxExtractTest, ASignalLeavesOnlyCompleteFiles) {
                                   dest.string(), "--threads", c.threads};
     if (c.overwrite) {
       argv.push_back("--overwrite");
-      Write(dest / "big.bin", "the user's own");
       expected["big.bin"] = "the user's own";
     }
-    const int code = RunAndSignal(argv, Log(), dest, c.signal);
+    // On a loaded machine the run may finish before the signal reaches it: then again.
+    int code = 0;
+    for (int attempt = 0; attempt < 3 && code == 0; ++attempt) {
+      fs::remove(dest / "big.bin");
+      if (c.overwrite) Write(dest / "big.bin", "the user's own");
+      code = RunAndSignal(argv, Log(), dest, c.signal);
+    }
     const std::string log = ReadContents(Log());
     EXPECT_EQ(code, 128 + c.signal) << what << ": " << log;
     EXPECT_NE(log.find(std::string("sdfx: extraction interrupted by ") + c.name +

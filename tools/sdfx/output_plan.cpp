@@ -33,12 +33,18 @@ std::string Listed(const std::vector<std::string>& items) {
 // nothing below a folder that does not stand.
 class TDiskLook {
  public:
-  explicit TDiskLook(const std::string& dest) : dest_(dest) {}
+  // dest ends in a backslash. It may be a link: the user's own choice of folder.
+  explicit TDiskLook(const std::string& dest) : dest_(dest) {
+    const std::string self = dest.substr(0, dest.size() - 1);
+    folders_[self] = os::FolderExists(self) ? Standing::Folder
+                     : os::FileExists(self) ? Standing::File
+                                            : Standing::Nothing;
+  }
 
-  // Folder when every folder between the destination and outPath's name stands; else what
-  // stands at the first that is no folder (where), Nothing when it is missing.
+  // Folder when the destination and every folder below it on the way to outPath's name
+  // stand; else what stands at the first that is no folder (where), Nothing when it is missing.
   Standing Folders(const std::string& outPath, std::string& where) {
-    for (auto at = outPath.find('\\', dest_.size()); at != std::string::npos;
+    for (auto at = outPath.find('\\', dest_.size() - 1); at != std::string::npos;
          at = outPath.find('\\', at + 1)) {
       where = outPath.substr(0, at);
       auto known = folders_.find(where);

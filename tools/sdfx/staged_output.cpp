@@ -90,7 +90,8 @@ TStagedOutputFiles::TStagedOutputFiles(const std::string& dest)
   if (!dest_->IsOpen()) throw EFailure(FailureKind::Io, "cannot open " + dest, os::LastErrorCode());
 }
 
-std::shared_ptr<const os::Folder> TStagedOutputFiles::FolderFor(const std::string& folderPath) {
+std::shared_ptr<const os::Folder> TStagedOutputFiles::Walk(const std::string& folderPath,
+                                                           bool create, TStop& stop) {
   // Most entries share their folder with the one before (a packer writes a folder's files
   // together), so that one is not walked again.
   if (folderPath == last_->Path()) return last_;
@@ -103,20 +104,12 @@ std::shared_ptr<const os::Folder> TStagedOutputFiles::FolderFor(const std::strin
        start = end + 1) {
     end = folderPath.find('\\', start);
     const std::string name = folderPath.substr(start, end - start);
-    auto child = std::make_shared<os::Folder>(folder->Child(name, true));
+    auto child = std::make_shared<os::Folder>(folder->Child(name, create));
     if (!child->IsOpen()) {
-      const int code = os::LastErrorCode();
-      const std::string path = folder->Path() + name;
-      switch (folder->Look(name)) {
-        case os::NameKind::Link:
-          throw EFailure(FailureKind::Unsafe, "a link stands in the destination: " + path);
-        case os::NameKind::File:
-        case os::NameKind::Other:
-          throw EFailure(FailureKind::Io, "a file stands where a folder must go: " + path);
-        default:
-          throw EFailure(FailureKind::Io, "cannot create " + path + ": " + os::ErrorText(code),
-                         code);
-      }
+      stop.Code = os::LastErrorCode();
+      stop.Kind = folder->Look(name);
+      stop.Path = folder->Path() + name;
+      return nullptr;
     }
     folder = std::move(child);
   }
@@ -124,10 +117,27 @@ std::shared_ptr<const os::Folder> TStagedOutputFiles::FolderFor(const std::strin
   return folder;
 }
 
+std::string TStagedOutputFiles::LinkedFolder(const std::string&, const std::string& outPath) {
+  TStop stop;
+  if (Walk(FolderPart(outPath), false, stop) || stop.Kind != os::NameKind::Link) return {};
+  return stop.Path;
+}
+
 std::unique_ptr<OutputFile> TStagedOutputFiles::Create(const std::string& outPath,
                                                        bool overwrite) {
   StopIfInterrupted(outPath);
-  std::shared_ptr<const os::Folder> folder = FolderFor(FolderPart(outPath));
+  TStop stop;
+  const std::shared_ptr<const os::Folder> folder = Walk(FolderPart(outPath), true, stop);
+  if (!folder) {
+    if (stop.Kind == os::NameKind::Link) {
+      throw EFailure(FailureKind::Unsafe, "a link stands in the destination: " + stop.Path);
+    }
+    if (stop.Kind == os::NameKind::File || stop.Kind == os::NameKind::Other) {
+      throw EFailure(FailureKind::Io, "a file stands where a folder must go: " + stop.Path);
+    }
+    throw EFailure(FailureKind::Io, "cannot open " + stop.Path + ": " + os::ErrorText(stop.Code),
+                   stop.Code);
+  }
   // A name nobody else picks; should one stand, the next is tried.
   int code = 0;
   for (int attempt = 0; attempt < 100; ++attempt) {

@@ -24,9 +24,20 @@ class TStagedOutputFiles : public OutputFiles {
   // Raises EFailure Unsafe when a link stands on the way below the destination, Io when a
   // folder cannot be made (a file in its place) or the file cannot be created.
   std::unique_ptr<OutputFile> Create(const std::string& outPath, bool overwrite) override;
+  // The same walk, making nothing; the folder found is the next Create's.
+  std::string LinkedFolder(const std::string& dest, const std::string& outPath) override;
 
  private:
-  std::shared_ptr<const os::Folder> FolderFor(const std::string& folderPath);
+  // Where a walk stopped: what stands at the step (None for a failure) and its path.
+  struct TStop {
+    os::NameKind Kind = os::NameKind::None;
+    std::string Path;
+    int Code = 0;
+  };
+
+  // The folder at folderPath (ending in a backslash), reached from the destination's one
+  // step at a time, its missing folders made with create; null where a step failed (stop).
+  std::shared_ptr<const os::Folder> Walk(const std::string& folderPath, bool create, TStop& stop);
 
   std::shared_ptr<const os::Folder> dest_;
   std::shared_ptr<const os::Folder> last_;  // the folder of the last file made
