@@ -143,12 +143,28 @@ TEST_F(SdfxExtractTest, WritesTheTreeIntoANewDestinationAndKeepsExistingFiles) {
   ASSERT_EQ(Extract(package, dest), 0) << ReadContents(Log());
   EXPECT_EQ(Files(dest), Files(Src()));
 
-  // Without --overwrite an existing file stays and the run fails; with it, it is replaced.
-  Write(dest / "docs" / "notes.txt", "the user's own");
-  EXPECT_EQ(Extract(package, dest), 1) << ReadContents(Log());
-  EXPECT_EQ(ReadContents(dest / "docs" / "notes.txt"), "the user's own");
-  EXPECT_EQ(Extract(package, dest, " --overwrite"), 0) << ReadContents(Log());
-  EXPECT_EQ(Files(dest), Files(Src()));
+  // An existing file: refused before anything is written, kept, or replaced.
+  const std::map<std::string, std::string> mine{{"docs/notes.txt", "the user's own"}};
+  auto kept = Files(Src());
+  kept["docs/notes.txt"] = "the user's own";
+  const struct {
+    const char* options;
+    int code;
+    std::map<std::string, std::string> after;
+    const char* said;
+  } cases[] = {
+      {"", 1, mine, "1 file exists (--overwrite replaces, --skip-existing keeps them): "},
+      {" --skip-existing", 0, kept, "1 existing file kept"},
+      {" --overwrite", 0, Files(Src()), "4 files extracted"},
+      {" --overwrite --skip-existing", 1, mine, "exclude each other"},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(dest);
+    Write(dest / "docs" / "notes.txt", "the user's own");
+    EXPECT_EQ(Extract(package, dest, c.options), c.code) << c.options << ReadContents(Log());
+    EXPECT_EQ(Files(dest), c.after) << c.options;
+    EXPECT_NE(ReadContents(Log()).find(c.said), std::string::npos) << ReadContents(Log());
+  }
 }
 
 TEST_F(SdfxExtractTest, AWrongPasswordWritesNothing) {

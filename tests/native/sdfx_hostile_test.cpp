@@ -173,6 +173,8 @@ TEST_F(SdfxHostileTest, ExtractRefusesWhatTheDestinationCannotHoldBeforeWritingA
       // Then the disk fills up while big.bin is written; the file before it is complete.
       {"the check skipped", 3 << 20, "--no-space-check", 1, false, "./dest/small.txt\n"},
       {"what fits", 300 << 10, "", 0, false, "./dest/big.bin\n./dest/small.txt\n"},
+      // Only what will be written counts.
+      {"a chosen entry that fits", 3 << 20, "small.txt", 0, false, "./dest/small.txt\n"},
   };
   for (const auto& c : cases) {
     PackageBuilder builder;

@@ -16,7 +16,7 @@ _sdfx() {
     local options='--password-file --help'
     case ${COMP_WORDS[1]} in
       list) options+=' --json' ;;
-      extract) options+=' -o --output --overwrite --no-space-check --threads' ;;
+      extract) options+=' -o --output --overwrite --skip-existing --no-space-check --threads' ;;
       verify) options+=' --ca' ;;
     esac
     COMPREPLY=($(compgen -W "$options" -- "$cur"))
