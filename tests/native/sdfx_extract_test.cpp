@@ -59,7 +59,7 @@ bool TemporaryFileIn(const fs::path& folder, std::uintmax_t bytes) {
   std::error_code error;
   for (const auto& item : fs::directory_iterator(folder, error)) {
     const std::string name = item.path().filename().string();
-    if (name.rfind(".sdfx-", 0) == 0 && item.file_size(error) > bytes) return true;
+    if (name.rfind(".sdfx-", 0) == 0 && item.file_size(error) > bytes && !error) return true;
   }
   return false;
 }
@@ -347,16 +347,18 @@ TEST_F(SdfxExtractTest, AFullDiskIsNamedWithItsFile) {
 
 // A signal during a large entry: the run removes its temporary file and stops with one line;
 // every file that stands is complete and exact, the one in progress does not stand, an existing
-// file it was to replace is still the user's, and nothing after it was begun. With workers too.
+// file it was to replace is still the user's, and nothing after it was begun. On one thread the
+// large entry comes after the ten small ones; with workers (it packs small, so a worker takes
+// it) the small ones may still be in flight, and the line names the first one not complete.
 TEST_F(SdfxExtractTest, ASignalLeavesOnlyCompleteFiles) {
   const fs::path src = root_.Path() / "signal-src";
-  std::map<std::string, std::string> before;  // what the run completes before the large entry
+  std::map<std::string, std::string> all;  // the package's files
   for (int i = 0; i < 10; ++i) {
     const std::string name = "a/f" + std::to_string(i) + ".txt";
-    before[name] = std::string(1000 + i * 5000, static_cast<char>('a' + i));
-    Write(src / name, before[name]);
-    Write(src / ("z/g" + std::to_string(i) + ".txt"), "after");
+    all[name] = std::string(1000 + i * 5000, static_cast<char>('a' + i));
+    all["z/g" + std::to_string(i) + ".txt"] = "after";
   }
+  for (const auto& [name, bytes] : all) Write(src / name, bytes);
   // Zeros inflate fast and pack small: the run spends its time writing, and the signal comes
   // when the file has only begun.
   Write(src / "big.bin", "");
@@ -376,37 +378,44 @@ TEST_F(SdfxExtractTest, ASignalLeavesOnlyCompleteFiles) {
     bool overwrite;
   } cases[] = {
       {SIGINT, "SIGINT", "1", false},  {SIGTERM, "SIGTERM", "1", false},
-      {SIGHUP, "SIGHUP", "1", false},  {SIGINT, "SIGINT", "4", false},
-      {SIGTERM, "SIGTERM", "4", true}, {SIGINT, "SIGINT", "1", true},
+      {SIGHUP, "SIGHUP", "1", false},  {SIGINT, "SIGINT", "1", true},
+      {SIGINT, "SIGINT", "4", false},  {SIGTERM, "SIGTERM", "4", true},
   };
   for (const auto& c : cases) {
     const std::string what = std::string(c.name) + " with " + c.threads + " threads" +
                              (c.overwrite ? ", replacing" : "");
     const fs::path dest = root_.Path() / "signal-out";
-    fs::remove_all(dest);
-    fs::create_directories(dest);
-    std::map<std::string, std::string> expected = before;
     std::vector<std::string> argv{kSdfx, "extract", "--password-file",
                                   (root_.Path() / "password").string(), package.string(), "-o",
                                   dest.string(), "--threads", c.threads};
-    if (c.overwrite) {
-      argv.push_back("--overwrite");
-      expected["big.bin"] = "the user's own";
-    }
+    if (c.overwrite) argv.push_back("--overwrite");
     // On a loaded machine the run may finish before the signal reaches it: then again.
     int code = 0;
     for (int attempt = 0; attempt < 3 && code == 0; ++attempt) {
-      fs::remove(dest / "big.bin");
+      fs::remove_all(dest);
+      fs::create_directories(dest);
       if (c.overwrite) Write(dest / "big.bin", "the user's own");
       code = RunAndSignal(argv, Log(), dest, c.signal);
     }
     const std::string log = ReadContents(Log());
     EXPECT_EQ(code, 128 + c.signal) << what << ": " << log;
-    EXPECT_NE(log.find(std::string("sdfx: extraction interrupted by ") + c.name +
-                       ": 10 files complete, " + (dest / "big.bin").string() + " not extracted"),
-              std::string::npos)
-        << what << ": " << log;
-    EXPECT_TRUE(Files(dest) == expected) << what;  // no temporary file either
+    std::map<std::string, std::string> stand = Files(dest);  // no temporary file among them
+    EXPECT_EQ(stand.count("big.bin") ? stand["big.bin"] : "none",
+              c.overwrite ? "the user's own" : "none")
+        << what;
+    stand.erase("big.bin");
+    for (const auto& [name, bytes] : stand) {
+      EXPECT_TRUE(all.count(name) && all[name] == bytes) << what << ": " << name;
+    }
+    const std::string line = std::string("sdfx: extraction interrupted by ") + c.name + ": " +
+                             std::to_string(stand.size()) +
+                             (stand.size() == 1 ? " file" : " files") + " complete, ";
+    EXPECT_NE(log.find(line), std::string::npos) << what << ": " << log;
+    if (std::string(c.threads) == "1") {
+      EXPECT_EQ(stand.size(), 10u) << what;
+      EXPECT_NE(log.find(line + (dest / "big.bin").string() + " not extracted"), std::string::npos)
+          << what << ": " << log;
+    }
   }
 }
 
