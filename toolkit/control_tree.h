@@ -124,6 +124,14 @@ class ControlTree {
     return kNoControl;
   }
 
+  // The control that gets the focus when a window is activated (shown, or back from a message
+  // box), as a dialog hands it on: the one that had it last while that one still takes input,
+  // else the first tab stop.
+  ControlId FocusOnActivation(ControlId window, ControlId last) const {
+    if (last != window && RootOf(last) == window && TakesInput(last)) return last;
+    return NextTabStop(window, kNoControl, true);
+  }
+
  private:
   std::vector<std::unique_ptr<Node>> nodes_;  // boxed: a node keeps its address
   ControlId mainWindow_ = kNoControl;

@@ -138,6 +138,33 @@ TEST(TabOrderTest, TabVisitsTheWindowsTabStopsInCreationOrderThatTakeInput) {
   EXPECT_EQ(form.tree.NextTabStop(form.Other, form.Foreign, true), form.Foreign);  // its own only
 }
 
+TEST(TabOrderTest, AnActivatedWindowFocusesItsLastControlWhileItTakesInputElseTheFirstStop) {
+  struct Case {
+    const char* Name;
+    void (*Change)(Form&);
+    ControlId Form::*Last;  // nullptr: none
+    ControlId Form::*Expected;
+  };
+  using F = Form;
+  const auto none = [](Form&) {};
+  const Case cases[] = {
+      {"the last one back", none, &F::Ok, &F::Ok},
+      {"a control that is no tab stop", none, &F::Label, &F::Label},
+      {"none yet", none, nullptr, &F::Password},
+      {"the window itself", none, &F::Window, &F::Password},
+      {"one of another window", none, &F::Foreign, &F::Password},
+      {"hidden since", [](Form& f) { f[&F::Ok].Visible = false; }, &F::Ok, &F::Password},
+      {"its parent disabled since", [](Form& f) { f[&F::Panel].Enabled = false; }, &F::Ok,
+       &F::Exit},
+  };
+  for (const Case& c : cases) {
+    Form form;
+    c.Change(form);
+    const ControlId last = c.Last ? form.*c.Last : kNoControl;
+    EXPECT_EQ(form.tree.FocusOnActivation(form.Window, last), form.*c.Expected) << c.Name;
+  }
+}
+
 TEST(NavigationTest, TabAndTheArrowKeysMoveTheFocusUnlessTheControlKeepsThem) {
   const ControlKind edit = ControlKind::Edit, rich = ControlKind::RichText,
                     button = ControlKind::Button;

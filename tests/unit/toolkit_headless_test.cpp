@@ -194,6 +194,20 @@ TEST_F(HeadlessForm, TabVisitsVisibleEnabledTabStopsInCreationOrder) {
   EXPECT_EQ(keys, (std::vector<int>{key::Right}));
 }
 
+TEST_F(HeadlessForm, ShowingTheWindowAndClosingABoxHandTheFocusOn) {
+  tk.RunLoop(Window);
+  EXPECT_EQ(tk.Focused(), Password);  // the first tab stop of the window just shown
+  tk.SetFocus(Ok);
+  tk.MessageBox(Window, "Hinweis", "Weiter", mb::Ok);
+  EXPECT_EQ(tk.Focused(), Ok);  // back where it was
+  tk.SetEnabled(Ok, false);
+  tk.MessageBox(Window, "Hinweis", "Weiter", mb::Ok);
+  EXPECT_EQ(tk.Focused(), Password);
+  tk.SetFocus(Exit);
+  tk.MessageBox(kNoControl, "Hinweis", "Ohne Besitzer", mb::Ok);
+  EXPECT_EQ(tk.Focused(), Exit);  // a box without owner gives no window the focus back
+}
+
 TEST_F(HeadlessForm, InputToHiddenOrDisabledControlsIsDropped) {
   tk.SetEnabled(Ok, false);
   tk.SetVisible(Destination, false);

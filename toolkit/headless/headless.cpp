@@ -173,6 +173,7 @@ int HeadlessToolkit::MessageBox(ControlId owner, const std::string& caption,
     boxAnswers_.pop_front();
   }
   events_.emplace_back(BoxShown{owner, caption, text, flags, answer});
+  if (owner != kNoControl) Activate(tree_.RootOf(owner));
   return answer;
 }
 

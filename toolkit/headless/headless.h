@@ -212,6 +212,7 @@ class HeadlessToolkit : public Toolkit {
   void Keystroke(ControlId id, int key);
   void MoveFocus(ControlId to);
   void Tab(bool forward);
+  void Activate(ControlId window);  // shown, or back from a message box: hands the focus on
   void PaintPendingIn(ControlId root);  // kNoControl: everywhere
   void Paint(ControlId id);
 

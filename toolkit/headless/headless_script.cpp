@@ -191,6 +191,11 @@ void HeadlessToolkit::MoveFocus(ControlId to) {
   focus_ = to;
 }
 
+void HeadlessToolkit::Activate(ControlId window) {
+  const ControlId last = focus_ != kNoControl && tree_.RootOf(focus_) == window ? focus_ : kNoControl;
+  MoveFocus(tree_.FocusOnActivation(window, last));
+}
+
 void HeadlessToolkit::Tab(bool forward) {
   const ControlId window = focus_ != kNoControl ? tree_.RootOf(focus_) : tree_.MainWindow();
   if (const ControlId next = tree_.NextTabStop(window, focus_, forward); next != kNoControl)
@@ -206,6 +211,7 @@ void HeadlessToolkit::RunLoop(ControlId window) {
   ControlState& state = WindowAt(window);
   if (state.Destroyed) return;
   state.Shown = true;
+  Activate(window);
   PaintPendingIn(window);
   while (!state.Destroyed && RunStep()) PaintPendingIn(window);
 }

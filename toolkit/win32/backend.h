@@ -138,7 +138,6 @@ class Win32Toolkit final : public Toolkit {
   // message_loop.cpp
   void Dispatch(MSG& message);
   bool Navigate(const MSG& message);
-  HWND NextTabStop(const Control& window, HWND from, bool forward) const;  // the tree's order
   void RethrowPending();
   template <class Handler, class... Args>
   void Call(const Handler& handler, Args&&... args);

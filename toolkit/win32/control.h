@@ -19,7 +19,7 @@ struct Control : ControlNode {
   GdiObject<HBRUSH> brush;  // Edit: background brush handed out on WM_CTLCOLOREDIT
   bool hover = false;       // Button: mouse over it
   bool pressed = false;     // LinkStrip: button went down inside
-  HWND lastFocus = nullptr; // Window: focus to give back when it is activated again
+  ControlId lastFocus = kNoControl;  // Window: the child to focus when it is activated again
 };
 
 }  // namespace tk::win32

@@ -7,11 +7,6 @@
 
 namespace tk::win32 {
 
-HWND Win32Toolkit::NextTabStop(const Control& window, HWND from, bool forward) const {
-  const Control* focused = FromHandle(from);
-  return Handle(controls_.NextTabStop(window.Id, focused ? focused->Id : kNoControl, forward));
-}
-
 bool Win32Toolkit::Navigate(const MSG& message) {
   if (message.message != WM_KEYDOWN || !message.hwnd) return false;
   const Control* window = FromHandle(GetAncestor(message.hwnd, GA_ROOT));
@@ -24,7 +19,9 @@ bool Win32Toolkit::Navigate(const MSG& message) {
   const FocusMove move = FocusMoveFor(static_cast<int>(message.wParam), held,
                                       focused ? &focused->Options.Kind : nullptr);
   if (move == FocusMove::None) return false;
-  if (HWND next = NextTabStop(*window, focus, move == FocusMove::Forward)) ::SetFocus(next);
+  const ControlId next = controls_.NextTabStop(window->Id, focused ? focused->Id : kNoControl,
+                                               move == FocusMove::Forward);
+  if (HWND hwnd = Handle(next)) ::SetFocus(hwnd);
   return true;
 }
 

@@ -217,17 +217,13 @@ LRESULT Win32Toolkit::OnNotify(const NMHDR& header) {
 
 void Win32Toolkit::RememberFocus(const Control& control) {
   if (Control* window = FromHandle(GetAncestor(control.hwnd, GA_ROOT)); window && window != &control)
-    window->lastFocus = control.hwnd;
+    window->lastFocus = control.Id;
 }
 
 void Win32Toolkit::RestoreFocus(Control& window) {
-  // As a dialog does: the child that had the focus last gets it back (after a minimise, a
-  // deactivation), else the first tab stop.
-  HWND target = window.lastFocus;
-  if (!target || !IsChild(window.hwnd, target) || !IsWindowEnabled(target) ||
-      !IsWindowVisible(target))
-    target = NextTabStop(window, nullptr, true);
-  if (target) ::SetFocus(target);
+  // After a minimise or a deactivation too.
+  if (HWND target = Handle(controls_.FocusOnActivation(window.Id, window.lastFocus)))
+    ::SetFocus(target);
 }
 
 void Win32Toolkit::OnDpiChanged(Control& window, int dpi, const RECT& suggested) {
