@@ -107,19 +107,13 @@ class ControlTree {
   // takes input, wrapping around; from a control outside the window or none, the first (the
   // last). kNoControl when the window has none.
   ControlId NextTabStop(ControlId window, ControlId from, bool forward) const {
-    std::vector<ControlId> order;  // the window's controls in creation order
-    int at = -1;
-    for (const std::unique_ptr<Node>& node : nodes_) {
-      if (node->Id == window || RootOf(node->Id) != window) continue;
-      if (node->Id == from) at = static_cast<int>(order.size());
-      order.push_back(node->Id);
-    }
-    const int count = static_cast<int>(order.size());
-    if (at < 0) at = forward ? -1 : count;
-    for (int step = 1; step <= count; ++step) {
-      const int i = ((forward ? at + step : at - step) % count + count) % count;
-      const ControlId candidate = order[static_cast<std::size_t>(i)];
-      if (At(candidate).Options.TabStop && TakesInput(candidate)) return candidate;
+    const ControlId count = Count();
+    const bool inside = from != window && RootOf(from) == window;
+    ControlId at = inside ? from : (forward ? 0 : count + 1);
+    for (ControlId step = 1; step <= count; ++step) {
+      at = forward ? at % count + 1 : (at + count - 2) % count + 1;
+      if (at != window && RootOf(at) == window && Find(at)->Options.TabStop && TakesInput(at))
+        return at;
     }
     return kNoControl;
   }
