@@ -13,9 +13,13 @@ volatile std::sig_atomic_t caught = 0;
 BOOL WINAPI OnConsoleEvent(DWORD event) {
   // Ctrl+C and Ctrl+Break count as SIGINT, the console's closing, a logoff or a shutdown as
   // SIGHUP; the numbers are the POSIX ones, so the exit codes are the same.
-  const std::sig_atomic_t signal = event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT ? 2 : 1;
-  if (caught != 0) return FALSE;  // the second one: the default handler ends the process
-  caught = signal;
+  const bool keyed = event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT;
+  if (caught != 0 && keyed) return FALSE;  // the second one: the default handler ends the process
+  caught = keyed ? 2 : 1;
+  // For the console's closing, a logoff or a shutdown, Windows ends the process as soon as
+  // this returns (or after a few seconds): waiting here leaves the run that time to remove its
+  // file and end on its own, which ends this thread too.
+  if (!keyed) Sleep(INFINITE);
   return TRUE;
 }
 
