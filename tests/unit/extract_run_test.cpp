@@ -115,6 +115,31 @@ TEST_P(ExtractRunTest, DamageInTheSecondOfThreeEntriesEndsTheRunThere) {
   }
 }
 
+// sdfx's way: the damaged entry costs only itself in a streamed run, listed in the result;
+// the program's run through temporary files still ends there.
+TEST_P(ExtractRunTest, AskedToGoOnAStreamedRunListsTheDamagedEntryAndWritesTheRest) {
+  PackageBuilder builder;
+  builder.Add(Entry("C:\\first.txt", Text(200000), /*packed=*/true));
+  BuilderEntry damaged = Entry("C:\\d\\second.txt", Text(50000), /*packed=*/true);
+  damaged.Data = RandomBytes(4000, 7);
+  builder.Add(damaged).Add(Entry("C:\\d\\third.txt", "after the damage"));
+  ExtractionOptions options = Options();
+  options.GoOnAfterDamage = true;
+  if (options.UseTempFiles) {
+    EXPECT_EQ(FailureOf([&] { Extract(builder, observer_, options, {}, Workers()); }), "damaged");
+    EXPECT_FALSE(fs::exists(Dest() / "d" / "third.txt"));
+    return;
+  }
+  const ExtractionResult result = Extract(builder, observer_, options, {}, Workers());
+  ASSERT_EQ(result.Damaged.size(), 1u);
+  EXPECT_EQ(result.Damaged[0].Name, "C:\\d\\second.txt");
+  EXPECT_NE(result.Damaged[0].Reason.find("damaged package"), std::string::npos);
+  EXPECT_EQ(ReadContents(Dest() / "first.txt"), builder.Entries[0].Contents);
+  EXPECT_FALSE(fs::exists(Dest() / "d" / "second.txt"));
+  EXPECT_EQ(ReadContents(Dest() / "d" / "third.txt"), "after the damage");
+  EXPECT_EQ(observer_.written.size(), 2u);
+}
+
 TEST_P(ExtractRunTest, BareNamesLandDirectlyInTheDestination) {
   PackageBuilder builder;
   builder.Add(Entry("bare.txt", "one")).Add(Entry("D:drive.txt", "two"));
