@@ -16,6 +16,9 @@ class OutputFile {
  public:
   virtual ~OutputFile() = default;
   virtual THandleStream& Stream() = 0;
+  // Every byte is written: the file may be closed here, on the thread that wrote it (Commit
+  // does this first if it was not done). Raises EFailure.
+  virtual void Complete() {}
   // The file is complete: it stands under its name, closed. Raises EFailure.
   virtual void Commit() = 0;
   // What was written is not the entry's file: nothing of it stands under its name. Nothing

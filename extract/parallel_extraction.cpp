@@ -57,6 +57,7 @@ class TParallelRun : public TExtractionRun {
           TStoredBytes source(*stored);
           try {
             DecodeEntryContents(source, header, key_, out->Stream());
+            out->Complete();
           } catch (const EFailure& failure) {
             RaiseNamed(failure, outPath, out->Stream());
           }

@@ -10,12 +10,18 @@
 namespace sdf::tools {
 namespace {
 
+std::string Hex8(unsigned value) {
+  char text[9];
+  std::snprintf(text, sizeof text, "%08x", value);
+  return text;
+}
+
 // The file written under its temporary name; every block written first asks whether a signal
 // came.
 class TStagedStream : public THandleStream {
  public:
-  TStagedStream(os::FileHandle handle, const std::string& outPath)
-      : THandleStream(handle), outPath_(outPath) {}
+  explicit TStagedStream(const std::string& outPath)
+      : THandleStream(os::kInvalidHandle), outPath_(outPath) {}
   ~TStagedStream() override { Close(); }
 
   std::int32_t WriteData(const void* buffer, std::int32_t count) override {
@@ -23,6 +29,7 @@ class TStagedStream : public THandleStream {
     return THandleStream::WriteData(buffer, count);
   }
 
+  void Attach(os::FileHandle handle) { handle_ = handle; }
   void Close() {
     os::FileClose(handle_);
     handle_ = os::kInvalidHandle;
@@ -32,21 +39,31 @@ class TStagedStream : public THandleStream {
   const std::string outPath_;
 };
 
+// Made where the run decides, in the package's order; the temporary file itself is created
+// by whoever writes first (a worker), so that the run's own thread only names it.
 class TStagedOutput : public OutputFile {
  public:
-  TStagedOutput(std::shared_ptr<const os::Folder> folder, std::string tempName,
-                os::FileHandle handle, const std::string& outPath, bool overwrite)
+  TStagedOutput(std::shared_ptr<const os::Folder> folder, unsigned firstName,
+                const std::string& outPath, bool overwrite)
       : folder_(std::move(folder)),
-        tempName_(std::move(tempName)),
+        firstName_(firstName),
         outPath_(outPath),
         overwrite_(overwrite),
-        stream_(handle, outPath_) {}
+        stream_(outPath_) {}
   ~TStagedOutput() override { Discard(); }
 
-  THandleStream& Stream() override { return stream_; }
+  THandleStream& Stream() override {
+    Open();
+    return stream_;
+  }
+
+  void Complete() override {
+    Open();
+    stream_.Close();
+  }
 
   void Commit() override {
-    stream_.Close();
+    Complete();
     if (folder_->Rename(tempName_, NamePart(outPath_), overwrite_)) {
       done_ = true;
       return;
@@ -62,24 +79,42 @@ class TStagedOutput : public OutputFile {
   void Discard() override {
     if (done_) return;
     stream_.Close();
-    folder_->Remove(tempName_);
+    if (!tempName_.empty()) folder_->Remove(tempName_);
     done_ = true;
   }
 
  private:
+  // A name nobody else picks; should one stand, the next is tried.
+  void Open() {
+    if (!tempName_.empty()) return;
+    if (openFailure_) throw *openFailure_;
+    int code = 0;
+    for (unsigned attempt = 0; attempt < 100; ++attempt) {
+      std::string name = ".sdfx-" + Hex8(firstName_ + attempt) + ".tmp";
+      const os::FileHandle handle = folder_->CreateNew(name);
+      if (handle != os::kInvalidHandle) {
+        stream_.Attach(handle);
+        tempName_ = std::move(name);
+        return;
+      }
+      code = os::LastErrorCode();
+      if (folder_->Look(name) == os::NameKind::None) break;
+    }
+    openFailure_ = std::make_unique<EFailure>(
+        FailureKind::Io, "cannot create a file in " + folder_->Path() + ": " + os::ErrorText(code),
+        code);
+    throw *openFailure_;
+  }
+
   const std::shared_ptr<const os::Folder> folder_;
-  const std::string tempName_;
+  const unsigned firstName_;
   const std::string outPath_;
   const bool overwrite_;
   TStagedStream stream_;
-  bool done_ = false;  // committed or discarded
+  std::string tempName_;                    // once the file is made
+  std::unique_ptr<EFailure> openFailure_;  // why it could not be
+  bool done_ = false;                       // committed or discarded
 };
-
-std::string Hex8(unsigned value) {
-  char text[9];
-  std::snprintf(text, sizeof text, "%08x", value);
-  return text;
-}
 
 }  // namespace
 
@@ -138,20 +173,8 @@ std::unique_ptr<OutputFile> TStagedOutputFiles::Create(const std::string& outPat
     throw EFailure(FailureKind::Io, "cannot open " + stop.Path + ": " + os::ErrorText(stop.Code),
                    stop.Code);
   }
-  // A name nobody else picks; should one stand, the next is tried.
-  int code = 0;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string tempName = ".sdfx-" + Hex8(static_cast<unsigned>(random_())) + ".tmp";
-    const os::FileHandle handle = folder->CreateNew(tempName);
-    if (handle != os::kInvalidHandle) {
-      return std::make_unique<TStagedOutput>(folder, std::move(tempName), handle, outPath,
-                                             overwrite);
-    }
-    code = os::LastErrorCode();
-    if (folder->Look(tempName) == os::NameKind::None) break;
-  }
-  throw EFailure(FailureKind::Io, "cannot create a file in " + folder->Path() + ": " +
-                                      os::ErrorText(code), code);
+  return std::make_unique<TStagedOutput>(folder, static_cast<unsigned>(random_()), outPath,
+                                         overwrite);
 }
 
 }  // namespace sdf::tools
