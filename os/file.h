@@ -3,6 +3,8 @@
 // Paths are byte strings in Windows-1252 with backslashes, as the program sees them on Windows.
 // The POSIX backend translates at its edge: '\' becomes '/', and names are converted between
 // Windows-1252 and UTF-8, so everything above this layer is written for Windows paths only.
+// A path the user's system gave, which that spelling may not hold, begins with a native prefix
+// (os/native_path.h).
 //
 // No call here throws. A failed open gives kInvalidHandle; reads and writes on it give 0 and
 // seeks give -1, which is what the streams above expect.

@@ -5,10 +5,16 @@
 
 #include <string>
 
+#include "os/win32/wide_path.h"
+
 namespace os {
 namespace {
 
-std::string StreamOf(const std::string& path) { return path + ":Zone.Identifier"; }
+WidePath StreamOf(const std::string& path) {
+  WidePath stream(path);
+  stream.Append(L":Zone.Identifier");
+  return stream;
+}
 
 class HandleCloser {
  public:
@@ -28,7 +34,7 @@ class StreamDownloadMarks : public DownloadMarks {
  public:
   std::string Read(const std::string& path) override {
     // Shared every way: the stream of a running program or of a file open elsewhere.
-    const HandleCloser stream(CreateFileA(StreamOf(path).c_str(), GENERIC_READ,
+    const HandleCloser stream(CreateFileW(StreamOf(path).Get(), GENERIC_READ,
                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (stream.Get() == INVALID_HANDLE_VALUE) return {};
@@ -50,10 +56,10 @@ class StreamDownloadMarks : public DownloadMarks {
 
   void Write(const std::string& path, const std::string& mark) override {
     if (mark.empty()) return;
-    const std::string name = StreamOf(path);
+    const WidePath name = StreamOf(path);
     bool complete = false;
     {
-      const HandleCloser stream(CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr,
+      const HandleCloser stream(CreateFileW(name.Get(), GENERIC_WRITE, 0, nullptr,
                                             CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
       if (stream.Get() == INVALID_HANDLE_VALUE) return;
       DWORD written = 0;
@@ -62,7 +68,7 @@ class StreamDownloadMarks : public DownloadMarks {
                  written == mark.size();
     }
     // A cut mark may have lost its ZoneId; no mark is the honest state then.
-    if (!complete) DeleteFileA(name.c_str());
+    if (!complete) DeleteFileW(name.Get());
   }
 };
 

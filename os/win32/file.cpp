@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "os/open_mode.h"
+#include "os/win32/wide_path.h"
 
 namespace os {
 namespace {
@@ -42,8 +43,8 @@ FileHandle FileOpen(const std::string& path, std::uint16_t mode) {
     if (!OpenFlags(mode, access, share)) return kInvalidHandle;
     disposition = OPEN_EXISTING;
   }
-  HANDLE handle =
-      CreateFileA(path.c_str(), access, share, nullptr, disposition, attributes, nullptr);
+  HANDLE handle = CreateFileW(WidePath(path).Get(), access, share, nullptr, disposition,
+                              attributes, nullptr);
   return reinterpret_cast<FileHandle>(handle);
 }
 

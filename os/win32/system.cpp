@@ -1,126 +1,133 @@
-// The rest of the platform layer over kernel32, through the ANSI entry points: every path and
-// text is a Windows-1252 byte string.
+// The rest of the platform layer over kernel32. Paths go through the wide entry points
+// (os/win32/wide_path.h); texts are Windows-1252 byte strings for the ANSI ones.
 #include "os/system.h"
 
 #include <windows.h>
 
+#include <memory>
 #include <string>
 
 #include "os/folder_chain.h"
 #include "os/win32/reparse_tag.h"
+#include "os/win32/wide_path.h"
 
 namespace os {
 namespace {
 
-// Calls fill(buffer, size) until the text fits: the API returns the length written, or the
-// size it needs when the buffer is too small (both conventions end the same way here).
+// A path the system writes into a buffer: fill returns the length written, or the size it
+// needs when the buffer is too small; the longest path the system has fits.
 template <typename Fill>
-std::string GrowingText(Fill fill) {
-  std::string text(MAX_PATH, '\0');
-  for (;;) {
-    const DWORD length = fill(&text[0], static_cast<DWORD>(text.size()));
-    if (length == 0) return {};
-    if (length < text.size()) {
-      text.resize(length);
-      return text;
-    }
-    text.resize(text.size() * 2 > length ? text.size() * 2 : length + 1);
-  }
+std::string SystemPath(Fill fill) {
+  constexpr DWORD kLongest = 32768;
+  std::unique_ptr<wchar_t[]> buffer(new wchar_t[kLongest]);
+  const DWORD length = fill(buffer.get(), kLongest);
+  if (length == 0 || length >= kLongest) return {};
+  return ProgramPathOfWide(buffer.get(), static_cast<int>(length));
 }
 
-DWORD Attributes(const std::string& path) { return GetFileAttributesA(path.c_str()); }
+DWORD Attributes(const WidePath& path) { return GetFileAttributesW(path.Get()); }
 
-// Removes one name: a folder with everything in it, or a file; a reparse point (a symbolic
-// link, a junction, a mount point) as itself, so that what it points at stays untouched.
-bool RemoveName(const std::string& path);
-
-bool RemoveChildren(const std::string& folder) {
-  WIN32_FIND_DATAA item;
-  HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &item);
-  if (search == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
-  bool removed = true;
-  do {
-    const std::string name = item.cFileName;
-    if (name != "." && name != "..") removed = RemoveName(folder + "\\" + name) && removed;
-  } while (FindNextFileA(search, &item));
-  FindClose(search);
-  return removed;
-}
-
-bool RemoveName(const std::string& path) {
-  const DWORD attributes = Attributes(path);
-  if (attributes == INVALID_FILE_ATTRIBUTES) return false;
-  // DeleteFileA refuses a read-only file; what an earlier run left goes all the same.
-  if (attributes & FILE_ATTRIBUTE_READONLY) {
-    SetFileAttributesA(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
-  }
-  if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return DeleteFileA(path.c_str()) != 0;
-  if (!IsLink(path) && !RemoveChildren(path)) return false;
-  return RemoveDirectoryA(path.c_str()) != 0;
-}
-
-}  // namespace
-
-std::string ModulePath() {
-  // GetModuleFileNameA truncates silently and returns the buffer size then; grow until not.
-  return GrowingText([](char* buffer, DWORD size) {
-    const DWORD length = GetModuleFileNameA(nullptr, buffer, size);
-    return length == size ? size : length;
-  });
-}
-
-std::string CurrentFolder() {
-  return GrowingText([](char* buffer, DWORD size) { return GetCurrentDirectoryA(size, buffer); });
-}
-
-std::string TempFolder() {
-  return GrowingText([](char* buffer, DWORD size) { return GetTempPathA(size, buffer); });
-}
-
-std::string CreateTempFile(const std::string& prefix) {
-  const std::string folder = TempFolder();
-  if (folder.empty()) return {};
-  char name[MAX_PATH];
-  // Unique number 0: Windows picks the number and creates the empty file.
-  if (GetTempFileNameA(folder.c_str(), prefix.c_str(), 0, name) == 0) return {};
-  return name;
-}
-
-bool FolderExists(const std::string& path) {
-  const DWORD attributes = Attributes(path);
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-bool FileExists(const std::string& path) {
-  const DWORD attributes = Attributes(path);
-  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-bool IsLink(const std::string& path) {
-  std::string name = path;
-  while (name.size() > 3 && name.back() == '\\') name.pop_back();
+// A name itself, not what it leads to, is a link: the reparse tag decides (reparse_tag.h).
+bool IsLinkName(const WidePath& name) {
   const DWORD attributes = Attributes(name);
   if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
     return false;
   }
   // The search data is where the API hands out a reparse point's tag without opening it.
-  WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA(name.c_str(), &found);
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW(name.Get(), &found);
   if (search == INVALID_HANDLE_VALUE) return true;
   FindClose(search);
   return ReparseTagIsLink(found.dwReserved0);
 }
 
-bool MakeFolder(const std::string& path) { return CreateDirectoryA(path.c_str(), nullptr) != 0; }
+// Removes one name: a folder with everything in it, or a file; a reparse point (a symbolic
+// link, a junction, a mount point) as itself, so that what it points at stays untouched.
+bool RemoveName(const WidePath& path);
 
-bool RemoveFile(const std::string& path) { return DeleteFileA(path.c_str()) != 0; }
+bool RemoveChildren(const WidePath& folder) {
+  WidePath pattern = folder;
+  if (!pattern.Append(L"\\*")) return false;
+  WIN32_FIND_DATAW item;
+  HANDLE search = FindFirstFileW(pattern.Get(), &item);
+  if (search == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
+  bool removed = true;
+  do {
+    if (lstrcmpW(item.cFileName, L".") == 0 || lstrcmpW(item.cFileName, L"..") == 0) continue;
+    WidePath child = folder;
+    removed = child.Append(L"\\") && child.Append(item.cFileName) && RemoveName(child) && removed;
+  } while (FindNextFileW(search, &item));
+  FindClose(search);
+  return removed;
+}
+
+bool RemoveName(const WidePath& path) {
+  const DWORD attributes = Attributes(path);
+  if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+  // DeleteFile refuses a read-only file; what an earlier run left goes all the same.
+  if (attributes & FILE_ATTRIBUTE_READONLY) {
+    SetFileAttributesW(path.Get(), attributes & ~FILE_ATTRIBUTE_READONLY);
+  }
+  if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return DeleteFileW(path.Get()) != 0;
+  if (!IsLinkName(path) && !RemoveChildren(path)) return false;
+  return RemoveDirectoryW(path.Get()) != 0;
+}
+
+WidePath WithoutTrailingSeparators(const std::string& path) {
+  WidePath name(path);
+  name.TrimSeparators();
+  return name;
+}
+
+}  // namespace
+
+std::string ModulePath() {
+  return SystemPath([](wchar_t* buffer, DWORD size) {
+    // A path that does not fit comes back cut, with the whole size as its length.
+    return GetModuleFileNameW(nullptr, buffer, size);
+  });
+}
+
+std::string CurrentFolder() {
+  return SystemPath([](wchar_t* buffer, DWORD size) { return GetCurrentDirectoryW(size, buffer); });
+}
+
+std::string TempFolder() {
+  return SystemPath([](wchar_t* buffer, DWORD size) { return GetTempPathW(size, buffer); });
+}
+
+std::string CreateTempFile(const std::string& prefix) {
+  const std::string folder = TempFolder();
+  if (folder.empty()) return {};
+  wchar_t name[MAX_PATH];
+  // Unique number 0: Windows picks the number and creates the empty file.
+  if (GetTempFileNameW(WidePath(folder).Get(), WidePath(prefix).Get(), 0, name) == 0) return {};
+  return ProgramPathOfWide(name);
+}
+
+bool FolderExists(const std::string& path) {
+  const DWORD attributes = Attributes(WidePath(path));
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool FileExists(const std::string& path) {
+  const DWORD attributes = Attributes(WidePath(path));
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool IsLink(const std::string& path) { return IsLinkName(WithoutTrailingSeparators(path)); }
+
+bool MakeFolder(const std::string& path) {
+  return CreateDirectoryW(WidePath(path).Get(), nullptr) != 0;
+}
+
+bool RemoveFile(const std::string& path) { return DeleteFileW(WidePath(path).Get()) != 0; }
 
 bool EmptyFolder(const std::string& path) {
-  std::string folder = path;
-  while (folder.size() > 3 && folder.back() == '\\') folder.pop_back();
+  const WidePath folder = WithoutTrailingSeparators(path);
   const DWORD attributes = Attributes(folder);
   const bool realFolder = attributes != INVALID_FILE_ATTRIBUTES &&
-                          (attributes & FILE_ATTRIBUTE_DIRECTORY) && !IsLink(folder);
+                          (attributes & FILE_ATTRIBUTE_DIRECTORY) && !IsLinkName(folder);
   if (realFolder) return RemoveChildren(folder);
   // A link or a file in the folder's place goes as a name; then the folder is made.
   if (attributes != INVALID_FILE_ATTRIBUTES && !RemoveName(folder)) return false;
@@ -129,7 +136,7 @@ bool EmptyFolder(const std::string& path) {
 
 std::int64_t FreeSpace(const std::string& path) {
   ULARGE_INTEGER available;
-  if (!GetDiskFreeSpaceExA(path.c_str(), &available, nullptr, nullptr)) return -1;
+  if (!GetDiskFreeSpaceExW(WidePath(path).Get(), &available, nullptr, nullptr)) return -1;
   return static_cast<std::int64_t>(available.QuadPart);
 }
 

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "os/native_path.h"
 #include "os/posix/native_path.h"
 #include "os/text_1252.h"
 
@@ -31,29 +32,41 @@ TEST(NativePathTest, TranslatesSeparatorsAndTheUpperHalf) {
 
 TEST(NativePathTest, EveryByteSurvivesTheRoundTrip) {
   std::string all;
-  for (int byte = 1; byte < 256; ++byte) {
+  for (int byte = 2; byte < 256; ++byte) {
     if (byte != '/') all += static_cast<char>(byte);  // '/' comes back as '\'
   }
+  all += '\x01';  // a native prefix's mark, but only at the start of a path
   EXPECT_EQ(Windows1252FromUtf8Lossy(Utf8FromWindows1252(all)), all);
   EXPECT_EQ(ProgramPath(NativePath(all)), all);
 }
 
-TEST(NativePathTest, WhatWindows1252CannotSayBecomesAQuestionMark) {
-  const struct {
-    const char* native;
-    const char* program;
-  } cases[] = {
-      {"a\xE4\xB8\xAD" "b", "a?b"},         // U+4E2D
-      {"\xF0\x9F\x98\x80", "?"},            // beyond the BMP
-      {"\xC2\x80", "?"},                    // U+0080 has no byte in Windows-1252
-      {"\xFF" "a\x80" "b", "?a?b"},         // bytes that start nothing
-      {"\xC3", "?"},                        // cut off
-      {"\xE2\x82" "x", "??x"},              // cut off before a plain byte
-      {"\xC0\xAF", "??"},                   // overlong '/'
-      {"\xED\xA0\x80", "???"},              // a surrogate
-      {"/x/\xC3\xA9", "\\x\\\xE9"},
+// A path from the system that the plain translation would change is carried as it is, and a
+// stored name joined behind it is translated as usual.
+TEST(NativePathTest, WhatWindows1252CannotSayIsKeptNative) {
+  const char* const cases[] = {
+      "a\xE4\xB8\xAD" "b",   // U+4E2D
+      "\xF0\x9F\x98\x80",   // beyond the BMP
+      "\xC2\x80",             // U+0080 has no byte in Windows-1252
+      "\xFF" "a\x80" "b",     // bytes that start nothing
+      "\xC3",                  // cut off
+      "\xC0\xAF",             // overlong '/'
+      "\xED\xA0\x80",        // a surrogate
+      "/r/bs\\dest",          // a backslash in a Linux name
+      "/x/\xC3\xA9\\",
   };
-  for (const auto& c : cases) EXPECT_EQ(ProgramPath(c.native), c.program) << c.native;
+  for (const char* native : cases) {
+    SCOPED_TRACE(native);
+    const std::string program = ProgramPath(native);
+    EXPECT_EQ(NativePath(program), native);
+    EXPECT_EQ(NativePath(program + "\\d\\\xFC.txt"), std::string(native) + "/d/\xC3\xBC.txt");
+    std::string viaTools;
+    ASSERT_TRUE(ProgramPathOfNative(native, viaTools));
+    EXPECT_EQ(viaTools, program);
+  }
+  EXPECT_EQ(ProgramPath("/x/\xC3\xA9"), "\\x\\\xE9");  // what fits stays a plain path
+  std::string refused;
+  EXPECT_FALSE(ProgramPathOfNative("/a\x01" "b", refused));
+  EXPECT_EQ(NativePath("\x01/never/closed"), "");  // names no file
 }
 
 }  // namespace

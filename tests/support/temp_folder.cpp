@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "os/native_path.h"
+
 namespace fs = std::filesystem;
 
 namespace sdf::test {
@@ -52,8 +54,10 @@ std::string TempFolder::ProgramPath(const std::string& name) const {
 }
 
 std::string ProgramPathOf(const fs::path& path) {
-  std::string text = path.string();
-  std::replace(text.begin(), text.end(), '/', '\\');
+  std::string text;
+  if (!os::ProgramPathOfNative(path.u8string(), text)) {
+    throw std::runtime_error("no program path for " + path.u8string());
+  }
   return text;
 }
 

@@ -26,7 +26,8 @@ class TempFolder {
   std::filesystem::path path_;
 };
 
-// The program's spelling of any path the test made (its names must be ASCII).
+// The program's spelling of any path the test made; a name Windows-1252 cannot spell becomes
+// a path from the system (os/native_path.h), as the tools' paths do.
 std::string ProgramPathOf(const std::filesystem::path& path);
 
 std::string ReadContents(const std::filesystem::path& path);

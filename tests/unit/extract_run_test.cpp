@@ -369,6 +369,27 @@ TEST_P(ExtractRunTest, MarksTheMessageFileAndTheLastFileToRun) {
   EXPECT_EQ(none.ExtractedDir, dest + "\\");
 }
 
+// A destination the user named outside Windows-1252 (a command line's path) holds the files;
+// nothing lands under another spelling of it.
+TEST_P(ExtractRunTest, ADestinationOutsideWindows1252HoldsTheFiles) {
+  PackageBuilder builder;
+  builder.Add(Entry("C:\\d\\Gr\xFC\xDF" "e.txt", "umlauts below", true))
+      .Add(Entry("C:\\top.txt", "at the top"));
+  const fs::path dest = Root() / fs::u8path("\xCE\xA9 \xE4\xB8\xAD");  // U+03A9, U+4E2D
+
+  const ExtractionResult result = RunEngine(builder, dest);
+
+  EXPECT_EQ(ReadContents(dest / "d" / fs::u8path("Gr\xC3\xBC\xC3\x9F" "e.txt")), "umlauts below");
+  EXPECT_EQ(ReadContents(dest / "top.txt"), "at the top");
+  EXPECT_TRUE(result.Skipped.empty());
+  std::vector<std::string> beside;
+  for (const auto& item : fs::directory_iterator(Root())) {
+    if (item.path() != dest) beside.push_back(item.path().filename().u8string());
+  }
+  std::sort(beside.begin(), beside.end());
+  EXPECT_EQ(beside, (std::vector<std::string>{"package.exe", "tmp"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, ExtractRunTest, testing::ValuesIn(kEngineModes), ModeName);
 
 // The program's order of events for one packed entry: the name block's decryption (before

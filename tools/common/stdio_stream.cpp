@@ -2,10 +2,12 @@
 
 #include <cstdint>
 
+#include "tools/common/native_file.h"
+
 namespace sdf::tools {
 
 TStdioStream::TStdioStream(const std::string& path, const char* mode)
-    : file_(std::fopen(path.c_str(), mode)) {}
+    : file_(OpenNativeFile(path, mode)) {}
 
 TStdioStream::~TStdioStream() {
   if (file_) std::fclose(file_);

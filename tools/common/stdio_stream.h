@@ -1,5 +1,5 @@
-// A stream over a C file opened by its native path (UTF-8 on Linux), for the tools; the core's
-// file streams take Windows paths. Positions are 32-bit, like every stream of the family:
+// A stream over a C file opened by the path the user gave (native_file.h), for the tools; the
+// core's file streams take program paths. Positions are 32-bit, like every stream of the family:
 // SeekTo gives -1 for a position it cannot express.
 #pragma once
 

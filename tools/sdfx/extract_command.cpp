@@ -10,8 +10,8 @@
 
 #include "extract/extraction.h"
 #include "extract/parallel_extraction.h"
-#include "extract/paths.h"
 #include "os/download_mark.h"
+#include "os/native_path.h"
 #include "os/system.h"
 #include "package/body.h"
 #include "tools/common/interrupt.h"
@@ -60,28 +60,21 @@ ExistingFiles ExistingFilesOf(const TCommandArgs& args) {
   return args.Has("--skip-existing") ? ExistingFiles::Keep : ExistingFiles::Refuse;
 }
 
-// The engine takes program paths: Windows-1252 with backslashes.
-std::string ProgramPathOf(const std::string& utf8Path) {
+// The engine takes program paths; the user's path reaches the system as given
+// (os/native_path.h), whatever it holds.
+std::string ProgramPathOf(const std::string& userPath) {
   std::string path;
-  if (!os::Windows1252FromUtf8(utf8Path, path)) {
-    throw EFailure(FailureKind::Usage, utf8Path + ": the name does not fit Windows-1252");
+  if (!os::ProgramPathOfNative(userPath, path)) {
+    throw EFailure(FailureKind::Usage, userPath + ": not a path this system can open");
   }
-  return BackslashSeparators(path);
+  return path;
 }
 
 // The package's download mark, passed on to what is extracted from it as the program would.
-// A name the platform layer cannot spell is one it cannot have read a mark from either.
-std::string DownloadMarkOf(const std::string& utf8Path) {
+std::string DownloadMarkOf(const std::string& userPath) {
   std::string path;
-  if (!os::Windows1252FromUtf8(utf8Path, path)) return {};
+  if (!os::ProgramPathOfNative(userPath, path)) return {};
   return os::SystemDownloadMarks().Read(path);
-}
-
-// The engine's Windows spelling of an output path, as the user's system spells it.
-std::string ShownOutputPath(const std::string& programPath) {
-  std::string path = os::Utf8FromWindows1252(programPath);
-  std::replace(path.begin(), path.end(), '\\', '/');
-  return path;
 }
 
 // Each refused entry with its reason, on one line; a stored name is shown as stored.
@@ -91,7 +84,7 @@ std::string EntryList(const std::vector<SkippedEntry>& skipped, const std::strin
                      (skipped.size() == 1 ? "it" : "them") + " written: ";
   for (std::size_t i = 0; i < skipped.size(); ++i) {
     if (i > 0) list += "; ";
-    list += os::Utf8FromWindows1252(skipped[i].Name) + " (" + ShownOutputPath(skipped[i].Reason) +
+    list += os::Utf8FromWindows1252(skipped[i].Name) + " (" + os::NativeText(skipped[i].Reason) +
             ")";
   }
   return list;
@@ -105,11 +98,11 @@ EFailure ForUser(const EFailure& e, std::int64_t filesDone) {
                     "extraction interrupted by " + SignalName(e.SystemCode()) + ": " +
                         std::to_string(filesDone) + Plural(filesDone, " file", " files") +
                         " complete, " +
-                        ShownOutputPath(e.what()) + " not extracted",
+                        os::NativeText(e.what()) + " not extracted",
                     e.SystemCode());
   }
-  std::string message = os::Utf8FromWindows1252(e.what());
-  if (e.Kind() != FailureKind::Unsafe) std::replace(message.begin(), message.end(), '\\', '/');
+  std::string message = e.Kind() == FailureKind::Unsafe ? os::Utf8FromWindows1252(e.what())
+                                                        : os::NativeText(e.what());
   if (e.Kind() == FailureKind::Exists && message.find("--overwrite") == std::string::npos) {
     message += " (--overwrite replaces it)";
   }

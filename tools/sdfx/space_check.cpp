@@ -1,6 +1,8 @@
 #include "tools/sdfx/space_check.h"
 
-#include "extract/paths.h"
+#include <vector>
+
+#include "os/folder_chain.h"
 #include "os/system.h"
 #include "tools/sdfx/commands.h"
 
@@ -9,13 +11,14 @@ namespace sdf::tools {
 namespace {
 
 // The folder itself when it stands, else its nearest existing parent: the check comes before
-// anything of the destination is made.
-std::string ExistingFolderOf(std::string folder) {
-  while (!folder.empty() && !os::FolderExists(folder)) {
-    while (!folder.empty() && folder.back() == '\\') folder.pop_back();
-    folder = FolderPart(folder);
+// anything of the destination is made. The folders are the ones its creation would make, so a
+// path from the system (os/native_path.h) is taken apart the same way.
+std::string ExistingFolderOf(const std::string& folder) {
+  const std::vector<std::string> chain = os::FolderChain(folder);
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    if (os::FolderExists(*it)) return *it;
   }
-  return folder.empty() ? os::CurrentFolder() : folder;
+  return os::CurrentFolder();
 }
 
 }  // namespace

@@ -1,0 +1,21 @@
+// The tools' way in (os/native_path.h), apart from the edge the decryptor carries.
+#include "os/native_path.h"
+
+#include <windows.h>
+
+#include "os/win32/wide_path.h"
+
+namespace os {
+
+bool ProgramPathOfNative(const std::string& nativePath, std::string& programPath) {
+  if (nativePath.empty()) {
+    programPath.clear();
+    return true;
+  }
+  const WidePath wide = WidePath::OfUtf8(nativePath);
+  if (wide.Empty()) return false;
+  programPath = ProgramPathOfWide(wide.Get());
+  return true;
+}
+
+}  // namespace os

@@ -1,0 +1,125 @@
+#include "os/win32/wide_path.h"
+
+#include <algorithm>
+
+#include "os/native_prefix.h"
+
+namespace os {
+namespace {
+
+constexpr int kPathCapacity = MAX_PATH;
+
+// The text in codePage; false when a character has no form there.
+bool BytesOf(const wchar_t* text, int length, UINT codePage, std::string& out) {
+  out.clear();
+  if (length == 0) return true;
+  BOOL defaulted = FALSE;
+  const bool utf8 = codePage == CP_UTF8;
+  const DWORD flags = utf8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS;
+  BOOL* usedDefault = utf8 ? nullptr : &defaulted;
+  const int size =
+      WideCharToMultiByte(codePage, flags, text, length, nullptr, 0, nullptr, usedDefault);
+  if (size <= 0 || defaulted) return false;
+  out.assign(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(codePage, flags, text, length, &out[0], size, nullptr, usedDefault);
+  return !defaulted;
+}
+
+}  // namespace
+
+WidePath::WidePath(const std::string& programPath) {
+  std::string native, rest;
+  switch (SplitNativePrefix(programPath, native, rest)) {
+    case PrefixKind::None:
+      AppendBytes(programPath, CP_ACP, 0);
+      break;
+    case PrefixKind::Native:
+      if (AppendBytes(native, CP_UTF8, 0)) AppendBytes(rest, CP_ACP, 0);
+      break;
+    case PrefixKind::Malformed:
+      break;
+  }
+  LimitToPath();
+}
+
+void WidePath::LimitToPath() {
+  if (length_ >= kPathCapacity) *this = WidePath();
+}
+
+WidePath WidePath::OfUtf8(const std::string& nativePath) {
+  WidePath wide;
+  wide.AppendBytes(nativePath, CP_UTF8, MB_ERR_INVALID_CHARS);
+  wide.LimitToPath();
+  return wide;
+}
+
+WidePath WidePath::OfText(const std::string& programText) {
+  WidePath wide;
+  wide.AppendText(programText);
+  return wide;
+}
+
+bool WidePath::AppendText(const std::string& programText) {
+  std::string::size_type at = 0;
+  while (at < programText.size()) {
+    const std::string::size_type open = programText.find(kNativeMark, at);
+    const std::string::size_type close =
+        open == std::string::npos ? open : programText.find(kNativeMark, open + 1);
+    if (close == std::string::npos) return AppendBytes(programText.substr(at), CP_ACP, 0);
+    if (!AppendBytes(programText.substr(at, open - at), CP_ACP, 0) ||
+        !AppendBytes(programText.substr(open + 1, close - open - 1), CP_UTF8, 0)) {
+      return false;
+    }
+    at = close + 1;
+  }
+  return true;
+}
+
+bool WidePath::AppendBytes(const std::string& bytes, UINT codePage, DWORD flags) {
+  if (bytes.empty()) return true;
+  const int room = static_cast<int>(sizeof text_ / sizeof text_[0]) - 1 - length_;
+  // With no room the call would only measure.
+  const int added = room <= 0 ? 0 : MultiByteToWideChar(codePage, flags, bytes.data(),
+                                                        static_cast<int>(bytes.size()),
+                                                        text_ + length_, room);
+  if (added <= 0) {
+    *this = WidePath();
+    return false;
+  }
+  length_ += added;
+  text_[length_] = L'\0';
+  return true;
+}
+
+bool WidePath::Append(const wchar_t* text) {
+  const int room = static_cast<int>(sizeof text_ / sizeof text_[0]) - 1 - length_;
+  const int added = lstrlenW(text);
+  if (added > room || length_ + added >= kPathCapacity) {
+    *this = WidePath();
+    return false;
+  }
+  std::copy(text, text + added + 1, text_ + length_);
+  length_ += added;
+  return true;
+}
+
+void WidePath::TrimSeparators() {
+  while (length_ > 3 && (text_[length_ - 1] == L'\\' || text_[length_ - 1] == L'/')) {
+    text_[--length_] = L'\0';
+  }
+}
+
+std::string ProgramPathOfWide(const wchar_t* path, int length) {
+  if (length < 0) length = lstrlenW(path);
+  std::string bytes;
+  if (BytesOf(path, length, CP_ACP, bytes)) {
+    std::replace(bytes.begin(), bytes.end(), '/', '\\');
+    return bytes;
+  }
+  BytesOf(path, length, CP_UTF8, bytes);
+  // Native prefixes are split at '/' (os/folder_chain.h), which Windows reads as '\'.
+  std::replace(bytes.begin(), bytes.end(), '\\', '/');
+  return NativePrefix(bytes);
+}
+
+}  // namespace os
