@@ -4,6 +4,7 @@
 
 sdfpack_exe=$e2e_root/build/windows/tools/sdfpack/sdfpack.exe
 sdfx=$e2e_root/build/native/tools/sdfx/sdfx
+sdfx_exe=$e2e_root/build/windows/tools/sdfx/sdfx.exe
 
 # sdfpack.exe, with the decryptor it carries, packs nested folders and umlaut names into the
 # bytes the Linux sdfpack makes of the same inputs; sdfx and the decryptor extract them.
@@ -36,4 +37,28 @@ case_sdfpack_exe() {
   press Return
   expect_exit_0 120
   same_tree "$in/tree" "$WINEPREFIX/drive_c/e2e/sdfpack_exe/out/tree"
+}
+
+# sdfpack.exe and sdfx.exe take their paths as Windows spells them, in UTF-16: an input folder,
+# a package and a destination named with characters outside Windows-1252 (U+03A9, U+4E2D).
+case_native_paths() {
+  local in name made out
+  in=$(inputs native_paths)
+  name=$(printf '\xce\xa9 \xe4\xb8\xad')
+  mkdir -p "$in/$name/tree/d"
+  echo "first file" >"$in/$name/tree/a.txt"
+  seq 1 5000 >"$in/$name/tree/d/$(printf 'Gr\xc3\xbc\xc3\x9fe').txt"
+  printf '%s\n' "$password" >"$e2e_work/password"
+  rm -rf "$WINEPREFIX/drive_c/e2e/native_paths" && mkdir -p "$WINEPREFIX/drive_c/e2e/native_paths"
+  (cd "$in" && timeout 120 wine "$sdfpack_exe" -o "C:\\e2e\\native_paths\\$name.exe" \
+      --password-file "$e2e_work/password" --weak-password -C "$name" tree) >"$e2e_work/sdfpack.log" 2>&1 ||
+    { fail "sdfpack.exe: $(tail -1 "$e2e_work/sdfpack.log")"; return; }
+  made=$WINEPREFIX/drive_c/e2e/native_paths/$name.exe
+  [ -f "$made" ] || { fail "sdfpack.exe wrote no $name.exe"; return; }
+  timeout 120 wine "$sdfx_exe" extract --password-file "$e2e_work/password" \
+    "C:\\e2e\\native_paths\\$name.exe" -o "C:\\e2e\\native_paths\\$name\\out" >"$e2e_work/sdfx.log" 2>&1 ||
+    { fail "sdfx.exe: $(tail -1 "$e2e_work/sdfx.log")"; return; }
+  out=$WINEPREFIX/drive_c/e2e/native_paths/$name/out
+  same_tree "$in/$name/tree" "$out/tree"
+  expect_eq "folders beside the package" 2 "$(find "$WINEPREFIX/drive_c/e2e/native_paths" -mindepth 1 -maxdepth 1 | wc -l)"
 }

@@ -20,7 +20,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/cases_links.sh"
 # shellcheck source=tests/e2e/maker_cases.sh
 source "$(dirname "${BASH_SOURCE[0]}")/maker_cases.sh"
 
-cases=(exe_as_shipped default_window initial_colours sdfpack_exe english_texts custom_colours
+cases=(exe_as_shipped default_window initial_colours sdfpack_exe native_paths english_texts custom_colours
   extract_nested enter_keys wrong_password return_on_box damaged_entry killed_during_entry
   notice_no setup_marker cancel_between_entries close_during_run reveal_twice
   picture_385x185 picture_200x100 picture_500x300 ctrl_a signed_package download_mark

@@ -2,11 +2,16 @@
 // slashes on the system.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <iterator>
 #include <string>
 
 #include "os/native_path.h"
 #include "os/posix/native_path.h"
+#include "os/system.h"
 #include "os/text_1252.h"
+#include "tests/support/temp_folder.h"
 
 namespace os {
 namespace {
@@ -67,6 +72,32 @@ TEST(NativePathTest, WhatWindows1252CannotSayIsKeptNative) {
   std::string refused;
   EXPECT_FALSE(ProgramPathOfNative("/a\x01" "b", refused));
   EXPECT_EQ(NativePath("\x01/never/closed"), "");  // names no file
+}
+
+// The environment's paths are the system's too: a TMPDIR with a backslash in a name is the
+// folder temporary files go to, not one below it.
+TEST(NativePathTest, ATemporaryFolderNamedWithABackslashIsTheOneUsed) {
+  namespace fs = std::filesystem;
+  const sdf::test::TempFolder root("sdf_tmpdir");
+  const fs::path temp = root.Path() / "t\\mp";
+  fs::create_directories(temp);
+  const char* old = std::getenv("TMPDIR");
+  const std::string saved = old != nullptr ? old : "";
+  setenv("TMPDIR", temp.c_str(), 1);
+  const std::string file = CreateTempFile("abc");
+  const std::string setupFolder = TempFolder() + "sfd_inst\\";
+  const bool made = CreateFolders(setupFolder);
+  if (old != nullptr) {
+    setenv("TMPDIR", saved.c_str(), 1);
+  } else {
+    unsetenv("TMPDIR");
+  }
+  ASSERT_FALSE(file.empty());
+  EXPECT_TRUE(made);
+  EXPECT_TRUE(fs::is_regular_file(fs::path(NativePath(file))));
+  EXPECT_EQ(fs::path(NativePath(file)).parent_path(), temp);
+  EXPECT_TRUE(fs::is_directory(temp / "sfd_inst"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(root.Path()), fs::directory_iterator()), 1);
 }
 
 }  // namespace

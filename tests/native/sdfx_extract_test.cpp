@@ -167,6 +167,36 @@ TEST_F(SdfxExtractTest, WritesTheTreeIntoANewDestinationAndKeepsExistingFiles) {
   }
 }
 
+// The paths a user gives are the system's: a backslash in a Linux name is part of the name,
+// and a name outside Windows-1252, or no UTF-8 at all, is taken as given; stored names alone
+// are translated. The package's own path may be one of them too.
+TEST_F(SdfxExtractTest, PathsFromTheCommandLineAreTakenAsGiven) {
+  const fs::path package = Pack();
+  const struct {
+    const char* What;
+    const char* Dest;  // below the test's folder
+  } cases[] = {
+      {"a backslash", "r/bs\\dest"},
+      {"U+03A9 and U+4E2D", "r/\xCE\xA9 \xE4\xB8\xAD"},
+      {"a byte that is no UTF-8", "r/latin1-\xE9"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    const fs::path dest = root_.Path() / c.Dest;
+    ASSERT_EQ(Extract(package, dest), 0) << ReadContents(Log());
+    EXPECT_EQ(Files(dest), Files(Src()));
+    fs::remove_all(dest);
+    // Nothing was written under another spelling of the destination.
+    EXPECT_TRUE(fs::is_empty(root_.Path() / "r"));
+  }
+
+  const fs::path renamed = root_.Path() / "\xCE\xA9\\package.exe";
+  fs::copy_file(package, renamed);
+  ASSERT_EQ(Extract(renamed, root_.Path() / "out"), 0) << ReadContents(Log());
+  EXPECT_EQ(Files(root_.Path() / "out"), Files(Src()));
+  EXPECT_EQ(Test(renamed), 0) << ReadContents(Log());
+}
+
 TEST_F(SdfxExtractTest, AWrongPasswordWritesNothing) {
   const fs::path package = Pack();
   Write(root_.Path() / "password", "wrong\n");
