@@ -42,10 +42,6 @@ WidePath::WidePath(const std::string& programPath) {
   LimitToPath();
 }
 
-void WidePath::LimitToPath() {
-  if (length_ >= kPathCapacity) *this = WidePath();
-}
-
 WidePath WidePath::OfUtf8(const std::string& nativePath) {
   WidePath wide;
   wide.AppendBytes(nativePath, CP_UTF8, MB_ERR_INVALID_CHARS);
@@ -101,12 +97,6 @@ bool WidePath::Append(const wchar_t* text) {
   std::copy(text, text + added + 1, text_ + length_);
   length_ += added;
   return true;
-}
-
-void WidePath::TrimSeparators() {
-  while (length_ > 3 && (text_[length_ - 1] == L'\\' || text_[length_ - 1] == L'/')) {
-    text_[--length_] = L'\0';
-  }
 }
 
 std::string ProgramPathOfWide(const wchar_t* path, int length) {

@@ -30,14 +30,20 @@ class WidePath {
   // when the result would not fit.
   bool Append(const wchar_t* text);
   // Drops separators at the end, but a drive root's.
-  void TrimSeparators();
+  void TrimSeparators() {
+    while (length_ > 3 && (text_[length_ - 1] == L'\\' || text_[length_ - 1] == L'/')) {
+      text_[--length_] = L'\0';
+    }
+  }
   const wchar_t* Get() const { return text_; }
   bool Empty() const { return length_ == 0; }
 
  private:
   bool AppendBytes(const std::string& bytes, UINT codePage, DWORD flags);
   bool AppendText(const std::string& programText);
-  void LimitToPath();
+  void LimitToPath() {
+    if (length_ >= MAX_PATH) *this = WidePath();
+  }
   wchar_t text_[2 * MAX_PATH] = {};
   int length_ = 0;
 };
