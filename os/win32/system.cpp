@@ -16,8 +16,7 @@ namespace {
 
 // A path the system writes into a buffer: fill returns the length written, or the size it
 // needs when the buffer is too small; the longest path the system has fits.
-template <typename Fill>
-std::string SystemPath(Fill fill) {
+std::string SystemPath(DWORD (*fill)(wchar_t* buffer, DWORD size)) {
   constexpr DWORD kLongest = 32768;
   std::unique_ptr<wchar_t[]> buffer(new wchar_t[kLongest]);
   const DWORD length = fill(buffer.get(), kLongest);
@@ -53,7 +52,8 @@ bool RemoveChildren(const WidePath& folder) {
   if (search == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
   bool removed = true;
   do {
-    if (lstrcmpW(item.cFileName, L".") == 0 || lstrcmpW(item.cFileName, L"..") == 0) continue;
+    const wchar_t* name = item.cFileName;
+    if (name[0] == L'.' && (name[1] == L'\0' || (name[1] == L'.' && name[2] == L'\0'))) continue;
     WidePath child = folder;
     removed = child.Append(L"\\") && child.Append(item.cFileName) && RemoveName(child) && removed;
   } while (FindNextFileW(search, &item));

@@ -29,16 +29,10 @@ bool BytesOf(const wchar_t* text, int length, UINT codePage, std::string& out) {
 
 WidePath::WidePath(const std::string& programPath) {
   std::string native, rest;
-  switch (SplitNativePrefix(programPath, native, rest)) {
-    case PrefixKind::None:
-      AppendBytes(programPath, CP_ACP, 0);
-      break;
-    case PrefixKind::Native:
-      if (AppendBytes(native, CP_UTF8, 0)) AppendBytes(rest, CP_ACP, 0);
-      break;
-    case PrefixKind::Malformed:
-      break;
-  }
+  const PrefixKind kind = SplitNativePrefix(programPath, native, rest);
+  if (kind == PrefixKind::Malformed) return;
+  if (kind == PrefixKind::Native && !AppendBytes(native, CP_UTF8, 0)) return;
+  AppendBytes(kind == PrefixKind::Native ? rest : programPath, CP_ACP, 0);
   LimitToPath();
 }
 
@@ -49,28 +43,6 @@ WidePath WidePath::OfUtf8(const std::string& nativePath) {
   return wide;
 }
 
-WidePath WidePath::OfText(const std::string& programText) {
-  WidePath wide;
-  wide.AppendText(programText);
-  return wide;
-}
-
-bool WidePath::AppendText(const std::string& programText) {
-  std::string::size_type at = 0;
-  while (at < programText.size()) {
-    const std::string::size_type open = programText.find(kNativeMark, at);
-    const std::string::size_type close =
-        open == std::string::npos ? open : programText.find(kNativeMark, open + 1);
-    if (close == std::string::npos) return AppendBytes(programText.substr(at), CP_ACP, 0);
-    if (!AppendBytes(programText.substr(at, open - at), CP_ACP, 0) ||
-        !AppendBytes(programText.substr(open + 1, close - open - 1), CP_UTF8, 0)) {
-      return false;
-    }
-    at = close + 1;
-  }
-  return true;
-}
-
 bool WidePath::AppendBytes(const std::string& bytes, UINT codePage, DWORD flags) {
   if (bytes.empty()) return true;
   const int room = static_cast<int>(sizeof text_ / sizeof text_[0]) - 1 - length_;
@@ -79,7 +51,7 @@ bool WidePath::AppendBytes(const std::string& bytes, UINT codePage, DWORD flags)
                                                         static_cast<int>(bytes.size()),
                                                         text_ + length_, room);
   if (added <= 0) {
-    *this = WidePath();
+    Clear();
     return false;
   }
   length_ += added;
@@ -88,10 +60,10 @@ bool WidePath::AppendBytes(const std::string& bytes, UINT codePage, DWORD flags)
 }
 
 bool WidePath::Append(const wchar_t* text) {
-  const int room = static_cast<int>(sizeof text_ / sizeof text_[0]) - 1 - length_;
-  const int added = lstrlenW(text);
-  if (added > room || length_ + added >= kPathCapacity) {
-    *this = WidePath();
+  int added = 0;
+  while (text[added] != L'\0') ++added;
+  if (length_ + added >= kPathCapacity) {
+    Clear();
     return false;
   }
   std::copy(text, text + added + 1, text_ + length_);
@@ -100,7 +72,10 @@ bool WidePath::Append(const wchar_t* text) {
 }
 
 std::string ProgramPathOfWide(const wchar_t* path, int length) {
-  if (length < 0) length = lstrlenW(path);
+  if (length < 0) {
+    length = 0;
+    while (path[length] != L'\0') ++length;
+  }
   std::string bytes;
   if (BytesOf(path, length, CP_ACP, bytes)) {
     std::replace(bytes.begin(), bytes.end(), '/', '\\');

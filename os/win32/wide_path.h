@@ -14,16 +14,13 @@
 namespace os {
 
 // A path in wide form for one call. It holds what the calls take without the long-path prefix
-// (MAX_PATH characters with the terminator, as the ANSI calls did) and a little more for a
-// command's parameters; a longer or malformed path is empty, and the call then fails. A fixed
-// buffer: the decryptor's size is budgeted, and a wide string class would bring the library's
-// prebuilt one along.
+// (MAX_PATH characters with the terminator, as the ANSI calls did); a longer or malformed path
+// is empty, and the call then fails. A fixed buffer: the decryptor's size is budgeted, and a
+// wide string class would bring the library's prebuilt one along.
 class WidePath {
  public:
   WidePath() = default;
   explicit WidePath(const std::string& programPath);
-  // A text in which native prefixes may stand anywhere (a command's parameters).
-  static WidePath OfText(const std::string& programText);
   // A native path's characters; empty when nativePath is no UTF-8 or too long.
   static WidePath OfUtf8(const std::string& nativePath);
   // Appends text (a name found in a folder, a stream's suffix); false, leaving the path empty,
@@ -40,11 +37,14 @@ class WidePath {
 
  private:
   bool AppendBytes(const std::string& bytes, UINT codePage, DWORD flags);
-  bool AppendText(const std::string& programText);
   void LimitToPath() {
-    if (length_ >= MAX_PATH) *this = WidePath();
+    if (length_ >= MAX_PATH) Clear();
   }
-  wchar_t text_[2 * MAX_PATH] = {};
+  void Clear() {
+    length_ = 0;
+    text_[0] = L'\0';
+  }
+  wchar_t text_[MAX_PATH] = {};
   int length_ = 0;
 };
 
