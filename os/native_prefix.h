@@ -4,6 +4,7 @@
 // nothing joined behind it can open one. Private to the platform layer.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace os {
@@ -19,5 +20,8 @@ enum class PrefixKind {
   Malformed  // a prefix that is never closed: no path at all
 };
 PrefixKind SplitNativePrefix(const std::string& path, std::string& native, std::string& rest);
+// The same without copies: the prefix's length, marks included; 0 when path has none, npos
+// when it is never closed.
+std::size_t NativePrefixLength(const std::string& path);
 
 }  // namespace os

@@ -3,6 +3,9 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
+#include "os/native_prefix.h"
 #include "os/win32/wide_path.h"
 
 namespace os {
@@ -15,6 +18,10 @@ bool ProgramPathOfNative(const std::string& nativePath, std::string& programPath
   const WidePath wide = WidePath::OfUtf8(nativePath);
   if (wide.Empty()) return false;
   programPath = ProgramPathOfWide(wide.Get());
+  // A user may write '/' as Windows reads it; the program's own paths split at '\'.
+  if (NativePrefixLength(programPath) == 0) {
+    std::replace(programPath.begin(), programPath.end(), '/', '\\');
+  }
   return true;
 }
 

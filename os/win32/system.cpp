@@ -4,7 +4,6 @@
 
 #include <windows.h>
 
-#include <memory>
 #include <string>
 
 #include "os/folder_chain.h"
@@ -15,13 +14,13 @@ namespace os {
 namespace {
 
 // A path the system writes into a buffer: fill returns the length written, or the size it
-// needs when the buffer is too small; the longest path the system has fits.
+// needs when the buffer is too small. A longer path than the calls take (WidePath) is of no
+// use, and none is given.
 std::string SystemPath(DWORD (*fill)(wchar_t* buffer, DWORD size)) {
-  constexpr DWORD kLongest = 32768;
-  std::unique_ptr<wchar_t[]> buffer(new wchar_t[kLongest]);
-  const DWORD length = fill(buffer.get(), kLongest);
-  if (length == 0 || length >= kLongest) return {};
-  return ProgramPathOfWide(buffer.get(), static_cast<int>(length));
+  wchar_t buffer[MAX_PATH];
+  const DWORD length = fill(buffer, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return {};
+  return ProgramPathOfWide(buffer, static_cast<int>(length));
 }
 
 DWORD Attributes(const WidePath& path) { return GetFileAttributesW(path.Get()); }

@@ -1,6 +1,7 @@
 #include "os/win32/wide_path.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "os/native_prefix.h"
 
@@ -28,28 +29,28 @@ bool BytesOf(const wchar_t* text, int length, UINT codePage, std::string& out) {
 }  // namespace
 
 WidePath::WidePath(const std::string& programPath) {
-  std::string native, rest;
-  const PrefixKind kind = SplitNativePrefix(programPath, native, rest);
-  if (kind == PrefixKind::Malformed) return;
-  if (kind == PrefixKind::Native && !AppendBytes(native, CP_UTF8, 0)) return;
-  AppendBytes(kind == PrefixKind::Native ? rest : programPath, CP_ACP, 0);
+  const std::size_t prefix = NativePrefixLength(programPath);
+  if (prefix == std::string::npos) return;
+  if (prefix > 0 && !AppendBytes(programPath.data() + 1, prefix - 2, CP_UTF8, 0)) return;
+  AppendBytes(programPath.data() + prefix, programPath.size() - prefix, CP_ACP, 0);
   LimitToPath();
 }
 
 WidePath WidePath::OfUtf8(const std::string& nativePath) {
   WidePath wide;
-  wide.AppendBytes(nativePath, CP_UTF8, MB_ERR_INVALID_CHARS);
+  wide.AppendBytes(nativePath.data(), nativePath.size(), CP_UTF8, MB_ERR_INVALID_CHARS);
   wide.LimitToPath();
   return wide;
 }
 
-bool WidePath::AppendBytes(const std::string& bytes, UINT codePage, DWORD flags) {
-  if (bytes.empty()) return true;
+bool WidePath::AppendBytes(const char* bytes, std::size_t size, UINT codePage, DWORD flags) {
+  if (size == 0) return true;
   const int room = static_cast<int>(sizeof text_ / sizeof text_[0]) - 1 - length_;
   // With no room the call would only measure.
-  const int added = room <= 0 ? 0 : MultiByteToWideChar(codePage, flags, bytes.data(),
-                                                        static_cast<int>(bytes.size()),
-                                                        text_ + length_, room);
+  const int added = room <= 0 || size > static_cast<std::size_t>(INT_MAX)
+                        ? 0
+                        : MultiByteToWideChar(codePage, flags, bytes, static_cast<int>(size),
+                                              text_ + length_, room);
   if (added <= 0) {
     Clear();
     return false;
@@ -77,10 +78,7 @@ std::string ProgramPathOfWide(const wchar_t* path, int length) {
     while (path[length] != L'\0') ++length;
   }
   std::string bytes;
-  if (BytesOf(path, length, CP_ACP, bytes)) {
-    std::replace(bytes.begin(), bytes.end(), '/', '\\');
-    return bytes;
-  }
+  if (BytesOf(path, length, CP_ACP, bytes)) return bytes;
   BytesOf(path, length, CP_UTF8, bytes);
   // Native prefixes are split at '/' (os/folder_chain.h), which Windows reads as '\'.
   std::replace(bytes.begin(), bytes.end(), '\\', '/');

@@ -36,7 +36,7 @@ class WidePath {
   bool Empty() const { return length_ == 0; }
 
  private:
-  bool AppendBytes(const std::string& bytes, UINT codePage, DWORD flags);
+  bool AppendBytes(const char* bytes, std::size_t size, UINT codePage, DWORD flags);
   void LimitToPath() {
     if (length_ >= MAX_PATH) Clear();
   }
@@ -48,7 +48,8 @@ class WidePath {
   int length_ = 0;
 };
 
-// A path the system handed back (length characters, or up to the terminator when -1).
+// A path the system handed back (length characters, or up to the terminator when -1), with
+// the separators the system wrote.
 std::string ProgramPathOfWide(const wchar_t* path, int length = -1);
 
 
