@@ -2,10 +2,6 @@
 
 namespace os {
 
-std::string NativePrefix(const std::string& nativePath) {
-  return kNativeMark + nativePath + kNativeMark;
-}
-
 std::size_t NativePrefixLength(const std::string& path) {
   if (path.empty() || path[0] != kNativeMark) return 0;
   const std::string::size_type end = path.find(kNativeMark, 1);

@@ -12,7 +12,9 @@ namespace os {
 constexpr char kNativeMark = '\x01';
 
 // nativePath, which must not hold kNativeMark, as a native prefix.
-std::string NativePrefix(const std::string& nativePath);
+inline std::string NativePrefix(const std::string& nativePath) {
+  return kNativeMark + nativePath + kNativeMark;
+}
 
 enum class PrefixKind {
   None,      // a plain program path

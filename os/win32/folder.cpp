@@ -1,11 +1,13 @@
 // Folders by path: Windows' documented calls take whole paths, so each step looks for a link
 // by name first (IsLink) and makes or replaces names with the calls that never follow one at
-// the final name (CreateFileA with CREATE_NEW, MoveFileExA).
+// the final name (CreateFile with CREATE_NEW, MoveFileEx). Paths go through the wide calls
+// (os/win32/wide_path.h).
 #include "os/folder.h"
 
 #include <windows.h>
 
 #include "os/system.h"
+#include "os/win32/wide_path.h"
 
 namespace os {
 
@@ -19,7 +21,7 @@ void Folder::Close() { open_ = false; }
 
 NameKind Folder::Look(const std::string& name) const {
   const std::string path = path_ + name;
-  const DWORD attributes = GetFileAttributesA(path.c_str());
+  const DWORD attributes = GetFileAttributesW(WidePath(path).Get());
   if (!open_ || attributes == INVALID_FILE_ATTRIBUTES) return NameKind::None;
   if (IsLink(path)) return NameKind::Link;
   return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? NameKind::Folder : NameKind::File;
@@ -30,7 +32,7 @@ Folder Folder::Child(const std::string& name, bool create) const {
   const std::string path = path_ + name;
   NameKind kind = Look(name);
   if (kind == NameKind::None && create) {
-    CreateDirectoryA(path.c_str(), nullptr);
+    CreateDirectoryW(WidePath(path).Get(), nullptr);
     kind = Look(name);
   }
   return kind == NameKind::Folder ? Folder(0, path + '\\') : Folder();
@@ -38,18 +40,18 @@ Folder Folder::Child(const std::string& name, bool create) const {
 
 FileHandle Folder::CreateNew(const std::string& name) const {
   if (!open_) return kInvalidHandle;
-  HANDLE handle = CreateFileA((path_ + name).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                              CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE handle = CreateFileW(WidePath(path_ + name).Get(), GENERIC_READ | GENERIC_WRITE, 0,
+                              nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   return reinterpret_cast<FileHandle>(handle);
 }
 
 bool Folder::Rename(const std::string& from, const std::string& to, bool replace) const {
-  return open_ && MoveFileExA((path_ + from).c_str(), (path_ + to).c_str(),
+  return open_ && MoveFileExW(WidePath(path_ + from).Get(), WidePath(path_ + to).Get(),
                               replace ? MOVEFILE_REPLACE_EXISTING : 0) != 0;
 }
 
 bool Folder::Remove(const std::string& name) const {
-  return open_ && DeleteFileA((path_ + name).c_str()) != 0;
+  return open_ && DeleteFileW(WidePath(path_ + name).Get()) != 0;
 }
 
 }  // namespace os

@@ -10,6 +10,14 @@
 
 namespace os {
 
+// Here, not with the rest of WidePath: only the tools take paths in UTF-8.
+WidePath WidePath::OfUtf8(const std::string& nativePath) {
+  WidePath wide;
+  wide.AppendBytes(nativePath.data(), nativePath.size(), CP_UTF8, MB_ERR_INVALID_CHARS);
+  wide.LimitToPath();
+  return wide;
+}
+
 bool ProgramPathOfNative(const std::string& nativePath, std::string& programPath) {
   if (nativePath.empty()) {
     programPath.clear();

@@ -72,11 +72,6 @@ bool RemoveName(const WidePath& path) {
   return RemoveDirectoryW(path.Get()) != 0;
 }
 
-WidePath WithoutTrailingSeparators(const std::string& path) {
-  WidePath name(path);
-  name.TrimSeparators();
-  return name;
-}
 
 }  // namespace
 
@@ -114,7 +109,11 @@ bool FileExists(const std::string& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-bool IsLink(const std::string& path) { return IsLinkName(WithoutTrailingSeparators(path)); }
+bool IsLink(const std::string& path) {
+  WidePath name(path);
+  name.TrimSeparators();
+  return IsLinkName(name);
+}
 
 bool MakeFolder(const std::string& path) {
   return CreateDirectoryW(WidePath(path).Get(), nullptr) != 0;
@@ -123,7 +122,8 @@ bool MakeFolder(const std::string& path) {
 bool RemoveFile(const std::string& path) { return DeleteFileW(WidePath(path).Get()) != 0; }
 
 bool EmptyFolder(const std::string& path) {
-  const WidePath folder = WithoutTrailingSeparators(path);
+  WidePath folder(path);
+  folder.TrimSeparators();
   const DWORD attributes = Attributes(folder);
   const bool realFolder = attributes != INVALID_FILE_ATTRIBUTES &&
                           (attributes & FILE_ATTRIBUTE_DIRECTORY) && !IsLinkName(folder);

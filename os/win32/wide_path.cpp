@@ -36,13 +36,6 @@ WidePath::WidePath(const std::string& programPath) {
   LimitToPath();
 }
 
-WidePath WidePath::OfUtf8(const std::string& nativePath) {
-  WidePath wide;
-  wide.AppendBytes(nativePath.data(), nativePath.size(), CP_UTF8, MB_ERR_INVALID_CHARS);
-  wide.LimitToPath();
-  return wide;
-}
-
 bool WidePath::AppendBytes(const char* bytes, std::size_t size, UINT codePage, DWORD flags) {
   if (size == 0) return true;
   const int room = static_cast<int>(sizeof text_ / sizeof text_[0]) - 1 - length_;
