@@ -170,8 +170,10 @@ TEST_F(SdfxHostileTest, ExtractRefusesWhatTheDestinationCannotHoldBeforeWritingA
     const char* files;  // what the disk holds afterwards, or (not refused) at least holds
   } cases[] = {
       {"stated sizes above the free space", 3 << 20, "", 1, true, ""},
-      // Then the disk fills up while big.bin is written; the file before it is complete.
-      {"the check skipped", 3 << 20, "--no-space-check", 1, false, "./dest/small.txt\n"},
+      // Then the disk fills up while big.bin is written; the file before it is complete. One
+      // thread: with workers, big.bin may fill the disk before small.txt has its page.
+      {"the check skipped", 3 << 20, "--no-space-check --threads 1", 1, false,
+       "./dest/small.txt\n"},
       {"what fits", 300 << 10, "", 0, false, "./dest/big.bin\n./dest/small.txt\n"},
       // Only what will be written counts.
       {"a chosen entry that fits", 3 << 20, "small.txt", 0, false, "./dest/small.txt\n"},
