@@ -57,13 +57,13 @@ bool FindOption(const TCommand& command, const std::string& arg, std::string& lo
   // need none and ignore it).
   std::vector<std::string> known{"--password-file="};
   known.insert(known.end(), command.Options.begin(), command.Options.end());
-  for (std::string spec : known) {
-    takesValue = !spec.empty() && spec.back() == '=';
-    if (takesValue) spec.pop_back();
+  for (std::string pattern : known) {
+    takesValue = !pattern.empty() && pattern.back() == '=';
+    if (takesValue) pattern.pop_back();
     for (std::size_t start = 0;;) {
-      const std::size_t bar = spec.find('|', start);
-      if (spec.substr(start, bar - start) == arg) {
-        longName = spec.substr(spec.rfind('|') + 1);
+      const std::size_t bar = pattern.find('|', start);
+      if (pattern.substr(start, bar - start) == arg) {
+        longName = pattern.substr(pattern.rfind('|') + 1);
         return true;
       }
       if (bar == std::string::npos) break;
