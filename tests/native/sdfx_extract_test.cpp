@@ -355,6 +355,30 @@ TEST_F(SdfxExtractTest, TestReportsStoredEntriesAsUnchecked) {
   EXPECT_EQ(report.find("all checked"), std::string::npos) << report;
 }
 
+// A damaged entry in the middle is named and costs only itself: the entries after it are
+// still checked, and the test ends with exit 3 as extract does.
+TEST_F(SdfxExtractTest, TestNamesEachDamagedEntryAndChecksTheRest) {
+  PackageBuilder builder;
+  builder.Password = kPassword;
+  builder.Add({"C:\\first.txt", std::string(3000, 'a'), true, false, {}})
+      .Add({"C:\\damaged.txt", std::string(3000, 'b'), true, false, {}})
+      .Add({"C:\\last.txt", std::string(3000, 'c'), true, false, {}});
+  PackageLayout at;
+  std::string file = builder.Build(&at);
+  file.replace(static_cast<std::size_t>(at.Entries[1].ContentsAt +
+                                        at.Entries[1].Header.StoredSize / 2),
+               4, 4, '\0');
+  const fs::path package = root_.Path() / "middle.exe";
+  WriteContents(package, file);
+
+  EXPECT_EQ(Test(package), 3);
+  const std::string report = ReadContents(Log());
+  for (const char* line : {"ok C:\\first.txt", "damaged C:\\damaged.txt (", "ok C:\\last.txt",
+                           "3 entries, 9000 bytes: 1 damaged, 2 checked and sound"}) {
+    EXPECT_NE(report.find(line), std::string::npos) << line << "\n" << report;
+  }
+}
+
 // A full disk is named as such, with the file it happened to, and is an I/O error (exit 1).
 // A private mount namespace with a 256 KiB tmpfs stands in for the full disk.
 TEST_F(SdfxExtractTest, AFullDiskIsNamedWithItsFile) {

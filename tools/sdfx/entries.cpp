@@ -42,29 +42,42 @@ int ListCommand(const TCommandArgs& args, std::ostream& out) {
 }
 
 int TestCommand(const TCommandArgs& args, std::ostream& out) {
-  std::int64_t count = 0, bytes = 0, unchecked = 0;
+  std::int64_t count = 0, bytes = 0, unchecked = 0, damaged = 0;
   WalkEntries(args, [&](TPackageFile& package, const TBodyEntry& e, const std::string& name,
                         const AesKey256& key) {
     // Every check extract makes: a name it would refuse fails the test as it fails extract.
     if (!IsSafeStoredName(name)) throw EFailure(FailureKind::Unsafe, "unsafe stored name: " + name);
+    ++count;
+    bytes += e.Header.UnpackedSize;
     TNullStream sink;
-    DecodeEntryContents(*package.Stream, e.Header, key, sink);
+    try {
+      DecodeEntryContents(*package.Stream, e.Header, key, sink);
+    } catch (const EFailure& failure) {
+      // Damaged contents cost only their entry, as in extract: the walk steps over them.
+      if (failure.Kind() != FailureKind::Damaged) throw;
+      out << "damaged " << ShownText(name) << " (" << failure.what() << ")\n";
+      ++damaged;
+      return;
+    }
     // Stored contents carry no checksum: their bytes decrypt whatever they are.
     const bool checked = IsPacked(e.Header) || e.Header.StoredSize == 0;
     out << (checked ? "ok " : "unchecked ") << ShownText(name)
         << (checked ? "" : " (stored: no checksum)") << "\n";
-    ++count;
     if (!checked) ++unchecked;
-    bytes += e.Header.UnpackedSize;
   });
   out << count << " entries, " << bytes << " bytes: ";
-  if (unchecked == 0) {
+  if (unchecked == 0 && damaged == 0) {
     out << "all checked and sound\n";
   } else {
-    out << count - unchecked << " checked and sound, " << unchecked
-        << (unchecked == 1 ? " stored entry has" : " stored entries have") << " no checksum\n";
+    if (damaged != 0) out << damaged << " damaged, ";
+    out << count - unchecked - damaged << " checked and sound";
+    if (unchecked != 0) {
+      out << ", " << unchecked
+          << (unchecked == 1 ? " stored entry has" : " stored entries have") << " no checksum";
+    }
+    out << "\n";
   }
-  return ExitOk;
+  return damaged == 0 ? ExitOk : ExitDamaged;
 }
 
 }  // namespace sdf::tools
