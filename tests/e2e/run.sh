@@ -9,22 +9,20 @@
 set -uo pipefail
 # shellcheck source=tests/e2e/lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
-# shellcheck source=tests/e2e/cases.sh
-source "$(dirname "${BASH_SOURCE[0]}")/cases.sh"
-# shellcheck source=tests/e2e/cases_signed.sh
-source "$(dirname "${BASH_SOURCE[0]}")/cases_signed.sh"
-# shellcheck source=tests/e2e/cases_marks.sh
-source "$(dirname "${BASH_SOURCE[0]}")/cases_marks.sh"
-# shellcheck source=tests/e2e/cases_links.sh
-source "$(dirname "${BASH_SOURCE[0]}")/cases_links.sh"
-# shellcheck source=tests/e2e/maker_cases.sh
-source "$(dirname "${BASH_SOURCE[0]}")/maker_cases.sh"
-
 cases=(exe_as_shipped default_window initial_colours sdfpack_exe native_paths english_texts custom_colours
   extract_nested enter_keys wrong_password return_on_box damaged_entry killed_during_entry
   notice_no setup_marker cancel_between_entries close_during_run reveal_twice
   picture_385x185 picture_200x100 picture_500x300 ctrl_a signed_package download_mark
   no_download_mark dpi_144 link_in_destination setup_folder_link)
+
+# Each further file of cases adds its names to the list: cases_TOPIC.sh with cases+=(...).
+shopt -s nullglob
+for cases_file in "$(dirname "${BASH_SOURCE[0]}")"/cases.sh "$(dirname "${BASH_SOURCE[0]}")"/cases_*.sh \
+  "$(dirname "${BASH_SOURCE[0]}")"/maker_cases.sh; do
+  # shellcheck source=/dev/null
+  source "$cases_file"
+done
+shopt -u nullglob
 
 build_programs() {
   local preset jobs=${SDF_JOBS:-$(nproc)}
