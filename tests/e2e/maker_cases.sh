@@ -19,6 +19,7 @@ case_sdfpack_exe() {
       --password-file "$e2e_work/password" --weak-password --colors initial tree) >"$e2e_work/sdfpack.log" 2>&1 ||
     { fail "sdfpack.exe: $(tail -1 "$e2e_work/sdfpack.log")"; return; }
   linux=$e2e_work/sdfpack_exe_linux.exe
+  rm -f "$linux"
   (cd "$in" && "$sdfpack" --decryptor "$decryptor" -o "$linux" \
       --password-file "$e2e_work/password" --weak-password --colors initial tree) >/dev/null 2>&1 ||
     { fail "sdfpack (Linux) failed"; return; }

@@ -5,12 +5,14 @@
 #include "crypto/secret.h"
 #include "os/text_1252.h"
 #include "tools/common/exit_codes.h"
+#include "tools/common/interrupt.h"
 #include "tools/common/password_input.h"
 #include "tools/common/progress_line.h"
 #include "tools/common/terminal.h"
 #include "tools/sdfpack/calm_design.h"
 #include "tools/sdfpack/decryptor.h"
 #include "tools/sdfpack/inputs.h"
+#include "tools/sdfpack/output_file.h"
 #include "tools/sdfpack/password_choice.h"
 #include "tools/sdfpack/signing.h"
 #include "tools/sdfpack/texts.h"
@@ -27,6 +29,7 @@ const char kHelpOptions[] =
     "with everything below them; the receiver's chosen folder takes the place of the root.\n"
     "\n"
     "  -o, --output FILE      the self-decrypting file to write\n"
+    "  --overwrite            replace an existing output (at the end, once the new one is whole)\n"
     "  -C, --directory DIR    take the paths that follow relative to DIR (as tar -C)\n"
     "  --decryptor EXE        the decryptor to append (default: the built-in or installed one)\n"
     "  --password-file FILE   the password's first line (else the terminal, or stdin)\n"
@@ -54,7 +57,7 @@ struct TOptions {
   std::string Decryptor, Output, Picture, Description, Colors;
   std::string LinkUrl, LinkCaption, Notice;
   bool NoticeIsRaw = false;  // from --notice-file: bytes as they are stored
-  bool Setup = false, AllowEmpty = false;
+  bool Setup = false, AllowEmpty = false, Overwrite = false;
   std::string Language = "de";
   std::vector<std::string> Run;
   std::vector<TInput> Inputs;
@@ -95,6 +98,7 @@ TOptions ParseOptions(const std::vector<std::string>& args) {
     else if (arg == "-C" || arg == "--directory") folder = FolderAfter(folder, value());
     else if (arg == "--decryptor") o.Decryptor = value();
     else if (arg == "-o" || arg == "--output") o.Output = value();
+    else if (arg == "--overwrite") o.Overwrite = true;
     else if (arg == "--allow-empty") o.AllowEmpty = true;
     else if (arg == "--setup") o.Setup = true;
     else if (arg == "--run") o.Run.push_back(value());
@@ -148,6 +152,7 @@ SdfTrailerContents TrailerOf(const TOptions& o) {
 
 int Pack(const TOptions& o) {
   CheckSignOptions(o.Sign);
+  const TOutputPlace place(o.Output, o.Overwrite);
   TPackJob job;
   job.Output = std::filesystem::u8path(o.Output);
   TCollected inputs = CollectInputs(o.Inputs, job.Output);
@@ -166,7 +171,20 @@ int Pack(const TOptions& o) {
   TWipeOnExit forget(job.DecodedPassword);
   TProgressLine progress(IsTerminal(stderr) ? stderr : nullptr, total);
   job.Progress = [&progress](std::int64_t done) { progress.Update(done); };
-  const TPackSummary summary = o.Sign.Sign ? WriteSignedPackage(job, o.Sign) : WritePackage(job);
+  // From here on a signal ends the run through its failure, which removes the side files.
+  CatchInterrupts();
+  TPackSummary summary;
+  try {
+    summary = o.Sign.Sign ? WriteSignedPackage(job, place, o.Sign) : WritePackage(job, place);
+  } catch (const EFailure& e) {
+    progress.Finish();
+    if (e.Kind() != FailureKind::Interrupted) throw;
+    throw EFailure(e.Kind(), "interrupted by " + SignalName(e.SystemCode()) + ": " + o.Output +
+                                 " not written", e.SystemCode());
+  } catch (...) {
+    progress.Finish();
+    throw;
+  }
   progress.Finish();
   password.Deliver();
   const auto files = static_cast<std::int64_t>(job.Entries.size());
