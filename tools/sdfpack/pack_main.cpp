@@ -1,5 +1,6 @@
 #include "tools/sdfpack/pack_main.h"
 
+#include <cctype>
 #include <iostream>
 
 #include "crypto/secret.h"
@@ -14,6 +15,7 @@
 #include "tools/sdfpack/inputs.h"
 #include "tools/sdfpack/output_file.h"
 #include "tools/sdfpack/password_choice.h"
+#include "tools/sdfpack/picture.h"
 #include "tools/sdfpack/signing.h"
 #include "tools/sdfpack/texts.h"
 #include "tools/sdfpack/writer.h"
@@ -37,7 +39,12 @@ const char kHelpOptions[] =
     "  --setup                a setup package (files go to a temporary folder)\n"
     "  --run PATH             start this packed file after extraction (the last one counts)\n"
     "  --language de|en       the window's language (de)\n"
-    "  --picture FILE.bmp     the window's picture\n"
+    "  --picture FILE         the window's picture: PNG, JPEG or BMP, fitted into its 385x185\n"
+    "                         box (default: a padlock in the design's tones)\n"
+    "  --picture-fit box|none box: shrunk where larger and padded to the box (the default);\n"
+    "                         none: the pixels as given\n"
+    "  --title TEXT           the window's top strip when it links nowhere (default: the\n"
+    "                         output's name without .exe)\n"
     "  --description FILE     an .rtf document, or plain UTF-8 text\n"
     "  --link-url URL, --link-caption TEXT, --notice TEXT\n"
     "  --notice-file FILE     the notice's bytes as they are (Windows-1252)\n"
@@ -55,7 +62,8 @@ const char kHelpNotes[] =
 
 struct TOptions {
   std::string Decryptor, Output, Picture, Description, Colors;
-  std::string LinkUrl, LinkCaption, Notice;
+  std::string LinkUrl, LinkCaption, Notice, Title;
+  TPictureFit PictureFit = TPictureFit::Box;
   bool NoticeIsRaw = false;  // from --notice-file: bytes as they are stored
   bool Setup = false, AllowEmpty = false, Overwrite = false;
   std::string Language = "de";
@@ -77,6 +85,21 @@ struct TInfoRequest {
 
 std::string FolderAfter(const std::string& folder, const std::string& next) {
   return folder.empty() ? next : (std::filesystem::u8path(folder) / std::filesystem::u8path(next)).u8string();
+}
+
+TPictureFit PictureFitOf(const std::string& word) {
+  if (word == "box") return TPictureFit::Box;
+  if (word == "none") return TPictureFit::None;
+  throw EUsage("--picture-fit is box or none");
+}
+
+// What the top strip says when the sender names no link: the package's own title.
+std::string DefaultTitle(const std::string& output) {
+  std::filesystem::path name = std::filesystem::u8path(output).filename();
+  std::string ext = name.extension().u8string();
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (ext == ".exe") name.replace_extension();
+  return name.u8string();
 }
 
 TOptions ParseOptions(const std::vector<std::string>& args) {
@@ -104,6 +127,8 @@ TOptions ParseOptions(const std::vector<std::string>& args) {
     else if (arg == "--run") o.Run.push_back(value());
     else if (arg == "--language") o.Language = value();
     else if (arg == "--picture") o.Picture = value();
+    else if (arg == "--picture-fit") o.PictureFit = PictureFitOf(value());
+    else if (arg == "--title") o.Title = value();
     else if (arg == "--description") o.Description = value();
     else if (arg == "--link-url") o.LinkUrl = value();
     else if (arg == "--link-caption") o.LinkCaption = value();
@@ -124,6 +149,10 @@ TOptions ParseOptions(const std::vector<std::string>& args) {
   return o;
 }
 
+// Where the top strip leads when the sender names no address: a blank page in the browser,
+// which is neither dead nor anyone's site.
+constexpr char kNowhereUrl[] = "about:blank";
+
 std::string To1252(const std::string& utf8, const char* what) {
   std::string out;
   if (!os::Windows1252FromUtf8(utf8, out)) throw EPackError(std::string(what) + " does not fit Windows-1252");
@@ -140,12 +169,25 @@ SdfTrailerContents TrailerOf(const TOptions& o) {
     if (!o.Colors.empty()) ApplyDesignSettings(ReadTextFile(o.Colors), t.Design);
   }
   t.Design.Language = o.Language == "en" ? 1 : 0;
-  if (!o.Picture.empty()) t.PictureHeader = DeflateBlock(ReadTextFile(o.Picture), t.PictureData);
+  const std::string picture = o.Picture.empty()
+                                  ? DefaultPicture(t.Design)
+                                  : StoredPicture(ReadTextFile(o.Picture), o.Picture, o.PictureFit, t.Design);
+  t.PictureHeader = DeflateBlock(picture, t.PictureData);
   if (!o.Description.empty()) {
     t.RichTextHeader = DeflateBlock(DescriptionRtf(ReadTextFile(o.Description)), t.RichTextData);
   }
-  t.LinkUrl = To1252(o.LinkUrl, "--link-url");
-  t.LinkCaption = To1252(o.LinkCaption, "--link-caption");
+  // Neither may be empty: the window would show its own placeholder instead.
+  t.LinkUrl = o.LinkUrl.empty() ? kNowhereUrl : To1252(o.LinkUrl, "--link-url");
+  if (!o.LinkCaption.empty()) {
+    t.LinkCaption = To1252(o.LinkCaption, "--link-caption");
+  } else if (!o.LinkUrl.empty()) {
+    t.LinkCaption = t.LinkUrl;
+  } else if (!o.Title.empty()) {
+    t.LinkCaption = To1252(o.Title, "--title");
+  } else if (!os::Windows1252FromUtf8(DefaultTitle(o.Output), t.LinkCaption)) {
+    // A name Windows-1252 cannot hold: a title that is true of any package.
+    t.LinkCaption = o.Language == "en" ? "Encrypted package" : "Verschl\xFCsseltes Paket";
+  }
   t.Notice = o.NoticeIsRaw ? o.Notice : To1252(o.Notice, "--notice");
   return t;
 }

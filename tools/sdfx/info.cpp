@@ -1,5 +1,6 @@
 #include <cstdio>
 
+#include "toolkit/bitmap_info.h"
 #include "tools/common/shown_text.h"
 #include "tools/sdfx/commands.h"
 #include "tools/sdfx/package_file.h"
@@ -24,9 +25,18 @@ void PrintText(std::ostream& out, const char* label, const std::optional<std::st
   }
 }
 
-void PrintBlock(std::ostream& out, const char* label, const TTrailerBlock& block) {
+void PrintBlock(std::ostream& out, const char* label, const TTrailerBlock& block,
+                const std::string& picture = {}) {
   out << label << block.Header.StoredSize << " bytes stored, " << block.Header.UnpackedSize
       << " bytes inflated";
+  if (block.State == BlockState::Inflated && !picture.empty()) {
+    if (const auto bitmap = tk::ParseBitmapInfo(picture)) {
+      out << ", " << bitmap->Width << " x " << bitmap->Height << " pixels, " << bitmap->BitCount
+          << " bits";
+    } else {
+      out << ", not a bitmap the window can show";
+    }
+  }
   if (block.State == BlockState::TooLarge) {
     out << ": too large (over " << MaxBlockInflated << "), left out by the window";
   } else if (block.State == BlockState::Damaged) {
@@ -50,7 +60,7 @@ int InfoCommand(const TCommandArgs& args, std::ostream& out) {
   PrintText(out, "link url: ", package.LinkUrl);
   PrintText(out, "link caption: ", package.LinkCaption);
   PrintText(out, "notice: ", package.Notice);
-  PrintBlock(out, "picture: ", t.PictureBlock());
+  PrintBlock(out, "picture: ", t.PictureBlock(), package.Picture);
   PrintBlock(out, "description: ", t.RichTextBlock());
   out << "entries: " << (body.EntryCount() > 0 ? body.EntryCount() : 0) << "\n";
   out << "body size: " << body.BodySize() << "\n";

@@ -10,14 +10,16 @@ _sdfpack() {
       COMPREPLY=($(compgen -d -- "$cur")); return ;;
     --language)
       COMPREPLY=($(compgen -W 'de en' -- "$cur")); return ;;
+    --picture-fit)
+      COMPREPLY=($(compgen -W 'box none' -- "$cur")); return ;;
     --colors)
       COMPREPLY=($(compgen -W 'initial' -- "$cur") $(compgen -f -- "$cur")); return ;;
-    --run | --link-url | --link-caption | --notice)
+    --run | --link-url | --link-caption | --notice | --title)
       return ;;
   esac
   if [[ $cur == -* ]]; then
     COMPREPLY=($(compgen -W '-o --output --overwrite -C --directory --decryptor --password-file
-      --allow-empty --setup --run --language --picture --description --link-url
+      --allow-empty --setup --run --language --picture --picture-fit --title --description --link-url
       --link-caption --notice --notice-file --colors --help --version' -- "$cur"))
   else
     COMPREPLY=($(compgen -f -- "$cur"))
