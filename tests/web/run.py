@@ -172,7 +172,7 @@ def check(condition, message):
 def zip_members(data):
     with zipfile.ZipFile(io.BytesIO(data)) as archive:
         check(archive.testzip() is None, "a zip member fails its CRC")
-        return {i.filename: archive.read(i) for i in archive.infolist()}
+        return {i.filename: archive.read(i) for i in archive.infolist() if not i.is_dir()}
 
 
 # --- the cases ---------------------------------------------------------------------------
@@ -282,6 +282,20 @@ def case_hostile_names(s, env):
     check(list(zip_members(s.downloaded("hostile.zip"))) == ["ok/sound.txt"], "only the safe entry")
 
 
+def case_deep_names(s, env):
+    """Names thousands of folders deep open (a reader keeping every folder prefix ran out of
+    memory on them); those longer than any Windows path are refused one by one."""
+    s.load()
+    s.choose(os.path.join(env.fixtures, "deep.sdf"), expect="locked")
+    check(s.unlock("secret") == "open", s.status())
+    check(len(s.rows()) == 301, len(s.rows()))
+    refused = s.browser.run("return document.querySelectorAll('#entries tr.refused').length")
+    check(refused == 100, refused)
+    s.clear_downloads()
+    check(s.save_row(300) == "saved", s.status())
+    check(s.downloaded("sound.txt").startswith(b"line 0 of"), "the sound entry")
+
+
 def case_picture_bomb(s, env):
     """A picture that would inflate beyond 64 MiB is left out; the package opens without it."""
     s.load()
@@ -298,6 +312,80 @@ def case_not_a_package(s, env):
     s.load()
     s.choose(os.path.join(env.fixtures, "stub.exe"), expect="failed")
     check("no SDF package" in s.status() or "kein SDF-Paket" in s.status(), s.status())
+
+
+# Names of Windows-1252 beyond ASCII and beyond Latin-1 (euro, dashes, quotes, S and Z with
+# caron), the most a stored name can hold.
+TOOL_NAMES = {
+    "Projekt/Übersicht für Jürgen.txt": "Grüße\n".encode() * 40,
+    "Projekt/Preise in € – „Angebot“.txt": b"12,50\n",
+    "Œuvres/Šárka Žižek ™/Notiz.txt": b"",
+    "liesmich.txt": b"Bitte zuerst lesen.\r\n",
+}
+
+
+def listed_and_extracted(tool, archive, out):
+    """What one unpacker lists of the archive and the files it extracts: (names, {path: bytes})."""
+    import subprocess
+    utf8 = dict(os.environ, LC_ALL="C.UTF-8")
+    os.makedirs(out)
+
+    def output(*command):
+        return subprocess.run(command, check=True, capture_output=True, env=utf8).stdout.decode()
+
+    if tool == "zipfile":
+        with zipfile.ZipFile(archive) as z:
+            names = z.namelist()
+            z.extractall(out)
+    elif tool == "unzip":
+        names = output("unzip", "-Z1", archive).splitlines()
+        output("unzip", "-qq", archive, "-d", out)
+    elif tool == "bsdtar":
+        names = output("bsdtar", "-tf", archive).splitlines()
+        output("bsdtar", "-xf", archive, "-C", out)
+    else:
+        names = [line[7:] for line in output("7z", "l", "-slt", "-ba", archive).splitlines()
+                 if line.startswith("Path = ")]
+        output("7z", "x", "-y", f"-o{out}", archive)
+        # 7z lists folders without their slash.
+        names = [n + "/" if os.path.isdir(os.path.join(out, n)) else n for n in names]
+    files = {}
+    for folder, _, found in os.walk(out):
+        for name in found:
+            path = os.path.join(folder, name)
+            with open(path, "rb") as f:
+                files[os.path.relpath(path, out)] = f.read()
+    return sorted(names), files
+
+
+def case_zip_tools(s, env):
+    """The zip of names beyond ASCII lists and extracts alike in unzip, bsdtar, 7z and Python's
+    zipfile: said to be made on Unix, files 0644 and folders 0755, UTF-8 in two places."""
+    root = os.path.join(env.work, "tools-in")
+    for name, data in TOOL_NAMES.items():
+        os.makedirs(os.path.dirname(os.path.join(root, name)), exist_ok=True)
+        write(os.path.join(root, name), data)
+    package = os.path.join(env.work, "Namen.sdf")
+    run([env.sdfpack, "--decryptor", env.decryptor, "-o", package, "--password-file", "../pw",
+         "Projekt", "Œuvres", "liesmich.txt"], cwd=root)
+    s.load()
+    s.choose(package, expect="locked")
+    check(s.unlock(PASSWORD) == "open", s.status())
+    s.clear_downloads()
+    check(s.save_all() == "saved", s.status())
+    archive = os.path.join(env.work, "Namen.zip")
+    write(archive, s.downloaded("Namen.zip"))
+
+    folders = {"Projekt/", "Œuvres/", "Œuvres/Šárka Žižek ™/"}
+    with zipfile.ZipFile(archive) as z:
+        modes = {i.filename: (i.create_system, i.external_attr >> 16) for i in z.infolist()}
+    want = {n: (3, 0o40755 if n in folders else 0o100644) for n in list(TOOL_NAMES) + list(folders)}
+    check(modes == want, f"systems and modes: {modes}")
+    for tool in ("zipfile", "unzip", "bsdtar", "7z"):
+        out = os.path.join(env.work, "tools-out-" + tool)
+        names, files = listed_and_extracted(tool, archive, out)
+        check(names == sorted(want), f"{tool} lists {names}")
+        check(files == TOOL_NAMES, f"{tool} extracts {sorted(files)}")
 
 
 def case_localhost_picker(s, env):
@@ -331,9 +419,11 @@ CASES = {
     "damaged-cut": damaged_case("cut.sdf", "cut.txt"),
     "damaged-checksum": damaged_case("zeroed.sdf", "zeroed.txt"),
     "hostile-names": case_hostile_names,
+    "deep-names": case_deep_names,
     "picture-bomb": case_picture_bomb,
     "not-a-package": case_not_a_package,
     "localhost-picker": case_localhost_picker,
+    "zip-tools": case_zip_tools,
 }
 
 
@@ -353,8 +443,10 @@ def main():
     session = env.server = None
     try:
         write(os.path.join(fixtures, "stub.exe"), b"MZ no package here" * 100)
-        env.fixture = Fixture(work, os.path.abspath(sdfpack),
-                              os.path.abspath(os.path.join(fixtures, "decryptor.exe")))
+        env.work = work
+        env.sdfpack = os.path.abspath(sdfpack)
+        env.decryptor = os.path.abspath(os.path.join(fixtures, "decryptor.exe"))
+        env.fixture = Fixture(work, env.sdfpack, env.decryptor)
         env.server = Server(os.path.dirname(os.path.abspath(page)))
         downloads = os.path.join(work, "downloads")
         os.makedirs(downloads)
