@@ -26,16 +26,12 @@ class FormControls : public ::testing::Test {
     Handlers boxOn;
     boxOn.Click = [this] { seenOnClick.push_back(tk.Checked(Box)); };
     Box = tk.Create(Options(ControlKind::CheckBox, Window), boxOn);
-    Handlers buttonOn;
-    buttonOn.Click = [this] { ++buttonClicks; };
-    Button = tk.Create(Options(ControlKind::Button, Window), buttonOn);
     tk.SetRows(List, {{"a.txt", "1 B"}, {"b.txt", "2 B"}, {"c.txt", "3 B"}});
   }
 
   HeadlessToolkit tk;
-  ControlId Window = 0, List = 0, Box = 0, Button = 0;
+  ControlId Window = 0, List = 0, Box = 0;
   std::vector<bool> seenOnClick;
-  int buttonClicks = 0;
 };
 
 TEST_F(FormControls, APressOrSpaceTicksTheBoxBeforeItsHandlerRunsAndADisabledBoxStays) {
@@ -51,16 +47,6 @@ TEST_F(FormControls, APressOrSpaceTicksTheBoxBeforeItsHandlerRunsAndADisabledBox
   tk.ProcessMessages();
   EXPECT_TRUE(tk.Checked(Box));
   EXPECT_EQ(seenOnClick.size(), 3u);
-}
-
-TEST_F(FormControls, SpaceOnAFocusedButtonClicksItAsTheSystemsButtonsDo) {
-  tk.Queue(user::Tab());  // shown, the window focuses the list; then the box
-  tk.Queue(user::Tab());
-  tk.Queue(user::PressKey(key::Space));
-  tk.RunLoop(Window);
-  EXPECT_EQ(tk.Focused(), Button);
-  EXPECT_EQ(buttonClicks, 1);
-  EXPECT_TRUE(seenOnClick.empty());
 }
 
 TEST_F(FormControls, TheListKeepsItsSelectionWithinItsRowsAndTheArrowKeys) {

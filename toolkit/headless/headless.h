@@ -23,8 +23,8 @@
 // scripted files; without one a dialog is cancelled.
 //
 // The form's controls (toolkit/forms.h) behave as the system's: a press on a check box, or
-// Space while it has the focus, ticks or clears it before its Click handler runs; Space on a
-// focused button clicks it; a list keeps the selection a Select step sets.
+// Space while it has the focus, ticks or clears it before its Click handler runs; a list keeps
+// the selection a Select step sets.
 //
 // Paints are recorded once the window is on screen: RunLoop, ProcessMessages and ProcessPaint
 // paint what is pending (new, invalidated or shown again). An unknown id throws
@@ -246,7 +246,7 @@ class HeadlessToolkit : public Toolkit, public Forms {
   ControlState& KindAt(ControlId id, ControlKind kind);
   const ControlState& KindAt(ControlId id, ControlKind kind) const;
   std::vector<std::string> NextFiles();
-  void Press(ControlState& control);  // a click or Space on a button or check box
+  void Press(ControlState& control);  // a click, or Space on a check box
   bool ClosePending() const;
   bool RunStep();
   void Dispatch(const UserAction* action);  // nullptr: the posted close

@@ -42,7 +42,7 @@ bool TakesFocusOnPress(ControlKind kind) {
          kind == ControlKind::CheckBox || kind == ControlKind::List;
 }
 
-bool Pressable(ControlKind kind) { return kind == ControlKind::Button || kind == ControlKind::CheckBox; }
+
 
 }  // namespace
 
@@ -215,8 +215,8 @@ void HeadlessToolkit::Destroy(ControlId window) {
 
 void HeadlessToolkit::Keystroke(ControlId id, int key) {
   if (!tree_.TakesInput(id)) return;
-  // The system's buttons and check boxes take Space as a press.
-  if (ControlState& control = At(id); key == key::Space && Pressable(control.Options.Kind)) {
+  // The system's check box takes Space as a press.
+  if (ControlState& control = At(id); key == key::Space && control.Options.Kind == ControlKind::CheckBox) {
     Press(control);
     if (!tree_.TakesInput(id)) return;
   }
