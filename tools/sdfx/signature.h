@@ -21,12 +21,15 @@ struct TSignatureReport {
   std::optional<bool> ChainVerifies;     // with a CA only
   std::string ChainDetail;
 
-  bool Valid() const {
-    return Signed && DigestMatches && SignatureValid && ChainVerifies.value_or(true);
-  }
+  // The file is the one that was signed: whoever signed it.
+  bool Intact() const { return Signed && DigestMatches && SignatureValid; }
+  // And its signer leads to a trusted certificate. Only this is a valid signature: anyone can
+  // sign a changed file intact under any name with a certificate of their own.
+  bool Trusted() const { return Intact() && ChainVerifies.value_or(false); }
 };
 
-// caFile: a PEM file of trusted certificates; empty leaves the chain unchecked. Raises
+// caFile: a PEM file of trusted certificates; empty leaves the chain unchecked. Every signature
+// of the certificate table is checked; the report is the first's, failed by any other. Raises
 // EFailure when the CA file cannot be used (and in builds that cannot check signatures).
 TSignatureReport CheckSignature(TStream& file, const std::string& caFile);
 

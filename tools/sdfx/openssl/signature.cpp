@@ -146,35 +146,12 @@ bool SignatureMatches(PKCS7* p7, const TSignedContent& c) {
                       PKCS7_NOVERIFY | PKCS7_BINARY) == 1;
 }
 
-}  // namespace
-
-TSignatureReport CheckSignature(TStream& file, const std::string& caFile) {
+// One PKCS#7 signature of the table, against the file's digest and, given a store, the chain.
+TSignatureReport CheckOne(TStream& file, const TPeSigningLayout& layout, const unsigned char* der,
+                          long length, X509_STORE* store) {
   TSignatureReport r;
-  const auto layout = ReadPeSigningLayout(file);
-  if (!layout || (layout->TableOffset == 0 && layout->TableSize == 0)) {
-    r.Problem = "no certificate table";
-    return r;
-  }
-  if (!layout->TableValid) {
-    r.Problem = "its security directory entry points at no certificate table at the end of the "
-                "file (not followed)";
-    return r;
-  }
   r.Signed = true;
-  std::vector<unsigned char> table(layout->TableSize);
-  if (!ReadAt(file, static_cast<std::int32_t>(layout->TableOffset), table.data(),
-              static_cast<std::int32_t>(table.size()))) {
-    throw EFailure(FailureKind::Io, "cannot read the certificate table");
-  }
-  const auto certificateLength = static_cast<std::uint32_t>(ReadLe32(table.data()));
-  const std::uint16_t type = static_cast<std::uint16_t>(table[6] | table[7] << 8);
-  if (certificateLength < PeCertificateHeaderSize || certificateLength > table.size() ||
-      type != kPkcsSignedData) {
-    r.Problem = "the certificate table holds no PKCS#7 signature";
-    return r;
-  }
-  const unsigned char* der = table.data() + PeCertificateHeaderSize;
-  TPkcs7 p7(d2i_PKCS7(nullptr, &der, static_cast<long>(certificateLength - PeCertificateHeaderSize)));
+  TPkcs7 p7(d2i_PKCS7(nullptr, &der, length));
   const auto content = p7 ? SignedContent(p7.get()) : std::nullopt;
   const TDigestInfo signedDigest = content ? SignedDigest(*content) : nullptr;
   if (!signedDigest) {
@@ -200,7 +177,7 @@ TSignatureReport CheckSignature(TStream& file, const std::string& caFile) {
     return r;
   }
   r.DigestName = nid == NID_sha256 ? "SHA-256" : "SHA-1";
-  const auto computed = FileDigest(file, *layout, md);
+  const auto computed = FileDigest(file, layout, md);
   if (!computed) throw EFailure(FailureKind::Io, "cannot read the file to digest it");
   r.DigestMatches = static_cast<int>(computed->size()) == ASN1_STRING_length(digest) &&
                     std::equal(computed->begin(), computed->end(), ASN1_STRING_get0_data(digest));
@@ -209,14 +186,78 @@ TSignatureReport CheckSignature(TStream& file, const std::string& caFile) {
   if (!r.SignatureValid) r.Problem = "the signature does not match the signed digest";
   ERR_clear_error();
 
+  if (store != nullptr) {
+    r.ChainVerifies = signer != nullptr && ChainVerifies(signer, p7.get(), store, r.ChainDetail);
+    ERR_clear_error();
+  }
+  return r;
+}
+
+// Whether a later signature of the table keeps the file from counting as sound.
+bool Fails(const TSignatureReport& r, bool chainChecked) {
+  return !r.Intact() || (chainChecked && !r.Trusted());
+}
+
+}  // namespace
+
+TSignatureReport CheckSignature(TStream& file, const std::string& caFile) {
+  TSignatureReport r;
+  const auto layout = ReadPeSigningLayout(file);
+  if (!layout || (layout->TableOffset == 0 && layout->TableSize == 0)) {
+    r.Problem = "no certificate table";
+    return r;
+  }
+  if (!layout->TableValid) {
+    r.Problem = "its security directory entry points at no certificate table at the end of the "
+                "file (not followed)";
+    return r;
+  }
+  r.Signed = true;
+  std::vector<unsigned char> table(layout->TableSize);
+  if (!ReadAt(file, static_cast<std::int32_t>(layout->TableOffset), table.data(),
+              static_cast<std::int32_t>(table.size()))) {
+    throw EFailure(FailureKind::Io, "cannot read the certificate table");
+  }
+  TStore store;
   if (!caFile.empty()) {
-    TStore store(X509_STORE_new());
+    store.reset(X509_STORE_new());
     if (!store || X509_STORE_load_file(store.get(), caFile.c_str()) != 1) {
       ERR_clear_error();
       throw EFailure(FailureKind::Io, "cannot read the CA file " + caFile);
     }
-    r.ChainVerifies = signer != nullptr && ChainVerifies(signer, p7.get(), store.get(), r.ChainDetail);
-    ERR_clear_error();
+  }
+
+  // Every entry of the table is checked and any that fails fails the file, as Windows does:
+  // an entry left unchecked could carry what a later reader of the table trusts.
+  int index = 0;
+  for (std::size_t at = 0; at < table.size(); ++index) {
+    const std::size_t left = table.size() - at;
+    const auto length = left < PeCertificateHeaderSize
+                            ? 0u
+                            : static_cast<std::uint32_t>(ReadLe32(table.data() + at));
+    const std::uint16_t type =
+        left < PeCertificateHeaderSize
+            ? 0
+            : static_cast<std::uint16_t>(table[at + 6] | table[at + 7] << 8);
+    TSignatureReport one;
+    if (length <= PeCertificateHeaderSize || length > left || type != kPkcsSignedData) {
+      one.Signed = true;
+      one.Problem = "the certificate table holds no PKCS#7 signature";
+    } else {
+      one = CheckOne(file, *layout, table.data() + at + PeCertificateHeaderSize,
+                     static_cast<long>(length - PeCertificateHeaderSize), store.get());
+    }
+    if (index == 0) {
+      r = one;
+    } else if (Fails(one, store != nullptr)) {
+      r.SignatureValid = false;
+      r.Problem = "its certificate table's signature " + std::to_string(index + 1) + " " +
+                  (one.Problem.empty() ? "does not verify" : "fails: " + one.Problem);
+      if (store != nullptr && one.Intact()) r.ChainVerifies = false, r.ChainDetail = r.Problem;
+      break;
+    }
+    if (length <= PeCertificateHeaderSize || length > left) break;
+    at += (length + 7u) & ~std::size_t{7};  // entries start on 8-byte boundaries
   }
   return r;
 }
