@@ -25,7 +25,7 @@ std::string DigestText(const TSignatureReport& r) {
 int VerifyCommand(const TCommandArgs& args, std::ostream& out) {
   TStdioStream file(args.File, "rb");
   if (!file.IsOpen()) throw EFailure(FailureKind::Io, "cannot open " + args.File);
-  const TSignatureReport r = CheckSignature(file, args.CaFile);
+  const TSignatureReport r = CheckSignature(file, args.File, args.CaFile);
   if (!r.Signed) {
     out << "not signed: " << r.Problem << "\n";
     return ExitNotSigned;
@@ -39,21 +39,24 @@ int VerifyCommand(const TCommandArgs& args, std::ostream& out) {
   }
   out << "digest (" << r.DigestName << "): " << DigestText(r) << "\n";
   out << "signature: " << (r.SignatureValid ? "valid" : r.Problem) << "\n";
+  if (!r.Timestamp.empty()) out << "timestamp: " << r.Timestamp << "\n";
   if (!r.ChainVerifies) {
     out << "chain: not checked (give --ca FILE)\n";
   } else if (*r.ChainVerifies) {
-    out << "chain: verifies to " << EscapeControls(args.CaFile) << "\n";
+    out << "chain: verifies to " << EscapeControls(r.TrustAnchor) << "\n";
   } else {
-    out << "chain: does not verify to " << EscapeControls(args.CaFile) << ": " << r.ChainDetail << "\n";
+    out << "chain: does not verify to " << EscapeControls(r.TrustAnchor) << ": " << r.ChainDetail
+        << "\n";
   }
+  if (!r.Revocation.empty()) out << "revocation: " << r.Revocation << "\n";
   out << Verdict(r) << "\n";
   return r.Trusted() ? ExitOk : ExitSignatureBroken;
 }
 
-void PrintSignatureLine(TStream& file, std::ostream& out) {
+void PrintSignatureLine(TStream& file, const std::string& path, std::ostream& out) {
   TSignatureReport r;
   try {
-    r = CheckSignature(file, "");
+    r = CheckSignature(file, path, "");
   } catch (const EFailure& e) {
     out << "signature: not checked (" << e.what() << ")\n";
     return;
@@ -64,8 +67,13 @@ void PrintSignatureLine(TStream& file, std::ostream& out) {
   } else if (r.DigestName.empty()) {
     out << "broken (" << r.Problem << ")\n";
   } else {
-    out << "signed by " << EscapeControls(r.Subject) << " (issuer " << EscapeControls(r.Issuer) << "), "
-        << Verdict(r) << "\n";
+    out << "signed by " << EscapeControls(r.Subject) << " (issuer " << EscapeControls(r.Issuer)
+        << "), " << Verdict(r);
+    if (r.ChainVerifies) {
+      out << " (chain " << (*r.ChainVerifies ? "verifies" : "does not verify") << " to "
+          << EscapeControls(r.TrustAnchor) << ")";
+    }
+    out << "\n";
   }
 }
 

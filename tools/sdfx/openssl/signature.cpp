@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "package/pe_image.h"
-#include "package/records.h"
 #include "tools/sdfx/commands.h"
 
 namespace sdf::tools {
@@ -33,7 +32,6 @@ void FreeCertificates(STACK_OF(X509) * certificates) { sk_X509_free(certificates
 using TCertificates = std::unique_ptr<STACK_OF(X509), TFree<STACK_OF(X509), FreeCertificates>>;
 
 constexpr char kIndirectDataOid[] = "1.3.6.1.4.1.311.2.1.4";  // SPC_INDIRECT_DATA_OBJID
-constexpr std::uint16_t kPkcsSignedData = 2;                  // WIN_CERT_TYPE_PKCS_SIGNED_DATA
 
 std::string NameText(const X509_NAME* name) {
   TBio bio(BIO_new(BIO_s_mem()));
@@ -147,11 +145,12 @@ bool SignatureMatches(PKCS7* p7, const TSignedContent& c) {
 }
 
 // One PKCS#7 signature of the table, against the file's digest and, given a store, the chain.
-TSignatureReport CheckOne(TStream& file, const TPeSigningLayout& layout, const unsigned char* der,
-                          long length, X509_STORE* store) {
+TSignatureReport CheckOne(TStream& file, const TPeSigningLayout& layout,
+                          const std::vector<unsigned char>& pkcs7, X509_STORE* store) {
   TSignatureReport r;
   r.Signed = true;
-  TPkcs7 p7(d2i_PKCS7(nullptr, &der, length));
+  const unsigned char* der = pkcs7.data();
+  TPkcs7 p7(d2i_PKCS7(nullptr, &der, static_cast<long>(pkcs7.size())));
   const auto content = p7 ? SignedContent(p7.get()) : std::nullopt;
   const TDigestInfo signedDigest = content ? SignedDigest(*content) : nullptr;
   if (!signedDigest) {
@@ -193,31 +192,13 @@ TSignatureReport CheckOne(TStream& file, const TPeSigningLayout& layout, const u
   return r;
 }
 
-// Whether a later signature of the table keeps the file from counting as sound.
-bool Fails(const TSignatureReport& r, bool chainChecked) {
-  return !r.Intact() || (chainChecked && !r.Trusted());
-}
-
 }  // namespace
 
-TSignatureReport CheckSignature(TStream& file, const std::string& caFile) {
-  TSignatureReport r;
+TSignatureReport CheckSignature(TStream& file, const std::string&, const std::string& caFile) {
+  std::vector<std::vector<unsigned char>> signatures;
+  TSignatureReport r = ReadSignatureTable(file, signatures);
+  if (signatures.empty()) return r;
   const auto layout = ReadPeSigningLayout(file);
-  if (!layout || (layout->TableOffset == 0 && layout->TableSize == 0)) {
-    r.Problem = "no certificate table";
-    return r;
-  }
-  if (!layout->TableValid) {
-    r.Problem = "its security directory entry points at no certificate table at the end of the "
-                "file (not followed)";
-    return r;
-  }
-  r.Signed = true;
-  std::vector<unsigned char> table(layout->TableSize);
-  if (!ReadAt(file, static_cast<std::int32_t>(layout->TableOffset), table.data(),
-              static_cast<std::int32_t>(table.size()))) {
-    throw EFailure(FailureKind::Io, "cannot read the certificate table");
-  }
   TStore store;
   if (!caFile.empty()) {
     store.reset(X509_STORE_new());
@@ -226,38 +207,22 @@ TSignatureReport CheckSignature(TStream& file, const std::string& caFile) {
       throw EFailure(FailureKind::Io, "cannot read the CA file " + caFile);
     }
   }
-
-  // Every entry of the table is checked and any that fails fails the file, as Windows does:
-  // an entry left unchecked could carry what a later reader of the table trusts.
-  int index = 0;
-  for (std::size_t at = 0; at < table.size(); ++index) {
-    const std::size_t left = table.size() - at;
-    const auto length = left < PeCertificateHeaderSize
-                            ? 0u
-                            : static_cast<std::uint32_t>(ReadLe32(table.data() + at));
-    const std::uint16_t type =
-        left < PeCertificateHeaderSize
-            ? 0
-            : static_cast<std::uint16_t>(table[at + 6] | table[at + 7] << 8);
-    TSignatureReport one;
-    if (length <= PeCertificateHeaderSize || length > left || type != kPkcsSignedData) {
-      one.Signed = true;
-      one.Problem = "the certificate table holds no PKCS#7 signature";
+  r = CheckOne(file, *layout, signatures.front(), store.get());
+  r.TrustAnchor = caFile;
+  // Any later signature that is broken, or untrusted where trust is checked, fails the file.
+  for (std::size_t i = 1; i < signatures.size() && r.Intact(); ++i) {
+    const TSignatureReport other = CheckOne(file, *layout, signatures[i], store.get());
+    if (other.Intact() && (!store || other.Trusted())) continue;
+    const std::string problem = "its certificate table's signature " + std::to_string(i + 1) +
+                                " fails: " +
+                                (other.Intact() ? other.ChainDetail : other.Problem);
+    if (other.Intact()) {
+      r.ChainVerifies = false;
+      r.ChainDetail = problem;
     } else {
-      one = CheckOne(file, *layout, table.data() + at + PeCertificateHeaderSize,
-                     static_cast<long>(length - PeCertificateHeaderSize), store.get());
-    }
-    if (index == 0) {
-      r = one;
-    } else if (Fails(one, store != nullptr)) {
       r.SignatureValid = false;
-      r.Problem = "its certificate table's signature " + std::to_string(index + 1) + " " +
-                  (one.Problem.empty() ? "does not verify" : "fails: " + one.Problem);
-      if (store != nullptr && one.Intact()) r.ChainVerifies = false, r.ChainDetail = r.Problem;
-      break;
+      r.Problem = problem;
     }
-    if (length <= PeCertificateHeaderSize || length > left) break;
-    at += (length + 7u) & ~std::size_t{7};  // entries start on 8-byte boundaries
   }
   return r;
 }
