@@ -354,6 +354,20 @@ def case_hostile_names(s, env):
     check(list(zip_members(s.downloaded("hostile.zip"))) == ["ok/sound.txt"], "only the safe entry")
 
 
+def case_deep_names(s, env):
+    """Names thousands of folders deep open (a reader keeping every folder prefix ran out of
+    memory on them); those longer than any Windows path are refused one by one."""
+    s.load()
+    s.choose(os.path.join(env.fixtures, "deep.sdf"), expect="locked")
+    check(s.unlock("secret") == "open", s.status())
+    check(len(s.rows()) == 301, len(s.rows()))
+    refused = s.browser.run("return document.querySelectorAll('#entries tr.refused').length")
+    check(refused == 100, refused)
+    s.clear_downloads()
+    check(s.save_row(300) == "saved", s.status())
+    check(s.downloaded("sound.txt").startswith(b"line 0 of"), "the sound entry")
+
+
 def case_picture_bomb(s, env):
     """A picture that would inflate beyond 64 MiB is left out; the package opens without it."""
     s.load()
@@ -509,6 +523,7 @@ CASES = {
     "damaged-cut": damaged_case("cut.sdf", "cut.txt"),
     "damaged-checksum": damaged_case("zeroed.sdf", "zeroed.txt"),
     "hostile-names": case_hostile_names,
+    "deep-names": case_deep_names,
     "picture-bomb": case_picture_bomb,
     "not-a-package": case_not_a_package,
     "localhost-picker": case_localhost_picker,
