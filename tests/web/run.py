@@ -354,6 +354,23 @@ def case_hostile_names(s, env):
     check(list(zip_members(s.downloaded("hostile.zip"))) == ["ok/sound.txt"], "only the safe entry")
 
 
+def case_folded_names(s, env):
+    """Case beyond ASCII folds as Windows folds it: Über/Ärger.txt is replaced by a later
+    über/ärger.txt, and a file Œuvre cannot stand where œuvre/ needs its folder."""
+    s.load()
+    s.choose(os.path.join(env.fixtures, "folded.sdf"), expect="locked")
+    check(s.unlock("secret") == "open", s.status())
+    marks = s.browser.run("return [...document.querySelectorAll('#entries tbody tr')]"
+                          ".map(r => (r.className || '-') + ' ' + r.cells[2].textContent.trim())")
+    check(marks == ["- Save replaced by a later entry",
+                    "clash Save not in the ZIP: another entry needs a folder of this name",
+                    "- Save", "- Save"], marks)
+    s.clear_downloads()
+    check(s.save_all() == "saved", s.status())
+    check(zip_members(s.downloaded("folded.zip")) == {"über/ärger.txt": b"second",
+                                                      "œuvre/x.txt": b"below"}, "the zip")
+
+
 def case_deep_names(s, env):
     """Names thousands of folders deep open (a reader keeping every folder prefix ran out of
     memory on them); those longer than any Windows path are refused one by one."""
@@ -523,6 +540,7 @@ CASES = {
     "damaged-cut": damaged_case("cut.sdf", "cut.txt"),
     "damaged-checksum": damaged_case("zeroed.sdf", "zeroed.txt"),
     "hostile-names": case_hostile_names,
+    "folded-names": case_folded_names,
     "deep-names": case_deep_names,
     "picture-bomb": case_picture_bomb,
     "not-a-package": case_not_a_package,
