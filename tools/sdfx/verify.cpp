@@ -68,10 +68,13 @@ void PrintSignatureLine(TStream& file, const std::string& path, std::ostream& ou
     out << "broken (" << r.Problem << ")\n";
   } else {
     out << "signed by " << EscapeControls(r.Subject) << " (issuer " << EscapeControls(r.Issuer)
-        << "), " << Verdict(r);
+        << "), ";
     if (r.ChainVerifies) {
-      out << " (chain " << (*r.ChainVerifies ? "verifies" : "does not verify") << " to "
-          << EscapeControls(r.TrustAnchor) << ")";
+      out << "digest " << (r.Intact() ? "valid" : "broken") << ", chain "
+          << (*r.ChainVerifies ? "verifies" : "does not verify") << " to "
+          << EscapeControls(r.TrustAnchor);
+    } else {
+      out << Verdict(r);
     }
     out << "\n";
   }
