@@ -38,6 +38,20 @@ std::string AsBmpFile(const std::string& picture) {
   return picture.compare(0, 2, "BM") == 0 ? picture : std::string();
 }
 
+// [[[text, style], ...], ...]: the paragraphs of the description, their runs in UTF-8.
+std::string DescriptionJson(const std::string& richText) {
+  std::string json = "[";
+  for (const TRichParagraph& paragraph : RtfToParagraphs(richText)) {
+    json += json.size() > 1 ? ",[" : "[";
+    for (const TRichRun& run : paragraph) {
+      if (json.back() != '[') json += ',';
+      json += "[" + JsonString(Utf8(run.Text)) + "," + std::to_string(run.Style) + "]";
+    }
+    json += "]";
+  }
+  return json + "]";
+}
+
 // Where an entry lands in the zip: the output path below an empty destination, with '/'.
 std::string ZipPathOf(const std::string& name) {
   std::string path = OutputPath("", name).substr(1);
@@ -99,7 +113,7 @@ std::string TPackageReader::Open() {
         .Add("setup", trailer_->InstallMode())
         .Add("language", static_cast<std::int32_t>(design.Language))
         .Add("picture", static_cast<std::int64_t>(picture_.size()))
-        .Add("description", Utf8(RtfToPlainText(richText)))
+        .AddRaw("description", DescriptionJson(richText))
         .Add("entries", std::max(body.EntryCount(), 0))
         .Add("bodySize", body.BodySize());
     if (hasUrl) info.Add("linkUrl", Utf8(url));
