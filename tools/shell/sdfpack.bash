@@ -16,7 +16,7 @@ _sdfpack() {
       return ;;
   esac
   if [[ $cur == -* ]]; then
-    COMPREPLY=($(compgen -W '-o --output -C --directory --decryptor --password-file
+    COMPREPLY=($(compgen -W '-o --output -C --directory -h --dereference --decryptor --password-file
       --allow-empty --setup --run --language --picture --description --link-url
       --link-caption --notice --notice-file --colors --threads -0 -1 -2 -3 -4 -5 -6 -7 -8 -9
       --help --version' -- "$cur"))
