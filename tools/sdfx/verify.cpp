@@ -17,7 +17,7 @@ std::string DigestText(const TSignatureReport& r) {
 int VerifyCommand(const TCommandArgs& args, std::ostream& out) {
   TStdioStream file(args.File, "rb");
   if (!file.IsOpen()) throw EFailure(FailureKind::Io, "cannot open " + args.File);
-  const TSignatureReport r = CheckSignature(file, args.CaFile);
+  const TSignatureReport r = CheckSignature(file, args.File, args.CaFile);
   if (!r.Signed) {
     out << "not signed: " << r.Problem << "\n";
     return ExitNotSigned;
@@ -29,21 +29,23 @@ int VerifyCommand(const TCommandArgs& args, std::ostream& out) {
   }
   out << "digest (" << r.DigestName << "): " << DigestText(r) << "\n";
   out << "signature: " << (r.SignatureValid ? "valid" : "does not match the signed digest") << "\n";
+  if (!r.Timestamp.empty()) out << "timestamp: " << r.Timestamp << "\n";
   if (!r.ChainVerifies) {
     out << "chain: not checked (give --ca FILE)\n";
   } else if (*r.ChainVerifies) {
-    out << "chain: verifies to " << args.CaFile << "\n";
+    out << "chain: verifies to " << r.TrustAnchor << "\n";
   } else {
-    out << "chain: does not verify to " << args.CaFile << ": " << r.ChainDetail << "\n";
+    out << "chain: does not verify to " << r.TrustAnchor << ": " << r.ChainDetail << "\n";
   }
+  if (!r.Revocation.empty()) out << "revocation: " << r.Revocation << "\n";
   out << (r.Valid() ? "valid" : "broken or not trusted") << "\n";
   return r.Valid() ? ExitOk : ExitSignatureBroken;
 }
 
-void PrintSignatureLine(TStream& file, std::ostream& out) {
+void PrintSignatureLine(TStream& file, const std::string& path, std::ostream& out) {
   TSignatureReport r;
   try {
-    r = CheckSignature(file, "");
+    r = CheckSignature(file, path, "");
   } catch (const EFailure& e) {
     out << "signature: not checked (" << e.what() << ")\n";
     return;
@@ -55,7 +57,11 @@ void PrintSignatureLine(TStream& file, std::ostream& out) {
     out << "broken (" << r.Problem << ")\n";
   } else {
     out << "signed by " << r.Subject << " (issuer " << r.Issuer << "), digest "
-        << (r.DigestMatches && r.SignatureValid ? "valid" : "broken") << "\n";
+        << (r.DigestMatches && r.SignatureValid ? "valid" : "broken");
+    if (r.ChainVerifies) {
+      out << ", chain " << (*r.ChainVerifies ? "verifies" : "does not verify") << " to " << r.TrustAnchor;
+    }
+    out << "\n";
   }
 }
 

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "package/pe_image.h"
-#include "package/records.h"
 #include "tools/sdfx/commands.h"
 
 namespace sdf::tools {
@@ -33,7 +32,6 @@ void FreeCertificates(STACK_OF(X509) * certificates) { sk_X509_free(certificates
 using TCertificates = std::unique_ptr<STACK_OF(X509), TFree<STACK_OF(X509), FreeCertificates>>;
 
 constexpr char kIndirectDataOid[] = "1.3.6.1.4.1.311.2.1.4";  // SPC_INDIRECT_DATA_OBJID
-constexpr std::uint16_t kPkcsSignedData = 2;                  // WIN_CERT_TYPE_PKCS_SIGNED_DATA
 
 std::string NameText(const X509_NAME* name) {
   TBio bio(BIO_new(BIO_s_mem()));
@@ -148,33 +146,13 @@ bool SignatureMatches(PKCS7* p7, const TSignedContent& c) {
 
 }  // namespace
 
-TSignatureReport CheckSignature(TStream& file, const std::string& caFile) {
-  TSignatureReport r;
+TSignatureReport CheckSignature(TStream& file, const std::string&, const std::string& caFile) {
+  std::vector<unsigned char> pkcs7;
+  TSignatureReport r = ReadSignatureTable(file, pkcs7);
+  if (pkcs7.empty()) return r;
   const auto layout = ReadPeSigningLayout(file);
-  if (!layout || (layout->TableOffset == 0 && layout->TableSize == 0)) {
-    r.Problem = "no certificate table";
-    return r;
-  }
-  if (!layout->TableValid) {
-    r.Problem = "its security directory entry points at no certificate table at the end of the "
-                "file (not followed)";
-    return r;
-  }
-  r.Signed = true;
-  std::vector<unsigned char> table(layout->TableSize);
-  if (!ReadAt(file, static_cast<std::int32_t>(layout->TableOffset), table.data(),
-              static_cast<std::int32_t>(table.size()))) {
-    throw EFailure(FailureKind::Io, "cannot read the certificate table");
-  }
-  const auto certificateLength = static_cast<std::uint32_t>(ReadLe32(table.data()));
-  const std::uint16_t type = static_cast<std::uint16_t>(table[6] | table[7] << 8);
-  if (certificateLength < PeCertificateHeaderSize || certificateLength > table.size() ||
-      type != kPkcsSignedData) {
-    r.Problem = "the certificate table holds no PKCS#7 signature";
-    return r;
-  }
-  const unsigned char* der = table.data() + PeCertificateHeaderSize;
-  TPkcs7 p7(d2i_PKCS7(nullptr, &der, static_cast<long>(certificateLength - PeCertificateHeaderSize)));
+  const unsigned char* der = pkcs7.data();
+  TPkcs7 p7(d2i_PKCS7(nullptr, &der, static_cast<long>(pkcs7.size())));
   const auto content = p7 ? SignedContent(p7.get()) : std::nullopt;
   const TDigestInfo signedDigest = content ? SignedDigest(*content) : nullptr;
   if (!signedDigest) {
@@ -216,6 +194,7 @@ TSignatureReport CheckSignature(TStream& file, const std::string& caFile) {
       throw EFailure(FailureKind::Io, "cannot read the CA file " + caFile);
     }
     r.ChainVerifies = signer != nullptr && ChainVerifies(signer, p7.get(), store.get(), r.ChainDetail);
+    r.TrustAnchor = caFile;
     ERR_clear_error();
   }
   return r;
