@@ -7,6 +7,7 @@
 #include "tools/common/exit_codes.h"
 #include "tools/common/password_input.h"
 #include "tools/common/progress_line.h"
+#include "tools/common/shown_text.h"
 #include "tools/common/terminal.h"
 #include "tools/sdfpack/calm_design.h"
 #include "tools/sdfpack/decryptor.h"
@@ -28,6 +29,7 @@ const char kHelpOptions[] =
     "\n"
     "  -o, --output FILE      the self-decrypting file to write\n"
     "  -C, --directory DIR    take the paths that follow relative to DIR (as tar -C)\n"
+    "  -h, --dereference      follow links inside folders (else each is reported, not stored)\n"
     "  --decryptor EXE        the decryptor to append (default: the built-in or installed one)\n"
     "  --password-file FILE   the password's first line (else the terminal, or stdin)\n"
     "  --allow-empty          make a package without files\n"
@@ -40,7 +42,7 @@ const char kHelpOptions[] =
     "  --notice-file FILE     the notice's bytes as they are (Windows-1252)\n"
     "  --colors FILE|initial  'Name = value' lines over the default design; 'initial': the\n"
     "                         design record's initial colours instead of the default design\n"
-    "  -h, --help, --version\n";
+    "  --help, --version\n";
 
 const char kHelpNotes[] =
     "\n"
@@ -54,7 +56,7 @@ struct TOptions {
   std::string Decryptor, Output, Picture, Description, Colors;
   std::string LinkUrl, LinkCaption, Notice;
   bool NoticeIsRaw = false;  // from --notice-file: bytes as they are stored
-  bool Setup = false, AllowEmpty = false;
+  bool Setup = false, AllowEmpty = false, FollowLinks = false;
   std::string Language = "de";
   std::vector<std::string> Run;
   std::vector<TInput> Inputs;
@@ -108,7 +110,8 @@ TOptions ParseOptions(const std::vector<std::string>& args) {
     else if (arg == "--colors") o.Colors = value();
     else if (TakeSignOption(arg, value, o.Sign)) {}
     else if (TakePasswordOption(arg, value, bits, o.Password)) {}
-    else if (arg == "-h" || arg == "--help") {
+    else if (arg == "-h" || arg == "--dereference") o.FollowLinks = true;
+    else if (arg == "--help") {
       throw TInfoRequest{std::string(kHelpOptions) + PasswordUsage + SignUsage + kHelpNotes +
                          ExitCodeHelp() + PasswordNotes};
     }
@@ -150,8 +153,8 @@ int Pack(const TOptions& o) {
   CheckSignOptions(o.Sign);
   TPackJob job;
   job.Output = std::filesystem::u8path(o.Output);
-  TCollected inputs = CollectInputs(o.Inputs, job.Output);
-  for (const std::string& note : inputs.Notes) std::cerr << "sdfpack: " << note << "\n";
+  TCollected inputs = CollectInputs(o.Inputs, job.Output, o.FollowLinks);
+  for (const std::string& note : inputs.Notes) std::cerr << "sdfpack: " << EscapeControls(note) << "\n";
   job.Entries = std::move(inputs.Entries);
   if (job.Entries.empty() && !o.AllowEmpty) {
     throw EPackError("no file to pack (--allow-empty makes a package without files)");
@@ -172,7 +175,7 @@ int Pack(const TOptions& o) {
   const auto files = static_cast<std::int64_t>(job.Entries.size());
   std::cerr << "sdfpack: " << files << Plural(files, " file", " files") << " ("
             << summary.PackedEntries << " compressed), body " << summary.BodySize << " bytes, "
-            << o.Output << " " << summary.FileSize << " bytes\n";
+            << EscapeControls(o.Output) << " " << summary.FileSize << " bytes\n";
   return ExitOk;
 }
 
@@ -185,13 +188,14 @@ int PackMain(const std::vector<std::string>& args) {
     std::cout << request.Text;
     return ExitOk;
   } catch (const EUsage& e) {
-    std::cerr << "sdfpack: " << e.what() << "\n(sdfpack --help tells the options)\n";
+    std::cerr << "sdfpack: " << EscapeControls(e.what()) << "\n(sdfpack --help tells the options)\n";
     return ExitUsage;
   } catch (const EFailure& e) {
-    std::cerr << "sdfpack: " << e.what() << "\n";
+    std::cerr << "sdfpack: " << EscapeControls(e.what()) << "\n";
     return ExitCodeOf(e);
   } catch (const std::exception& e) {
-    std::cerr << "sdfpack: " << e.what() << "\n";
+    // Messages name input files, whose names may hold what a terminal obeys.
+    std::cerr << "sdfpack: " << EscapeControls(e.what()) << "\n";
     return ExitUsage;
   }
 }

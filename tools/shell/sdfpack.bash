@@ -16,7 +16,7 @@ _sdfpack() {
       return ;;
   esac
   if [[ $cur == -* ]]; then
-    COMPREPLY=($(compgen -W '-o --output -C --directory --decryptor --password-file
+    COMPREPLY=($(compgen -W '-o --output -C --directory -h --dereference --decryptor --password-file
       --allow-empty --setup --run --language --picture --description --link-url
       --link-caption --notice --notice-file --colors --help --version' -- "$cur"))
   else
