@@ -27,8 +27,7 @@ std::string Joined(const std::string& folder, const std::string& name) {
 }  // namespace
 
 Folder Folder::Open(const std::string& path) {
-  std::string folder = path;
-  if (folder.empty() || folder.back() != '\\') folder += '\\';
+  const std::string folder = WithBackslash(path);
   return FolderExists(folder) ? Folder(0, folder) : Folder();
 }
 
