@@ -51,6 +51,8 @@ class Library {
 };
 
 class Win32Toolkit final : public Toolkit {
+  friend class Win32Forms;  // forms.cpp: the form's controls over these windows
+
  public:
   explicit Win32Toolkit(HINSTANCE instance);
   ~Win32Toolkit() override;

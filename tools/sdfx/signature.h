@@ -25,18 +25,24 @@ struct TSignatureReport {
   std::string Revocation;                // what is known of revocation, where it was looked at
   std::string Timestamp;                 // the counter-signature's time, where there is one
 
-  bool Valid() const {
-    return Signed && DigestMatches && SignatureValid && ChainVerifies.value_or(true);
-  }
+  // The file is the one that was signed: whoever signed it.
+  bool Intact() const { return Signed && DigestMatches && SignatureValid; }
+  // And its signer leads to a trusted certificate. Only this is a valid signature: anyone can
+  // sign a changed file intact under any name with a certificate of their own.
+  bool Trusted() const { return Intact() && ChainVerifies.value_or(false); }
 };
 
 // file is the file at path. caFile: a PEM file of trusted certificates, for this check the
 // only roots; empty leaves the chain unchecked with OpenSSL and to the system's trust store on
-// Windows. Raises EFailure when the CA file cannot be used.
+// Windows. Every signature of the certificate table is checked where the backend can (OpenSSL);
+// the report is the first's, failed by any other. Raises EFailure when the CA file cannot be
+// used.
 TSignatureReport CheckSignature(TStream& file, const std::string& path, const std::string& caFile);
 
-// Whether file carries a certificate table (r.Signed) and, in certificate, the DER of the
-// PKCS#7 signature it holds; certificate stays empty and r.Problem says why where there is none.
-TSignatureReport ReadSignatureTable(TStream& file, std::vector<unsigned char>& certificate);
+// Whether file carries a certificate table (r.Signed) and, in signatures, the DER of every
+// PKCS#7 signature it holds, in its order; signatures stays empty and r.Problem says why where
+// there is none or where any entry of the table is no PKCS#7 signature.
+TSignatureReport ReadSignatureTable(TStream& file,
+                                    std::vector<std::vector<unsigned char>>& signatures);
 
 }  // namespace sdf::tools

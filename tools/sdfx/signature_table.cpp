@@ -1,5 +1,5 @@
 // The certificate table both signature backends start from: whether the file carries one, and
-// the PKCS#7 signature it holds.
+// the PKCS#7 signatures it holds.
 #include "package/pe_image.h"
 #include "package/records.h"
 #include "tools/sdfx/commands.h"
@@ -17,8 +17,9 @@ bool ReadAt(TStream& file, std::int32_t position, void* buffer, std::int32_t cou
 
 }  // namespace
 
-TSignatureReport ReadSignatureTable(TStream& file, std::vector<unsigned char>& certificate) {
-  certificate.clear();
+TSignatureReport ReadSignatureTable(TStream& file,
+                                    std::vector<std::vector<unsigned char>>& signatures) {
+  signatures.clear();
   TSignatureReport r;
   const auto layout = ReadPeSigningLayout(file);
   if (!layout || (layout->TableOffset == 0 && layout->TableSize == 0)) {
@@ -36,14 +37,26 @@ TSignatureReport ReadSignatureTable(TStream& file, std::vector<unsigned char>& c
               static_cast<std::int32_t>(table.size()))) {
     throw EFailure(FailureKind::Io, "cannot read the certificate table");
   }
-  const auto certificateLength = static_cast<std::uint32_t>(ReadLe32(table.data()));
-  const std::uint16_t type = static_cast<std::uint16_t>(table[6] | table[7] << 8);
-  if (certificateLength <= PeCertificateHeaderSize || certificateLength > table.size() ||
-      type != kPkcsSignedData) {
-    r.Problem = "the certificate table holds no PKCS#7 signature";
-    return r;
+  // Every entry counts: one left unread could carry what another reader of the table trusts.
+  for (std::size_t at = 0; at < table.size();) {
+    const std::size_t left = table.size() - at;
+    const auto length =
+        left < PeCertificateHeaderSize ? 0u : static_cast<std::uint32_t>(ReadLe32(&table[at]));
+    const std::uint16_t type = left < PeCertificateHeaderSize
+                                   ? 0
+                                   : static_cast<std::uint16_t>(table[at + 6] | table[at + 7] << 8);
+    if (length <= PeCertificateHeaderSize || length > left || type != kPkcsSignedData) {
+      r.Problem = signatures.empty() ? "the certificate table holds no PKCS#7 signature"
+                                     : "its certificate table's signature " +
+                                           std::to_string(signatures.size() + 1) +
+                                           " is no PKCS#7 signature";
+      signatures.clear();
+      return r;
+    }
+    signatures.emplace_back(table.begin() + static_cast<std::ptrdiff_t>(at + PeCertificateHeaderSize),
+                            table.begin() + static_cast<std::ptrdiff_t>(at + length));
+    at += (length + 7u) & ~std::size_t{7};  // entries start on 8-byte boundaries
   }
-  certificate.assign(table.begin() + PeCertificateHeaderSize, table.begin() + certificateLength);
   return r;
 }
 

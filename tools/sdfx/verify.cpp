@@ -1,4 +1,5 @@
 // sdfx verify and the signature line of sdfx info.
+#include "tools/common/shown_text.h"
 #include "tools/common/stdio_stream.h"
 #include "tools/sdfx/commands.h"
 #include "tools/sdfx/signature.h"
@@ -6,6 +7,13 @@
 namespace sdf::tools {
 
 namespace {
+
+// One answer for verify and info, whichever backend checked the signature.
+std::string Verdict(const TSignatureReport& r) {
+  if (r.Trusted()) return "valid";
+  if (r.Intact() && !r.ChainVerifies) return "signature intact, signer not verified: give --ca";
+  return "broken or not trusted";
+}
 
 std::string DigestText(const TSignatureReport& r) {
   return r.DigestMatches ? "matches the signed digest"
@@ -22,24 +30,27 @@ int VerifyCommand(const TCommandArgs& args, std::ostream& out) {
     out << "not signed: " << r.Problem << "\n";
     return ExitNotSigned;
   }
-  if (!r.Subject.empty()) out << "signer: " << r.Subject << "\nissuer: " << r.Issuer << "\n";
+  if (!r.Subject.empty()) {
+    out << "signer: " << EscapeControls(r.Subject) << "\nissuer: " << EscapeControls(r.Issuer) << "\n";
+  }
   if (r.DigestName.empty()) {
     out << "broken: " << r.Problem << "\n";
     return ExitSignatureBroken;
   }
   out << "digest (" << r.DigestName << "): " << DigestText(r) << "\n";
-  out << "signature: " << (r.SignatureValid ? "valid" : "does not match the signed digest") << "\n";
+  out << "signature: " << (r.SignatureValid ? "valid" : r.Problem) << "\n";
   if (!r.Timestamp.empty()) out << "timestamp: " << r.Timestamp << "\n";
   if (!r.ChainVerifies) {
     out << "chain: not checked (give --ca FILE)\n";
   } else if (*r.ChainVerifies) {
-    out << "chain: verifies to " << r.TrustAnchor << "\n";
+    out << "chain: verifies to " << EscapeControls(r.TrustAnchor) << "\n";
   } else {
-    out << "chain: does not verify to " << r.TrustAnchor << ": " << r.ChainDetail << "\n";
+    out << "chain: does not verify to " << EscapeControls(r.TrustAnchor) << ": " << r.ChainDetail
+        << "\n";
   }
   if (!r.Revocation.empty()) out << "revocation: " << r.Revocation << "\n";
-  out << (r.Valid() ? "valid" : "broken or not trusted") << "\n";
-  return r.Valid() ? ExitOk : ExitSignatureBroken;
+  out << Verdict(r) << "\n";
+  return r.Trusted() ? ExitOk : ExitSignatureBroken;
 }
 
 void PrintSignatureLine(TStream& file, const std::string& path, std::ostream& out) {
@@ -56,10 +67,14 @@ void PrintSignatureLine(TStream& file, const std::string& path, std::ostream& ou
   } else if (r.DigestName.empty()) {
     out << "broken (" << r.Problem << ")\n";
   } else {
-    out << "signed by " << r.Subject << " (issuer " << r.Issuer << "), digest "
-        << (r.DigestMatches && r.SignatureValid ? "valid" : "broken");
+    out << "signed by " << EscapeControls(r.Subject) << " (issuer " << EscapeControls(r.Issuer)
+        << "), ";
     if (r.ChainVerifies) {
-      out << ", chain " << (*r.ChainVerifies ? "verifies" : "does not verify") << " to " << r.TrustAnchor;
+      out << "digest " << (r.Intact() ? "valid" : "broken") << ", chain "
+          << (*r.ChainVerifies ? "verifies" : "does not verify") << " to "
+          << EscapeControls(r.TrustAnchor);
+    } else {
+      out << Verdict(r);
     }
     out << "\n";
   }

@@ -144,13 +144,11 @@ bool SignatureMatches(PKCS7* p7, const TSignedContent& c) {
                       PKCS7_NOVERIFY | PKCS7_BINARY) == 1;
 }
 
-}  // namespace
-
-TSignatureReport CheckSignature(TStream& file, const std::string&, const std::string& caFile) {
-  std::vector<unsigned char> pkcs7;
-  TSignatureReport r = ReadSignatureTable(file, pkcs7);
-  if (pkcs7.empty()) return r;
-  const auto layout = ReadPeSigningLayout(file);
+// One PKCS#7 signature of the table, against the file's digest and, given a store, the chain.
+TSignatureReport CheckOne(TStream& file, const TPeSigningLayout& layout,
+                          const std::vector<unsigned char>& pkcs7, X509_STORE* store) {
+  TSignatureReport r;
+  r.Signed = true;
   const unsigned char* der = pkcs7.data();
   TPkcs7 p7(d2i_PKCS7(nullptr, &der, static_cast<long>(pkcs7.size())));
   const auto content = p7 ? SignedContent(p7.get()) : std::nullopt;
@@ -178,7 +176,7 @@ TSignatureReport CheckSignature(TStream& file, const std::string&, const std::st
     return r;
   }
   r.DigestName = nid == NID_sha256 ? "SHA-256" : "SHA-1";
-  const auto computed = FileDigest(file, *layout, md);
+  const auto computed = FileDigest(file, layout, md);
   if (!computed) throw EFailure(FailureKind::Io, "cannot read the file to digest it");
   r.DigestMatches = static_cast<int>(computed->size()) == ASN1_STRING_length(digest) &&
                     std::equal(computed->begin(), computed->end(), ASN1_STRING_get0_data(digest));
@@ -187,15 +185,44 @@ TSignatureReport CheckSignature(TStream& file, const std::string&, const std::st
   if (!r.SignatureValid) r.Problem = "the signature does not match the signed digest";
   ERR_clear_error();
 
+  if (store != nullptr) {
+    r.ChainVerifies = signer != nullptr && ChainVerifies(signer, p7.get(), store, r.ChainDetail);
+    ERR_clear_error();
+  }
+  return r;
+}
+
+}  // namespace
+
+TSignatureReport CheckSignature(TStream& file, const std::string&, const std::string& caFile) {
+  std::vector<std::vector<unsigned char>> signatures;
+  TSignatureReport r = ReadSignatureTable(file, signatures);
+  if (signatures.empty()) return r;
+  const auto layout = ReadPeSigningLayout(file);
+  TStore store;
   if (!caFile.empty()) {
-    TStore store(X509_STORE_new());
+    store.reset(X509_STORE_new());
     if (!store || X509_STORE_load_file(store.get(), caFile.c_str()) != 1) {
       ERR_clear_error();
       throw EFailure(FailureKind::Io, "cannot read the CA file " + caFile);
     }
-    r.ChainVerifies = signer != nullptr && ChainVerifies(signer, p7.get(), store.get(), r.ChainDetail);
-    r.TrustAnchor = caFile;
-    ERR_clear_error();
+  }
+  r = CheckOne(file, *layout, signatures.front(), store.get());
+  r.TrustAnchor = caFile;
+  // Any later signature that is broken, or untrusted where trust is checked, fails the file.
+  for (std::size_t i = 1; i < signatures.size() && r.Intact(); ++i) {
+    const TSignatureReport other = CheckOne(file, *layout, signatures[i], store.get());
+    if (other.Intact() && (!store || other.Trusted())) continue;
+    const std::string problem = "its certificate table's signature " + std::to_string(i + 1) +
+                                " fails: " +
+                                (other.Intact() ? other.ChainDetail : other.Problem);
+    if (other.Intact()) {
+      r.ChainVerifies = false;
+      r.ChainDetail = problem;
+    } else {
+      r.SignatureValid = false;
+      r.Problem = problem;
+    }
   }
   return r;
 }

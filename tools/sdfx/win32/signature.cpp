@@ -314,9 +314,11 @@ void CheckChainBySystem(LONG verdict, PCCERT_CONTEXT signer, HCERTSTORE certific
 }  // namespace
 
 TSignatureReport CheckSignature(TStream& file, const std::string& path, const std::string& caFile) {
-  std::vector<unsigned char> pkcs7;
-  TSignatureReport r = ReadSignatureTable(file, pkcs7);
-  if (pkcs7.empty()) return r;
+  // Windows judges a file by the first signature of its table.
+  std::vector<std::vector<unsigned char>> signatures;
+  TSignatureReport r = ReadSignatureTable(file, signatures);
+  if (signatures.empty()) return r;
+  std::vector<unsigned char>& pkcs7 = signatures.front();
 
   CERT_BLOB blob{static_cast<DWORD>(pkcs7.size()), pkcs7.data()};
   HCERTSTORE storeHandle = nullptr;
