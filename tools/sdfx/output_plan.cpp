@@ -6,6 +6,7 @@
 #include "extract/paths.h"
 #include "os/system.h"
 #include "package/failure.h"
+#include "tools/common/shown_text.h"
 
 namespace sdf::tools {
 namespace {
@@ -16,17 +17,6 @@ Standing At(const std::string& path) {
   if (os::IsLink(path)) return Standing::Link;
   if (os::FolderExists(path)) return Standing::Folder;
   return os::FileExists(path) ? Standing::File : Standing::Nothing;
-}
-
-// A list for one message line: the first few, then how many more.
-std::string Listed(const std::vector<std::string>& items) {
-  constexpr std::size_t kShown = 10;
-  std::string list;
-  for (std::size_t i = 0; i < items.size() && i < kShown; ++i) {
-    list += (i == 0 ? "" : ", ") + items[i];
-  }
-  if (items.size() > kShown) list += " and " + std::to_string(items.size() - kShown) + " more";
-  return list;
 }
 
 // What stands on the disk along the entries' paths; each folder is looked at once, and
