@@ -60,6 +60,9 @@ class Fixture:
             "Dokumente/leer.txt": b"",
             "Bilder/rauschen.bin": os.urandom(3 << 20),
             "Bilder/text.txt": b"".join(b"Zeile %d eines langen Textes\n" % i for i in range(90000)),
+            # Random bytes, then text: sdfpack's stream holds stored blocks, then deflated ones.
+            "Bilder/gemischt.bin": os.urandom(1 << 20) + b"".join(
+                b"Satz %d im zweiten Teil\n" % i for i in range(50000))[:(1 << 20) + 1],
             "liesmich.txt": b"Bitte zuerst lesen.\r\n",
             LONG_NAME: b"lang",
         }

@@ -1,6 +1,8 @@
 #include "tools/sdfpack/pack_main.h"
 
+#include <algorithm>
 #include <iostream>
+#include <thread>
 
 #include "crypto/secret.h"
 #include "os/text_1252.h"
@@ -42,6 +44,9 @@ const char kHelpOptions[] =
     "  --notice-file FILE     the notice's bytes as they are (Windows-1252)\n"
     "  --colors FILE|initial  'Name = value' lines over the default design; 'initial': the\n"
     "                         design record's initial colours instead of the default design\n"
+    "  -0 ... -9              zlib's compression level (6); -0 stores every file as it is\n"
+    "  --threads N            compress on N threads (default: one per processor); the file\n"
+    "                         made is the same for any N\n"
     "  --help, --version\n";
 
 const char kHelpNotes[] =
@@ -62,6 +67,8 @@ struct TOptions {
   std::vector<TInput> Inputs;
   TSignOptions Sign;
   TPasswordOptions Password;
+  int Level = kDefaultLevel;
+  int Threads = 0;  // one per processor
 };
 
 class EUsage : public std::runtime_error {
@@ -76,6 +83,20 @@ struct TInfoRequest {
 
 std::string FolderAfter(const std::string& folder, const std::string& next) {
   return folder.empty() ? next : (std::filesystem::u8path(folder) / std::filesystem::u8path(next)).u8string();
+}
+
+int ThreadCount(const std::string& text) {
+  std::size_t used = 0;
+  int count = 0;
+  try {
+    count = std::stoi(text, &used);
+  } catch (const std::exception&) {
+    used = 0;
+  }
+  if (used == 0 || used != text.size() || count < 1 || count > 1024) {
+    throw EUsage("--threads takes a number from 1 to 1024");
+  }
+  return count;
 }
 
 TOptions ParseOptions(const std::vector<std::string>& args) {
@@ -108,6 +129,8 @@ TOptions ParseOptions(const std::vector<std::string>& args) {
     else if (arg == "--notice") o.Notice = value(), o.NoticeIsRaw = false;
     else if (arg == "--notice-file") o.Notice = ReadTextFile(value()), o.NoticeIsRaw = true;
     else if (arg == "--colors") o.Colors = value();
+    else if (arg.size() == 2 && arg[1] >= '0' && arg[1] <= '9') o.Level = arg[1] - '0';
+    else if (arg == "--threads") o.Threads = ThreadCount(value());
     else if (TakeSignOption(arg, value, o.Sign)) {}
     else if (TakePasswordOption(arg, value, bits, o.Password)) {}
     else if (arg == "-h" || arg == "--dereference") o.FollowLinks = true;
@@ -169,6 +192,8 @@ int Pack(const TOptions& o) {
   TWipeOnExit forget(job.DecodedPassword);
   TProgressLine progress(IsTerminal(stderr) ? stderr : nullptr, total);
   job.Progress = [&progress](std::int64_t done) { progress.Update(done); };
+  job.Level = o.Level;
+  job.Threads = o.Threads > 0 ? o.Threads : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   const TPackSummary summary = o.Sign.Sign ? WriteSignedPackage(job, o.Sign) : WritePackage(job);
   progress.Finish();
   password.Deliver();
