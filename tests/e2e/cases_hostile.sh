@@ -31,3 +31,35 @@ case_damaged_file_removed() {
 }
 
 cases+=(damaged_file_removed)
+
+# description_case NAME GENERATOR SHOWN: a package whose description GENERATOR writes; the
+# window must show within seconds (the rich-edit control crashes on deep nesting and stalls for
+# minutes on millions of groups), its description control holding SHOWN.
+description_case() {
+  local in started
+  in=$(inputs "$1")
+  echo "x" >"$in/x.txt"
+  "$2" >"$in/description.rtf"
+  pack "$1" --description description.rtf x.txt || return
+  started=$(date +%s)
+  launch "$1"
+  wait_window "$main_caption" 30 || return
+  [ $(($(date +%s) - started)) -le 20 ] || fail "the window took $(($(date +%s) - started)) s"
+  expect_text "the description" "$3" "$(drv control-text "$main_window" RichEdit20A 0)"
+  click_control Button 1
+  expect_exit_0 20
+}
+
+sound_description() { printf '{\\rtf1 Ein {\\b kurzer} Text}'; }
+nested_braces() { printf '{\\rtf1 '; head -c 2000000 /dev/zero | tr '\0' '{'; printf 'x'; }
+# {\b x} ten million times: 60 MB that deflate takes to a few hundred KiB.
+bold_groups() {
+  printf '{\\rtf1 '
+  awk 'BEGIN { s = "{\\b x}"; for (i = 0; i < 16; i++) s = s s; for (i = 0; i < 152; i++) printf "%s", s }'
+  printf '}'
+}
+case_description_sound() { description_case description_sound sound_description 'Ein kurzer Text'; }
+case_description_nested() { description_case description_nested nested_braces ''; }
+case_description_groups() { description_case description_groups bold_groups ''; }
+
+cases+=(description_sound description_nested description_groups)
