@@ -172,6 +172,7 @@ int HeadlessToolkit::MessageBox(ControlId owner, const std::string& caption,
     answer = boxAnswers_.front();
     boxAnswers_.pop_front();
   }
+  RunModalLoop();
   events_.emplace_back(BoxShown{owner, caption, text, flags, answer});
   if (owner != kNoControl) Activate(tree_.RootOf(owner));
   return answer;
@@ -187,6 +188,7 @@ std::optional<std::string> HeadlessToolkit::BrowseFolder(ControlId owner,
     answer = std::move(folderAnswers_.front());
     folderAnswers_.pop_front();
   }
+  RunModalLoop();
   events_.emplace_back(FolderAsked{owner, title, answer});
   return answer;
 }

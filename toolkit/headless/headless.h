@@ -20,6 +20,9 @@
 //
 // Message boxes take the next scripted answer; without one an Ok box answers IdOk and a YesNo
 // box IdYes. The folder dialog takes the next scripted folder; without one it is cancelled.
+// While a box or the dialog is open its modal loop runs the posted close and the PostedClose
+// steps at the head of the script, as the system's loop dispatches posted messages, and counts
+// as a nested dispatch (deferred_close.h).
 //
 // Paints are recorded once the window is on screen: RunLoop, ProcessMessages and ProcessPaint
 // paint what is pending (new, invalidated or shown again). An unknown id throws
@@ -102,7 +105,7 @@ using Event =
 // A user action for the script. Input reaches only a control that is visible and enabled
 // together with its parents; other input is dropped, as the real window would ignore it.
 struct UserAction {
-  enum class Kind { Type, Click, KeyUp, PressKey, ReleaseKey, ClickLink, CloseWindow };
+  enum class Kind { Type, Click, KeyUp, PressKey, ReleaseKey, ClickLink, CloseWindow, PostClose };
   Kind What = Kind::Click;
   ControlId Target = kNoControl;
   std::string Text;  // Type: the new text; ClickLink: the address
@@ -128,6 +131,9 @@ UserAction Tab();       // PressKey(key::Tab): focus to the window's next tab st
 UserAction ShiftTab();  // with Shift: to the previous one (toolkit/control_tree.h)
 UserAction ClickLink(ControlId richText, std::string url);  // the Link handler; takes the focus
 UserAction CloseWindow(ControlId window);                   // the window's close control
+// A close posted by another program (Task Manager's End task, a logoff). Posted messages reach
+// the window also while a box or the folder dialog is open, whose loops take no input.
+UserAction PostedClose(ControlId window);
 }  // namespace user
 
 class HeadlessToolkit : public Toolkit {
@@ -206,6 +212,9 @@ class HeadlessToolkit : public Toolkit {
   bool ClosePending() const;
   bool RunStep();
   void Dispatch(const UserAction* action);  // nullptr: the posted close
+  void EndNesting();                        // and destroys the window whose close is due
+  bool PostedStepReady() const;
+  void RunModalLoop();                      // a box's or the folder dialog's
   void Perform(const UserAction& action);
   void CloseNow(ControlId window);          // the close control, or the posted close
   void Destroy(ControlId window);

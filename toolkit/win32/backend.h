@@ -137,6 +137,7 @@ class Win32Toolkit final : public Toolkit {
 
   // message_loop.cpp
   void Dispatch(MSG& message);
+  void EndNesting();  // of a dispatch or modal loop; destroys the window whose close is due
   bool Navigate(const MSG& message);
   void RethrowPending();
   template <class Handler, class... Args>
