@@ -35,7 +35,10 @@ bool IsDeviceName(const std::string& component) {
 }
 
 bool IsSafeComponent(const std::string& component) {
-  if (component.empty() || component == "." || component == "..") return false;
+  if (component.empty() || component == "." || component == ".." ||
+      component.size() > kMaxComponent) {
+    return false;
+  }
   // A trailing dot or blank is stripped by Windows, so "a." would alias "a" and "..." a parent.
   if (component.back() == '.' || component.back() == ' ') return false;
   for (char c : component) {
@@ -75,6 +78,7 @@ std::string NamePart(const std::string& path) {
 bool FolderExists(const std::string& path) { return os::FolderExists(path); }
 
 bool IsSafeStoredName(const std::string& stored) {
+  if (stored.size() > kMaxStoredName) return false;
   const std::string name = BackslashSeparators(stored);
   // A bare name ("report.txt") or a drive-relative one ("C:report.txt") lands directly in the
   // destination; both are harmless as long as the name itself is a plain component.

@@ -1,6 +1,7 @@
 // Path routines of the extraction run. Paths are program paths (Windows-1252, backslashes).
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace sdf {
@@ -20,7 +21,11 @@ bool FolderExists(const std::string& path);
 // A stored name is safe when it is a drive root ("C:\") followed by one or more plain
 // components, or one plain component alone ("report.txt", "C:report.txt"). Plain: not empty,
 // "." or "..", no colon, no device name (CON, NUL, COM1 ...); no UNC or "\\?\" form; '/'
-// counts as a separator (BackslashSeparators).
+// counts as a separator (BackslashSeparators). Nor longer than Windows lets any path be
+// (kMaxStoredName), nor with a component longer than any of its file systems holds
+// (kMaxComponent): such a file could be written nowhere, and every reader refuses it alike.
+constexpr std::size_t kMaxStoredName = 32767;
+constexpr std::size_t kMaxComponent = 255;
 bool IsSafeStoredName(const std::string& name);
 
 // WithBackslash(dest) + the stored name (BackslashSeparators) without its drive root; touches

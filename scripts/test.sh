@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The whole test suite: the layer check, the native, sanitized and Windows builds, each built
 # and run through CTest (the Windows one under Wine), then the fuzz and end-to-end scripts and
-# the browser reader's tests in headless Chromium.
+# the browser reader's tests in headless Chromium and headless Firefox ESR.
 # Every stage runs even after a failure; the exit code is non-zero when any stage failed.
 #
 #   SDF_JOBS=N   parallel build and test jobs (default: the processor count, at most 16)
@@ -49,7 +49,7 @@ stage "windows build and tests under Wine" preset windows
 stage "install and packages" bash tests/package/run.sh
 stage "fuzz" bash scripts/fuzz.sh
 stage "end-to-end under Wine and Xvfb" bash tests/e2e/run.sh
-stage "browser reader in headless Chromium" bash tests/web/run.sh
+stage "browser reader in headless Chromium and Firefox ESR" bash tests/web/run.sh
 
 echo
 echo "=== summary"

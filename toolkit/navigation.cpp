@@ -4,12 +4,13 @@ namespace tk {
 namespace {
 
 // Arrow and page keys a control keeps: an edit its caret keys, a rich-text view all of them
-// (caret and scrolling).
+// (caret and scrolling), a list all of them (the selection).
 bool Keeps(const ControlKind* focused, int keyCode) {
   if (!focused) return true;
   switch (*focused) {
     case ControlKind::Edit: return keyCode == key::Left || keyCode == key::Right;
-    case ControlKind::RichText: return true;
+    case ControlKind::RichText:
+    case ControlKind::List: return true;
     default: return false;
   }
 }

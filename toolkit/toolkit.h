@@ -35,6 +35,8 @@ enum class ControlKind {
   ProgressBar,    // smooth bar, range 0..100
   RichText,       // read-only rich-text view with address detection
   PaintBox,       // blank control drawn by its paint handler
+  List,           // rows of text in columns, one or more selected (toolkit/forms.h)
+  CheckBox,       // a box with its text; a press ticks or clears it (toolkit/forms.h)
 };
 
 enum class Align { None, Top, Client };
@@ -82,7 +84,7 @@ class Canvas {
 };
 
 struct Handlers {
-  std::function<void()> Click;
+  std::function<void()> Click;  // CheckBox: after the press has ticked or cleared it
   std::function<void(int key)> KeyUp;                    // key code, e.g. key::Return
   std::function<void(const std::string& url)> Link;      // RichText: press on a detected address
   std::function<void(Canvas& canvas)> Paint;             // PaintBox
@@ -105,6 +107,8 @@ constexpr int IdNo = 7;
 namespace key {
 constexpr int Tab = 0x09;
 constexpr int Return = 0x0D;
+constexpr int Escape = 0x1B;
+constexpr int Space = 0x20;
 constexpr int PageUp = 0x21;
 constexpr int PageDown = 0x22;
 constexpr int Left = 0x25;

@@ -10,6 +10,7 @@ const TEXTS = {
     privacy: 'Die Datei wird hier im Browser gelesen und nie ausgeführt. Nichts wird hochgeladen.',
     setup: 'Ein Setup-Paket: das Programm darin wird hier nicht gestartet, nur gespeichert.',
     notice: 'Hinweis', yes: 'Ja', no: 'Nein',
+    noticeDeclined: 'Die Datei wurde geschlossen, weil der Hinweis abgelehnt wurde.',
     password: 'Passwort:', open: 'Öffnen',
     saveAll: 'Alle als ZIP speichern', save: 'Speichern',
     name: 'Name', size: 'Größe', close: 'Datei schließen',
@@ -28,6 +29,7 @@ const TEXTS = {
     saved: (n) => n === 1 ? '1 Datei gespeichert.' : `${n} Dateien gespeichert.`,
     skipped: 'Nicht gespeichert (unsichere Namen, Ordnerkonflikte): ',
     entries: (n) => n === 1 ? '1 Eintrag' : `${n} Einträge`,
+    bytes: (n) => n === 1 ? '1 Byte' : `${n} Bytes`,
   },
   en: {
     title: 'Open an SDF file',
@@ -35,6 +37,7 @@ const TEXTS = {
     privacy: 'The file is read here, in the browser, and never run. Nothing is uploaded.',
     setup: 'A setup package: the program in it is not started here, only saved.',
     notice: 'Notice', yes: 'Yes', no: 'No',
+    noticeDeclined: 'The file was closed because the notice was declined.',
     password: 'Password:', open: 'Open',
     saveAll: 'Save all as ZIP', save: 'Save',
     name: 'Name', size: 'Size', close: 'Close file',
@@ -53,6 +56,7 @@ const TEXTS = {
     saved: (n) => n === 1 ? '1 file saved.' : `${n} files saved.`,
     skipped: 'Not saved (unsafe names, folder clashes): ',
     entries: (n) => n === 1 ? '1 entry' : `${n} entries`,
+    bytes: (n) => n === 1 ? '1 byte' : `${n} bytes`,
   },
 };
 const MAX_PASSWORD_TRIES = 3;
@@ -108,8 +112,7 @@ function linkElement(href, caption) {
   return link;
 }
 
-function showTextWithLinks(element, text) {
-  element.replaceChildren();
+function appendTextWithLinks(element, text) {
   let last = 0;
   for (const match of text.matchAll(ADDRESS)) {
     const address = match[0].replace(/[.,;:!?)\]]+$/, '');
@@ -120,8 +123,42 @@ function showTextWithLinks(element, text) {
   element.append(text.slice(last));
 }
 
+// The description's paragraphs of [text, style] runs, each run in the elements of its style.
+const RUN_STYLES = [[1, 'strong'], [2, 'em'], [4, 'u']];
+
+function showDescription(element, paragraphs) {
+  element.replaceChildren();
+  for (const runs of paragraphs) {
+    const paragraph = document.createElement('p');
+    for (const [text, style] of runs) {
+      let inner = paragraph;
+      for (const [bit, tag] of RUN_STYLES) {
+        if (!(style & bit)) continue;
+        const styled = document.createElement(tag);
+        inner.append(styled);
+        inner = styled;
+      }
+      appendTextWithLinks(inner, text);
+    }
+    element.append(paragraph);
+  }
+}
+
+// Sizes as a person reads them (kB, MB, GB of 1000), three digits at most.
+const UNITS = ['B', 'kB', 'MB', 'GB'];
+
 function formatSize(bytes) {
-  return bytes.toLocaleString(document.documentElement.lang) + ' B';
+  let value = bytes, unit = 0;
+  while (value >= 999.5 && unit < UNITS.length - 1) {
+    value /= 1000;
+    ++unit;
+  }
+  const digits = unit === 0 ? { maximumFractionDigits: 0 } : { maximumSignificantDigits: 3 };
+  return value.toLocaleString(document.documentElement.lang, digits) + '\u00a0' + UNITS[unit];
+}
+
+function exactSize(bytes) {
+  return texts.bytes(bytes.toLocaleString(document.documentElement.lang));
 }
 
 function resetPackage(message) {
@@ -169,7 +206,7 @@ const HANDLERS = {
       picture.src = URL.createObjectURL(new Blob([message.picture], { type: 'image/bmp' }));
       picture.hidden = false;
     }
-    showTextWithLinks($('description'), info.description);
+    showDescription($('description'), info.description);
     if (info.linkUrl) {
       const href = safeHref(info.linkUrl);
       const caption = info.linkCaption || info.linkUrl;
@@ -264,6 +301,7 @@ function showEntries(entries) {
     const size = row.insertCell();
     size.className = 'size';
     size.textContent = formatSize(entry.size);
+    size.title = exactSize(entry.size);
     const action = row.insertCell();
     if (!entry.safe) {
       row.className = 'refused';
@@ -360,7 +398,7 @@ drop.addEventListener('drop', (event) => {
   if (event.dataTransfer.files.length) openFile(event.dataTransfer.files[0]);
 });
 $('notice-yes').addEventListener('click', askPassword);
-$('notice-no').addEventListener('click', () => resetPackage());
+$('notice-no').addEventListener('click', () => resetPackage('noticeDeclined'));
 $('unlock').addEventListener('submit', (event) => {
   event.preventDefault();
   setState('checking');

@@ -30,7 +30,7 @@ build_programs() {
     [ -f "$e2e_root/build/$preset/CMakeCache.txt" ] || cmake --preset "$preset" || return 1
   done
   cmake --build "$e2e_root/build/native" --target sdfpack sdfx -j"$jobs" &&
-    cmake --build "$e2e_root/build/windows" --target sdfdecrypt sdfpack sdfx e2e_driver e2e_marker -j"$jobs"
+    cmake --build "$e2e_root/build/windows" --target sdfdecrypt sdfpack sdfx e2e_driver e2e_marker e2e_console -j"$jobs"
 }
 
 check_tools() {

@@ -122,6 +122,88 @@ TEST_F(SdfpackOptions, RefusesWhatWindowsWouldMisread) {
   }
 }
 
+// Links inside an input folder lead anywhere the sender can read (another user's planted
+// link to /etc/shadow): reported and left out, followed only with -h, a loop walked once.
+TEST_F(SdfpackOptions, LeavesLinksInsideFoldersOutUnlessToldToFollowThem) {
+  Spill(Dir() / "secret.txt", "not for the package");
+  Spill(Dir() / "elsewhere" / "o.txt", "o");
+  const fs::path links = Dir() / "in" / "links";
+  Spill(links / "real.txt", "r");
+  fs::create_symlink(Dir() / "secret.txt", links / "shadow_link");
+  fs::create_symlink(Dir() / "elsewhere", links / "folder_link");
+  fs::create_symlink(Dir() / "nowhere", links / "dangling");
+  fs::create_symlink(links, links / "loop");
+  struct Case {
+    std::string Args;
+    std::vector<std::string> Names;
+    std::vector<std::string> Notes;
+  };
+  const Case cases[] = {
+      {"-C in links",
+       {"C:\\links\\real.txt"},
+       {"links/shadow_link: not stored: a link (-h follows links)",
+        "links/folder_link/: not stored: a link (-h follows links)",
+        "links/dangling: not stored: a link (-h follows links)",
+        "links/loop/: not stored: a link (-h follows links)"}},
+      {"-h -C in links",
+       {"C:\\links\\folder_link\\o.txt", "C:\\links\\real.txt", "C:\\links\\shadow_link"},
+       {"links/dangling: not stored: a link to nothing",
+        "links/loop/: not stored: a folder packed already (through a link)"}},
+      // The user's own choice on the command line is followed.
+      {"-C in/links shadow_link", {"C:\\shadow_link"}, {}},
+  };
+  for (const Case& c : cases) {
+    const ToolResult r = Pack(kPassword, c.Args);
+    ASSERT_EQ(r.Code, 0) << c.Args << ": " << r.Err;
+    EXPECT_EQ(StoredNames(), c.Names) << c.Args;
+    for (const std::string& note : c.Notes) {
+      EXPECT_NE(r.Err.find("sdfpack: " + note + "\n"), std::string::npos) << c.Args << ": " << r.Err;
+    }
+    for (const Entry& e : ReadPackage(Dir() / "out.sdf", kPassword).Entries) {
+      if (c.Args.find("-h") == std::string::npos && c.Args.find("shadow_link") == std::string::npos) {
+        EXPECT_NE(e.Contents, "not for the package") << c.Args << ": " << e.Name;
+      }
+    }
+  }
+}
+
+// The readers' own rules, applied before anything is written: every name they would refuse is
+// listed, and the names come out escaped.
+TEST_F(SdfpackOptions, RefusesNamesTheReadersWouldRefuseBeforeWritingAnything) {
+  const std::vector<std::string> unsafe = {"new\nline.txt", "esc\x1b[2J.txt", "a:b.txt", "CON",
+                                           "nul.txt",       "a<b>.txt",        "q?.txt",  "dot.",
+                                           "space "};
+  for (const std::string& name : unsafe) Spill(Dir() / "bad" / name, "x");
+  Spill(Dir() / "bad" / "fine.txt", "fine");
+  Spill(Dir() / "clash" / "a", "a file");
+  Spill(Dir() / "clash" / "A" / "b", "a file in a folder of the same name");
+  const struct {
+    const char* args;
+    std::vector<std::string> says;
+  } cases[] = {
+      {"-C bad .",
+       {"9 names that Windows cannot hold or the readers refuse as unsafe: ", "C:\\new\\nline.txt",
+        "C:\\esc\\033[2J.txt", "C:\\a:b.txt", "C:\\CON", "C:\\nul.txt", "C:\\a<b>.txt",
+        "C:\\q?.txt", "C:\\dot.", "C:\\space "}},
+      {"-C clash .",
+       {"a file and a folder of one name cannot stand side by side: C:\\a (the folder of "
+        "C:\\A\\b)"}},
+  };
+  for (const auto& c : cases) {
+    fs::remove(Dir() / "out.sdf");
+    const ToolResult r = Pack(kPassword, c.args);
+    EXPECT_EQ(r.Code, 1) << c.args << ": " << r.Err;
+    for (const std::string& piece : c.says) {
+      EXPECT_NE(r.Err.find(piece), std::string::npos) << c.args << ": " << piece << "\n" << r.Err;
+    }
+    EXPECT_EQ(r.Err.find('\x1b'), std::string::npos) << r.Err;
+    EXPECT_FALSE(fs::exists(Dir() / "out.sdf")) << c.args;
+    for (const auto& item : fs::directory_iterator(Dir())) {
+      EXPECT_EQ(item.path().string().find(".sdfpack-part"), std::string::npos) << "left behind";
+    }
+  }
+}
+
 TEST_F(SdfpackOptions, FindsNoDecryptorOutsideItsInstallAndSaysWhereItLooked) {
   const std::vector<fs::path> places = tools::DecryptorPlaces("/opt/sdf/bin/sdfpack");
   ASSERT_EQ(places.size(), 1u);  // no build tree's decryptor for a program outside the tree

@@ -1,6 +1,7 @@
 // sdfpack and sdfx as a user runs them, with the library readers checking what sdfpack wrote.
 #include "tests/native/tool_fixture.h"
 #include "tools/sdfpack/calm_design.h"
+#include "tools/sdfpack/writer.h"
 
 namespace sdf {
 namespace {
@@ -36,7 +37,8 @@ TEST_F(SdfpackRoundTrip, StoresFilesAndFoldersUnderADriveRootInNameOrder) {
   EXPECT_EQ(r.Entries[4].Name, "C:\\d\\text.txt");
   EXPECT_TRUE(IsPacked(r.Entries[4].Header));
   EXPECT_EQ(r.Entries[4].Contents, std::string(5000, 'a') + "tail");
-  EXPECT_EQ(r.Entries[4].Header.PackedSize, static_cast<std::int32_t>(ZlibCompress(r.Entries[4].Contents).size()));
+  EXPECT_EQ(r.Entries[4].Header.PackedSize, static_cast<std::int32_t>(
+                ZlibCompress(r.Entries[4].Contents, tools::kDefaultLevel).size()));
 
   const ToolResult list = Sdfx("list", kPassword);
   EXPECT_EQ(list.Code, 0) << list.Err;

@@ -13,6 +13,7 @@
 #include "package/trailer.h"
 #include "package/writer.h"
 #include "tests/native/tool_run.h"
+#include "tests/support/deep_names.h"
 #include "tests/support/package_builder.h"
 #include "tests/support/temp_folder.h"
 #include "toolkit/headless/headless.h"
@@ -133,6 +134,39 @@ TEST_F(SdfxHostileTest, TheDecryptorStartsOnAPictureBombWithoutItsMemory) {
   ASSERT_EQ(wait4(child, &status, 0, &usage), child);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the window closed";
   EXPECT_LT(usage.ru_maxrss, kAllowedKiB);
+}
+
+// Names thousands of folders deep. The plan compares them with memory linear in their total
+// length; the pair on one file at the end makes it refuse the package after it has looked at
+// every name, so nothing reaches the disk. Names above the bound are refused one by one.
+TEST_F(SdfxHostileTest, DeepNamesAreCheckedInBoundedMemory) {
+  const struct {
+    const char* what;
+    int entries, levels;
+    bool pairOnOneFile;
+    const char* says;
+  } cases[] = {
+      {"200 names of 2,000 levels", 200, 2000, true, "two entries land on one file"},
+      {"100 names of 8,000 levels", 100, 8000, true, "two entries land on one file"},
+      {"100 names longer than any Windows path", 100, 16400, false, "unsafe"},
+  };
+  constexpr long kDeepKiB = 64 * 1024;
+  for (const auto& c : cases) {
+    PackageBuilder builder;
+    AddDeepNames(builder, c.entries, c.levels);
+    if (c.pairOnOneFile) {
+      builder.Add({"C:\\twice.txt", "1", false, false, {}});
+      builder.Add({"C:\\TWICE.txt", "2", false, false, {}});
+    }
+    builder.WriteTo(Package());
+    const fs::path dest = root_ / "dest";
+    fs::remove_all(dest);
+    const ToolRun run = Sdfx("extract", {"-o", dest.string()});
+    EXPECT_EQ(run.Code, 3) << c.what << ": " << run.Err.substr(0, 300);
+    EXPECT_NE(run.Err.find(c.says), std::string::npos) << c.what << ": " << run.Err.substr(0, 300);
+    EXPECT_LT(run.PeakKiB, kDeepKiB) << c.what;
+    EXPECT_TRUE(!fs::exists(dest) || fs::is_empty(dest)) << c.what;
+  }
 }
 
 // sdfx extract into a fresh 1 MiB tmpfs in a mount namespace of its own (root only): the exit

@@ -42,6 +42,9 @@ TEST(OutputPlanTest, DecidesEveryPathBeforeAnythingIsWritten) {
   const std::vector<TPlannedEntry> ab{{"C:\\a.txt", 10}, {"C:\\d\\b.txt", 20}};
   const std::vector<TPlannedEntry> sameFile{{"C:\\a.txt", 1}, {"D:\\A.TXT", 2}, {"a.txt", 4}};
   const std::vector<TPlannedEntry> fileAndFolder{{"C:\\d", 1}, {"C:\\D\\b.txt", 2}};
+  // Names that sort between a file and what lies below it.
+  const std::vector<TPlannedEntry> fileAndFolderApart{
+      {"C:\\d", 1}, {"C:\\d!\\x", 2}, {"C:\\d.txt", 4}, {"C:\\D\\b.txt", 8}};
   const TPlanCase cases[] = {
       {"a fresh destination", ab, none, Refuse, false, {}, {}, {}, 30},
       {"an existing file", ab, existingA, Refuse, true, FailureKind::Exists,
@@ -55,6 +58,10 @@ TEST(OutputPlanTest, DecidesEveryPathBeforeAnythingIsWritten) {
       {"one file for three entries, the last wins", sameFile, none, Replace, false, {}, {}, {}, 7},
       {"a file that is another entry's folder", fileAndFolder, none, Replace, true,
        FailureKind::Damaged, "the file of C:\\d is a folder of C:\\D\\b.txt", {}, 0},
+      {"a file that is another entry's folder, names between", fileAndFolderApart, none, Replace,
+       true, FailureKind::Damaged, "the file of C:\\d is a folder of C:\\D\\b.txt", {}, 0},
+      {"names that only begin alike", {{"C:\\d", 1}, {"C:\\d!\\x", 2}, {"C:\\d.txt", 4}},
+       none, Refuse, false, {}, {}, {}, 7},
       {"a file where a folder must go", ab,
        [](const fs::path& dest) { WriteContents(dest / "d", "a file"); }, Replace, true,
        FailureKind::Exists, "a file stands where a folder must go: ", {}, 0},

@@ -93,7 +93,12 @@ TEST_F(Signing, SignedPackageVerifiesAndReadsLikeTheUnsignedOne) {
   EXPECT_NE(verified.Out.find("signer: CN=SDF Test Signer, O=Example Senders"), std::string::npos);
   EXPECT_NE(verified.Out.find("issuer: CN=SDF Test CA"), std::string::npos);
   EXPECT_NE(verified.Out.find("chain: verifies to"), std::string::npos);
-  EXPECT_EQ(Verify("signed.exe", "").Code, 0);  // no chain check: the digest and signature only
+  // Without a CA nothing says who signed: intact, but not valid.
+  const Shell unchecked = Verify("signed.exe", "");
+  EXPECT_EQ(unchecked.Code, 4) << unchecked.Out;
+  EXPECT_NE(unchecked.Out.find("\nsignature intact, signer not verified: give --ca\n"),
+            std::string::npos)
+      << unchecked.Out;
   const Shell untrusted = Verify("signed.exe", "ca/other-ca.pem");
   EXPECT_EQ(untrusted.Code, 4) << untrusted.Out;
 
@@ -114,7 +119,7 @@ TEST_F(Signing, SignedPackageVerifiesAndReadsLikeTheUnsignedOne) {
 
   const Shell info = Sdfx("info", "signed.exe");
   EXPECT_NE(info.Out.find("signature: signed by CN=SDF Test Signer, O=Example Senders (issuer "
-                          "CN=SDF Test CA), digest valid"),
+                          "CN=SDF Test CA), signature intact, signer not verified: give --ca\n"),
             std::string::npos)
       << info.Out;
   EXPECT_NE(Sdfx("info", "plain.exe").Out.find("signature: none"), std::string::npos);
@@ -170,6 +175,99 @@ TEST_F(Signing, OneChangedByteBreaksTheSignature) {
   }
 }
 
+// Whoever re-signs a changed file does so intact, under any name they choose: only a trusted
+// chain makes a signature valid, and every signature of the certificate table must hold. The
+// signer's name is the signer's text and reaches the terminal escaped.
+TEST_F(Signing, OnlyATrustedSignerOfEverySignatureIsValid) {
+  ASSERT_EQ(Pack("plain.exe", "").Code, 0);
+  ASSERT_EQ(Sh("osslsigncode sign -pkcs12 ca/signer.p12 -readpass ca/p12.pass -in plain.exe "
+               "-out good.exe").Code, 0);
+  ASSERT_EQ(Sh("osslsigncode sign -certs ca/self.pem -key ca/self.key -in plain.exe "
+               "-out self.exe").Code, 0);
+  // good.exe with self.exe's signature as a second entry of its table (both sign the same
+  // bytes, so only the table and its size in the directory differ).
+  const std::string good = Bytes("good.exe"), self = Bytes("self.exe");
+  auto goodStream = test::MemoryStreamOf(good), selfStream = test::MemoryStreamOf(self);
+  const auto goodLayout = ReadPeSigningLayout(*goodStream);
+  const auto selfLayout = ReadPeSigningLayout(*selfStream);
+  ASSERT_TRUE(goodLayout && goodLayout->TableValid && selfLayout && selfLayout->TableValid);
+  const auto tableOf = [](const std::string& file, const TPeSigningLayout& layout) {
+    return file.substr(layout.TableOffset, layout.TableSize);
+  };
+  const auto withSecond = [&](const std::string& second) {
+    std::string file = good + second;
+    const std::uint32_t size = goodLayout->TableSize + static_cast<std::uint32_t>(second.size());
+    for (int i = 0; i < 4; ++i) {
+      file[goodLayout->SecurityEntryPosition + 4 + i] = static_cast<char>(size >> (8 * i));
+    }
+    return file;
+  };
+  Spill(Dir() / "two.exe", withSecond(tableOf(self, *selfLayout)));
+  std::string junk = std::string("\x10\0\0\0\0\x02\x02\0", 8) + "garbage!";
+  Spill(Dir() / "junk.exe", withSecond(junk));
+
+  const struct {
+    const char* what;
+    const char* file;
+    const char* ca;
+    int code;
+    const char* says;
+  } cases[] = {
+      {"the CA's signer", "good.exe", "ca/ca.pem", 0, "\nvalid\n"},
+      {"the CA's signer, no CA given", "good.exe", "", 4, "signer not verified: give --ca"},
+      {"a self-signed signer", "self.exe", "", 4, "signer not verified: give --ca"},
+      {"a self-signed signer, the CA given", "self.exe", "ca/ca.pem", 4, "does not verify"},
+      {"a second signature by anyone", "two.exe", "ca/ca.pem", 4, "signature 2"},
+      {"a second entry that is no signature", "junk.exe", "", 4, "signature 2"},
+  };
+  for (const auto& c : cases) {
+    const Shell r = Verify(c.file, c.ca);
+    EXPECT_EQ(r.Code, c.code) << c.what << "\n" << r.Out;
+    EXPECT_NE(r.Out.find(c.says), std::string::npos) << c.what << "\n" << r.Out;
+    const Shell peer = Sh(std::string("osslsigncode verify ") + (*c.ca ? "-CAfile ca/ca.pem " : "") +
+                          "-in " + c.file);
+    if (*c.ca) {
+      EXPECT_EQ(peer.Code == 0, c.code == 0) << c.what << ": osslsigncode\n" << peer.Out;
+    }
+  }
+  for (const std::string& out : {Verify("self.exe", "").Out, Sdfx("info", "self.exe").Out}) {
+    EXPECT_NE(out.find("CN=Evil \\302\\2332J"), std::string::npos) << out;
+    EXPECT_EQ(out.find("\x1b"), std::string::npos) << out;
+    EXPECT_EQ(out.find("\xc2\x9b"), std::string::npos) << out;
+  }
+}
+
+// A certificate whose signatures no check accepts is refused before anything is signed,
+// unless the sender insists.
+TEST_F(Signing, CertificatesUnfitForCodeSigningAreRefused) {
+  const std::string pack = kSdfpack + " --decryptor decryptor.exe --password-file pw.txt ";
+  const struct {
+    const char* what;
+    const char* p12;
+    const char* says;
+  } cases[] = {
+      {"an expired certificate", "ca/expired.p12", "the certificate has expired"},
+      {"a certificate for servers", "ca/server.p12", "not for code signing"},
+  };
+  for (const auto& c : cases) {
+    const std::string sign = std::string("--sign --sign-pkcs12 ") + c.p12 +
+                             " --sign-password-file ca/p12.pass ";
+    fs::remove(Dir() / "out.exe");
+    const Shell refused = Sh(pack + "-o out.exe " + sign + "in");
+    EXPECT_EQ(refused.Code, 1) << c.what << "\n" << refused.Out;
+    EXPECT_NE(refused.Out.find(c.says), std::string::npos) << c.what << "\n" << refused.Out;
+    EXPECT_FALSE(fs::exists(Dir() / "out.exe")) << c.what;
+    const Shell anyway = Sh(pack + "-o out.exe " + sign + "--sign-anyway in");
+    EXPECT_EQ(anyway.Code, 0) << c.what << "\n" << anyway.Out;
+    EXPECT_NE(anyway.Out.find(c.says), std::string::npos) << c.what << "\n" << anyway.Out;
+    EXPECT_EQ(Verify("out.exe").Code, 4) << c.what;
+  }
+  const Shell cert = Sh(pack + "-o pair.exe --sign --sign-cert ca/expired.pem --sign-key "
+                               "ca/expired.key in");
+  EXPECT_EQ(cert.Code, 1) << cert.Out;
+  EXPECT_NE(cert.Out.find("the certificate has expired"), std::string::npos) << cert.Out;
+}
+
 TEST_F(Signing, UnsignedFilesExitFive) {
   ASSERT_EQ(Pack("plain.exe", "").Code, 0);
   const Shell r = Verify("plain.exe");
@@ -187,6 +285,7 @@ TEST_F(Signing, PackageSignedWithoutTheFillerStillOpens) {
   ASSERT_EQ(Sh("osslsigncode sign -pkcs12 ca/signer.p12 -readpass ca/p12.pass -in plain.exe "
                "-out signed.exe").Code, 0);
   EXPECT_EQ(Verify("signed.exe").Code, 0);
+  EXPECT_EQ(Sh("osslsigncode verify -CAfile ca/ca.pem -in signed.exe").Code, 0);
   const Shell list = Sdfx("list", "signed.exe");
   EXPECT_EQ(list.Code, 0) << list.Out;
   EXPECT_EQ(list.Out, Sdfx("list", "plain.exe").Out);

@@ -61,6 +61,30 @@ TEST(SafeStoredNameTest, RefusesEveryFormThatCouldLeaveTheDestination) {
   for (const char* name : names) EXPECT_FALSE(IsSafeStoredName(name)) << name;
 }
 
+// Up to Windows' bound on a path and on one name, and not one character more.
+TEST(SafeStoredNameTest, RefusesNamesNoWindowsFolderCouldHold) {
+  const auto deep = [](std::size_t length) {
+    std::string name = "C:";
+    while (name.size() + 2 <= length) name += "\\d";
+    return name + std::string(length - name.size(), 'x');
+  };
+  const std::string longest = "C:\\" + std::string(kMaxComponent, 'x');
+  const struct {
+    std::string name;
+    bool safe;
+  } cases[] = {
+      {deep(kMaxStoredName), true},
+      {deep(kMaxStoredName + 1), false},
+      {longest, true},
+      {longest + "x", false},
+      {"C:\\a\\" + std::string(kMaxComponent + 1, 'x') + "\\b.txt", false},
+      {std::string(kMaxComponent + 1, 'x'), false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsSafeStoredName(c.name), c.safe) << c.name.size() << ": " << c.name.substr(0, 40);
+  }
+}
+
 class PathFolderTest : public testing::Test {
  protected:
   TempFolder root_;

@@ -5,6 +5,7 @@
 
 #include "package/trailer.h"
 #include "package/writer.h"
+#include "tests/support/deep_names.h"
 #include "tests/support/package_builder.h"
 
 namespace {
@@ -38,6 +39,25 @@ int main(int argc, char** argv) {
   // A file where the sound entry needs its folder: left out of the zip.
   hostile.Add({"C:\\OK", "a file named like a folder", false, false, {}});
   hostile.WriteTo(folder + "/hostile.sdf");
+
+  // Names that differ in the case of letters beyond ASCII (Windows-1252 bytes), which Windows
+  // takes for one: the later of two files wins, a file named like a folder is left out.
+  PackageBuilder folded;
+  folded.Design.Language = 1;
+  folded.Add({"C:\\\xDC" "ber\\\xC4" "rger.txt", "first", false, false, {}});
+  folded.Add({"C:\\\x8C" "uvre", "a file named like a folder", false, false, {}});
+  folded.Add({"C:\\\xFC" "ber\\\xE4" "rger.txt", "second", false, false, {}});
+  folded.Add({"C:\\\x9C" "uvre\\x.txt", "below", false, false, {}});
+  folded.WriteTo(folder + "/folded.sdf");
+
+  // Names thousands of folders deep, each under a folder of its own: opened in memory linear
+  // in their length; those longer than any Windows path are refused one by one.
+  PackageBuilder deep;
+  deep.Design.Language = 1;
+  sdf::test::AddDeepNames(deep, 200, 2000);
+  sdf::test::AddDeepNames(deep, 100, 16400);
+  deep.Add({sound, Text(10), true, false, {}});
+  deep.WriteTo(folder + "/deep.sdf");
 
   // A picture block that inflates beyond the readers' bound: left out, the rest opens.
   PackageBuilder bomb;

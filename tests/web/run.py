@@ -1,10 +1,12 @@
-"""The browser reader in headless Chromium, driven as a user would: choose the file, answer the
-notice, type the password, save, and then look at what landed in the download folder.
+"""The browser reader in headless Chromium or Firefox ESR, driven as a user would: choose the
+file, answer the notice, type the password, save, and then look at what landed in the download
+folder.
 
-usage: run.py PAGE SDFPACK FIXTURES ARTIFACTS [CASE...]
-PAGE is the built sdf-reader.html, FIXTURES the output of sdf_web_fixtures; screenshots go
-to ARTIFACTS. Every case runs from a file:// page; the localhost ones from a static server
-that this script starts and stops. One line per case, then the count."""
+usage: run.py ENGINE PAGE SDFPACK FIXTURES ARTIFACTS [CASE...]
+ENGINE is chromium or firefox, PAGE the built sdf-reader.html, FIXTURES the output of
+sdf_web_fixtures; screenshots go to ARTIFACTS. Every case runs from a file:// page; the
+localhost ones from a static server that this script starts and stops. One line per case,
+then the count."""
 import functools
 import hashlib
 import http.server
@@ -23,7 +25,15 @@ from browser import Browser
 PASSWORD = "Grüße-aus-Köln-im-Mai"
 RTF = (rb"{\rtf1\ansi\deff0{\fonttbl{\f0 Arial;}}{\colortbl;\red0\green0\blue255;}"
        rb"\f0 Willkommen! Mehr unter https://example.org/info\par "
-       rb"Zweite Zeile mit \'e4 und \u8364?.}")
+       rb"Zweite Zeile mit \'e4 und \u8364?.\par "
+       rb"{\b fett} {\i kursiv} {\ul unterstrichen\ulnone  nicht} {\b\i beides}\b0  \i0 schlicht\par\par "
+       rb"<img src=x onerror=alert(1)> <b>kein Markup</b>\par }")
+# What the page must make of it: paragraphs, and the texts of its bold, italic, underlined runs.
+RTF_PARAGRAPHS = ["Willkommen! Mehr unter https://example.org/info", "Zweite Zeile mit ä und €.",
+                  "fett kursiv unterstrichen nicht beides schlicht", "",
+                  "<img src=x onerror=alert(1)> <b>kein Markup</b>"]
+RTF_STYLED = {"strong": ["fett", "beides"], "em": ["kursiv", "beides"], "u": ["unterstrichen"]}
+LONG_NAME = "Dokumente/Ein_sehr_langer_Dateiname_ohne_Leerzeichen_der_nirgends_umbrechen_kann.txt"
 
 
 def bitmap(width, height):
@@ -50,7 +60,11 @@ class Fixture:
             "Dokumente/leer.txt": b"",
             "Bilder/rauschen.bin": os.urandom(3 << 20),
             "Bilder/text.txt": b"".join(b"Zeile %d eines langen Textes\n" % i for i in range(90000)),
+            # Random bytes, then text: sdfpack's stream holds stored blocks, then deflated ones.
+            "Bilder/gemischt.bin": os.urandom(1 << 20) + b"".join(
+                b"Satz %d im zweiten Teil\n" % i for i in range(50000))[:(1 << 20) + 1],
             "liesmich.txt": b"Bitte zuerst lesen.\r\n",
+            LONG_NAME: b"lang",
         }
         self.files = {}
         for name, data in files.items():
@@ -104,10 +118,11 @@ class Quiet(http.server.SimpleHTTPRequestHandler):
 class Session:
     """One browser for all cases; each case loads the page afresh."""
 
-    def __init__(self, page_url, downloads):
+    def __init__(self, page_url, downloads, engine):
         self.page_url = page_url
         self.downloads = downloads
-        self.browser = Browser(downloads)
+        self.engine = engine
+        self.browser = Browser(downloads, engine)
 
     def load(self, url=None, blob_saving=True):
         b = self.browser
@@ -143,7 +158,8 @@ class Session:
         path = os.path.join(self.downloads, name)
         deadline = time.time() + timeout
         while time.time() < deadline:
-            busy = [f for f in os.listdir(self.downloads) if f.endswith(".crdownload")]
+            # Chromium and Firefox write a download under these names until it is complete.
+            busy = [f for f in os.listdir(self.downloads) if f.endswith((".crdownload", ".part"))]
             if os.path.exists(path) and not busy:
                 with open(path, "rb") as f:
                     return f.read()
@@ -172,7 +188,7 @@ def check(condition, message):
 def zip_members(data):
     with zipfile.ZipFile(io.BytesIO(data)) as archive:
         check(archive.testzip() is None, "a zip member fails its CRC")
-        return {i.filename: archive.read(i) for i in archive.infolist()}
+        return {i.filename: archive.read(i) for i in archive.infolist() if not i.is_dir()}
 
 
 # --- the cases ---------------------------------------------------------------------------
@@ -189,10 +205,14 @@ def case_sdfpack_package(s, env):
     b.click("#notice-yes")
     s.state("locked")
     check(s.unlock(PASSWORD) == "open", f"unlock: {s.status()}")
-    description = b.run("return document.getElementById('description').textContent")
-    check("Willkommen! Mehr unter https://example.org/info" in description, description)
-    check("Zweite Zeile mit ä und €." in description, description)
-    check("Arial" not in description, "the font table is left out")
+    paragraphs = b.run("return [...document.querySelectorAll('#description > *')]"
+                       ".map(p => p.tagName + ' ' + p.textContent)")
+    check(paragraphs == ["P " + p for p in RTF_PARAGRAPHS], paragraphs)
+    styled = b.run("const d = document.getElementById('description'); return Object.fromEntries("
+                   "['strong', 'em', 'u'].map(t => [t, [...d.querySelectorAll(t)].map(e => e.textContent)]))")
+    check(styled == RTF_STYLED, styled)
+    check(b.run("return document.querySelectorAll('#description img, #description b').length") == 0,
+          "markup in the description stays text")
     links = b.run("return [...document.querySelectorAll('#description a, #link a')]"
                   ".map(a => a.href + ' ' + a.textContent)")
     check(links == ["https://example.org/info https://example.org/info",
@@ -203,6 +223,11 @@ def case_sdfpack_package(s, env):
     rows = s.rows()
     check(len(rows) == len(env.fixture.files), rows)
     check(any("Dokumente/Brief an Jürgen.txt" in r for r in rows), rows)
+    sizes = b.run("return Object.fromEntries([...document.querySelectorAll('#entries tbody tr')]"
+                  ".map(r => [r.cells[0].textContent, [r.cells[1].textContent, r.cells[1].title]]))")
+    for name, shown in (("liesmich.txt", ["21\u00a0B", "21 Bytes"]), ("Dokumente/leer.txt", ["0\u00a0B", "0 Bytes"]),
+                        ("Bilder/rauschen.bin", ["3,15\u00a0MB", "3.145.728 Bytes"])):
+        check(sizes[name] == shown, f"{name}: {sizes[name]}")
     b.screenshot(os.path.join(env.artifacts, "reader-open.png"))
 
     s.clear_downloads()
@@ -237,12 +262,62 @@ def case_wrong_password(s, env):
 
 
 def case_notice_no(s, env):
-    """No to the notice closes the file, as the window does."""
+    """No to the notice closes the file, as the window does, and says why."""
     s.load()
     s.choose(env.fixture.package)
     s.browser.click("#notice-no")
     s.state("choose")
     check(s.browser.run("return document.getElementById('package').hidden"), "closed")
+    check(s.status() == "Die Datei wurde geschlossen, weil der Hinweis abgelehnt wurde.", s.status())
+
+
+def case_sizes(s, env):
+    """Sizes in the units a person reads, rounded at the unit's edge into the next one."""
+    s.load()
+    shown = s.browser.run(
+        "document.documentElement.lang = 'en';"
+        "return arguments[0].map(n => formatSize(n))",
+        [0, 999, 1000, 1234, 999499, 999500, 104857600, 2147483647])
+    check(shown == ["0\u00a0B", "999\u00a0B", "1\u00a0kB", "1.23\u00a0kB", "999\u00a0kB", "1\u00a0MB",
+                    "105\u00a0MB", "2.15\u00a0GB"], shown)
+
+
+# What overflows the viewport sideways (elements, or buttons cut off by a scrolling box).
+OVERFLOW = """
+const width = document.documentElement.clientWidth, out = [];
+if (document.documentElement.scrollWidth > width) out.push('page ' + document.documentElement.scrollWidth);
+for (const e of document.body.querySelectorAll('*')) {
+  const r = e.getBoundingClientRect();
+  if (!r.width || !r.height) continue;
+  if (r.left < -0.5 || r.right > width + 0.5) out.push(e.tagName + '#' + e.id + ' ' + r.left + '..' + r.right);
+  if (e.tagName !== 'BUTTON') continue;
+  for (let p = e.parentElement; p; p = p.parentElement) {
+    const box = p.getBoundingClientRect();
+    if (getComputedStyle(p).overflowX !== 'visible' && (r.left < box.left - 0.5 || r.right > box.right + 0.5))
+      out.push('button ' + e.textContent + ' cut by ' + p.tagName + '#' + p.id);
+  }
+}
+return out;"""
+
+
+def case_widths(s, env):
+    """At a phone's 390 px nothing is cut off and nothing scrolls sideways, as at 1280 px;
+    screenshots of each step at both widths."""
+    b = s.browser
+    try:
+        for width, height, label in ((390, 844, "phone"), (1280, 900, "desktop")):
+            b.viewport(width, height)
+            s.load()
+            steps = [("choose", lambda: None), ("notice", lambda: s.choose(env.fixture.package)),
+                     ("locked", lambda: (b.click("#notice-yes"), s.state("locked"))),
+                     ("open", lambda: check(s.unlock(PASSWORD) == "open", s.status()))]
+            for step, act in steps:
+                act()
+                b.screenshot(os.path.join(env.artifacts, f"{label}-{width}-{step}.png"))
+                overflow = b.run(OVERFLOW)
+                check(overflow == [], f"{width} px, {step}: {overflow}")
+    finally:
+        b.viewport(1100, 900)
 
 
 def damaged_case(fixture_name, damaged_entry):
@@ -282,6 +357,37 @@ def case_hostile_names(s, env):
     check(list(zip_members(s.downloaded("hostile.zip"))) == ["ok/sound.txt"], "only the safe entry")
 
 
+def case_folded_names(s, env):
+    """Case beyond ASCII folds as Windows folds it: Über/Ärger.txt is replaced by a later
+    über/ärger.txt, and a file Œuvre cannot stand where œuvre/ needs its folder."""
+    s.load()
+    s.choose(os.path.join(env.fixtures, "folded.sdf"), expect="locked")
+    check(s.unlock("secret") == "open", s.status())
+    marks = s.browser.run("return [...document.querySelectorAll('#entries tbody tr')]"
+                          ".map(r => (r.className || '-') + ' ' + r.cells[2].textContent.trim())")
+    check(marks == ["- Save replaced by a later entry",
+                    "clash Save not in the ZIP: another entry needs a folder of this name",
+                    "- Save", "- Save"], marks)
+    s.clear_downloads()
+    check(s.save_all() == "saved", s.status())
+    check(zip_members(s.downloaded("folded.zip")) == {"über/ärger.txt": b"second",
+                                                      "œuvre/x.txt": b"below"}, "the zip")
+
+
+def case_deep_names(s, env):
+    """Names thousands of folders deep open (a reader keeping every folder prefix ran out of
+    memory on them); those longer than any Windows path are refused one by one."""
+    s.load()
+    s.choose(os.path.join(env.fixtures, "deep.sdf"), expect="locked")
+    check(s.unlock("secret") == "open", s.status())
+    check(len(s.rows()) == 301, len(s.rows()))
+    refused = s.browser.run("return document.querySelectorAll('#entries tr.refused').length")
+    check(refused == 100, refused)
+    s.clear_downloads()
+    check(s.save_row(300) == "saved", s.status())
+    check(s.downloaded("sound.txt").startswith(b"line 0 of"), "the sound entry")
+
+
 def case_picture_bomb(s, env):
     """A picture that would inflate beyond 64 MiB is left out; the package opens without it."""
     s.load()
@@ -298,6 +404,112 @@ def case_not_a_package(s, env):
     s.load()
     s.choose(os.path.join(env.fixtures, "stub.exe"), expect="failed")
     check("no SDF package" in s.status() or "kein SDF-Paket" in s.status(), s.status())
+
+
+# Names of Windows-1252 beyond ASCII and beyond Latin-1 (euro, dashes, quotes, S and Z with
+# caron), the most a stored name can hold.
+TOOL_NAMES = {
+    "Projekt/Übersicht für Jürgen.txt": "Grüße\n".encode() * 40,
+    "Projekt/Preise in € – „Angebot“.txt": b"12,50\n",
+    "Œuvres/Šárka Žižek ™/Notiz.txt": b"",
+    "liesmich.txt": b"Bitte zuerst lesen.\r\n",
+}
+
+
+def listed_and_extracted(tool, archive, out):
+    """What one unpacker lists of the archive and the files it extracts: (names, {path: bytes})."""
+    import subprocess
+    utf8 = dict(os.environ, LC_ALL="C.UTF-8")
+    os.makedirs(out)
+
+    def output(*command):
+        return subprocess.run(command, check=True, capture_output=True, env=utf8).stdout.decode()
+
+    if tool == "zipfile":
+        with zipfile.ZipFile(archive) as z:
+            names = z.namelist()
+            z.extractall(out)
+    elif tool == "unzip":
+        names = output("unzip", "-Z1", archive).splitlines()
+        output("unzip", "-qq", archive, "-d", out)
+    elif tool == "bsdtar":
+        names = output("bsdtar", "-tf", archive).splitlines()
+        output("bsdtar", "-xf", archive, "-C", out)
+    else:
+        names = [line[7:] for line in output("7z", "l", "-slt", "-ba", archive).splitlines()
+                 if line.startswith("Path = ")]
+        output("7z", "x", "-y", f"-o{out}", archive)
+        # 7z lists folders without their slash.
+        names = [n + "/" if os.path.isdir(os.path.join(out, n)) else n for n in names]
+    files = {}
+    for folder, _, found in os.walk(out):
+        for name in found:
+            path = os.path.join(folder, name)
+            with open(path, "rb") as f:
+                files[os.path.relpath(path, out)] = f.read()
+    return sorted(names), files
+
+
+def case_zip_tools(s, env):
+    """The zip of names beyond ASCII lists and extracts alike in unzip, bsdtar, 7z and Python's
+    zipfile: said to be made on Unix, files 0644 and folders 0755, UTF-8 in two places."""
+    root = os.path.join(env.work, "tools-in")
+    for name, data in TOOL_NAMES.items():
+        os.makedirs(os.path.dirname(os.path.join(root, name)), exist_ok=True)
+        write(os.path.join(root, name), data)
+    package = os.path.join(env.work, "Namen.sdf")
+    run([env.sdfpack, "--decryptor", env.decryptor, "-o", package, "--password-file", "../pw",
+         "Projekt", "Œuvres", "liesmich.txt"], cwd=root)
+    s.load()
+    s.choose(package, expect="locked")
+    check(s.unlock(PASSWORD) == "open", s.status())
+    s.clear_downloads()
+    check(s.save_all() == "saved", s.status())
+    archive = os.path.join(env.work, "Namen.zip")
+    write(archive, s.downloaded("Namen.zip"))
+
+    folders = {"Projekt/", "Œuvres/", "Œuvres/Šárka Žižek ™/"}
+    with zipfile.ZipFile(archive) as z:
+        modes = {i.filename: (i.create_system, i.external_attr >> 16) for i in z.infolist()}
+    want = {n: (3, 0o40755 if n in folders else 0o100644) for n in list(TOOL_NAMES) + list(folders)}
+    check(modes == want, f"systems and modes: {modes}")
+    for tool in ("zipfile", "unzip", "bsdtar", "7z"):
+        out = os.path.join(env.work, "tools-out-" + tool)
+        names, files = listed_and_extracted(tool, archive, out)
+        check(names == sorted(want), f"{tool} lists {names}")
+        check(files == TOOL_NAMES, f"{tool} extracts {sorted(files)}")
+
+
+def case_signed(s, env):
+    """A signed SDF file opens as its unsigned twin does: the same texts, entries and zip."""
+    here = os.path.dirname(os.path.abspath(__file__))
+    ca = os.path.join(env.work, "ca")
+    run([os.path.join(here, "..", "support", "make_test_ca.sh"), ca])
+    root = env.fixture.root
+    signed = os.path.join(env.work, "Signiert.exe")
+    twin = os.path.join(env.work, "Zwilling.exe")
+    common = ["--decryptor", env.decryptor, "--password-file", "../pw", "--language", "de",
+              "--description", "../about.rtf", "--notice", "Nur für den Empfänger.", "Dokumente", "Bilder"]
+    run([env.sdfpack, "-o", signed, "--sign", "--sign-pkcs12", os.path.join(ca, "signer.p12"),
+         "--sign-password-file", os.path.join(ca, "p12.pass")] + common, cwd=root)
+    run([env.sdfpack, "-o", twin] + common, cwd=root)
+    check(open(signed, "rb").read() != open(twin, "rb").read(), "the signature is in the file")
+    seen = []
+    for package, zip_name in ((signed, "Signiert.zip"), (twin, "Zwilling.zip")):
+        s.load()
+        s.choose(package)
+        notice = s.browser.run("return document.getElementById('notice-text').textContent")
+        s.browser.click("#notice-yes")
+        s.state("locked")
+        check(s.unlock(PASSWORD) == "open", s.status())
+        description = s.browser.run("return document.getElementById('description').innerHTML")
+        rows = s.rows()
+        s.clear_downloads()
+        check(s.save_all() == "saved", s.status())
+        seen.append((notice, description, rows, zip_members(s.downloaded(zip_name))))
+    check(seen[0] == seen[1], "the signed file reads as its twin")
+    check(seen[0][3] == {n: d for n, d in env.fixture.files.items() if n.startswith(("Dokumente/", "Bilder/"))},
+          sorted(seen[0][3]))
 
 
 def case_localhost_picker(s, env):
@@ -331,9 +543,15 @@ CASES = {
     "damaged-cut": damaged_case("cut.sdf", "cut.txt"),
     "damaged-checksum": damaged_case("zeroed.sdf", "zeroed.txt"),
     "hostile-names": case_hostile_names,
+    "folded-names": case_folded_names,
+    "deep-names": case_deep_names,
     "picture-bomb": case_picture_bomb,
     "not-a-package": case_not_a_package,
     "localhost-picker": case_localhost_picker,
+    "zip-tools": case_zip_tools,
+    "sizes": case_sizes,
+    "widths": case_widths,
+    "signed": case_signed,
 }
 
 
@@ -342,8 +560,8 @@ class Env:
 
 
 def main():
-    page, sdfpack, fixtures, artifacts = sys.argv[1:5]
-    chosen = sys.argv[5:] or list(CASES)
+    engine, page, sdfpack, fixtures, artifacts = sys.argv[1:6]
+    chosen = sys.argv[6:] or list(CASES)
     env = Env()
     env.fixtures = fixtures
     env.artifacts = artifacts
@@ -353,12 +571,14 @@ def main():
     session = env.server = None
     try:
         write(os.path.join(fixtures, "stub.exe"), b"MZ no package here" * 100)
-        env.fixture = Fixture(work, os.path.abspath(sdfpack),
-                              os.path.abspath(os.path.join(fixtures, "decryptor.exe")))
+        env.work = work
+        env.sdfpack = os.path.abspath(sdfpack)
+        env.decryptor = os.path.abspath(os.path.join(fixtures, "decryptor.exe"))
+        env.fixture = Fixture(work, env.sdfpack, env.decryptor)
         env.server = Server(os.path.dirname(os.path.abspath(page)))
         downloads = os.path.join(work, "downloads")
         os.makedirs(downloads)
-        session = Session("file://" + os.path.abspath(page), downloads)
+        session = Session("file://" + os.path.abspath(page), downloads, engine)
         for name in chosen:
             started = time.time()
             try:
@@ -381,7 +601,7 @@ def main():
         if env.server:
             env.server.stop()
         shutil.rmtree(work, ignore_errors=True)
-    print(f"{passed} passed, {failed} failed")
+    print(f"{engine}: {passed} passed, {failed} failed")
     return 1 if failed else 0
 
 

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# The browser reader in headless Chromium: builds the page (web preset) and the native tools
-# that make its packages, then runs the cases of tests/web/run.py. Screenshots stay in
-# build/web-artifacts/. The browser, its driver and the static server end with the script.
+# The browser reader in headless Chromium and headless Firefox ESR: builds the page (web preset)
+# and the native tools that make its packages, installs the pinned puppeteer-core (npm ci, no
+# browser download), then runs the cases of tests/web/run.py in each engine. Screenshots stay
+# in build/web-artifacts/ENGINE/. The browsers and the static server end with the script.
 #
-#   tests/web/run.sh [CASE...]
+#   tests/web/run.sh [CASE...]          SDF_WEB_ENGINES="chromium firefox" by default
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 cd "$here"
@@ -12,11 +13,19 @@ jobs=${SDF_JOBS:-$(nproc)}
 bash scripts/web-build.sh >/dev/null
 cmake --preset native >/dev/null
 cmake --build --preset native -j"$jobs" --target sdfpack sdf_web_fixtures sdf_stand_in_decryptor >/dev/null
+# Installed again only when the lock file is newer than the last install.
+if ! [ tests/web/node_modules/.package-lock.json -nt tests/web/package-lock.json ]; then
+  (cd tests/web && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
+fi
 
 fixtures=$here/build/web-fixtures
 rm -rf "$fixtures" && mkdir -p "$fixtures"
 build/native/tests/sdf_web_fixtures "$fixtures"
 build/native/tests/sdf_stand_in_decryptor "$fixtures/decryptor.exe"
 echo "page: $(stat -c %s build/web/sdf-reader.html) bytes with its WebAssembly"
-exec python3 tests/web/run.py build/web/sdf-reader.html build/native/tools/sdfpack/sdfpack \
-  "$fixtures" build/web-artifacts "$@"
+failed=0
+for engine in ${SDF_WEB_ENGINES:-chromium firefox}; do
+  python3 tests/web/run.py "$engine" build/web/sdf-reader.html build/native/tools/sdfpack/sdfpack \
+    "$fixtures" "build/web-artifacts/$engine" "$@" || failed=1
+done
+exit "$failed"

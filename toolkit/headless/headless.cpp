@@ -37,6 +37,17 @@ ControlState& HeadlessToolkit::WindowAt(ControlId id) {
   return control;
 }
 
+ControlState& HeadlessToolkit::KindAt(ControlId id, ControlKind kind) {
+  return const_cast<ControlState&>(std::as_const(*this).KindAt(id, kind));
+}
+
+const ControlState& HeadlessToolkit::KindAt(ControlId id, ControlKind kind) const {
+  const ControlState& control = At(id);
+  if (control.Options.Kind != kind)
+    throw std::invalid_argument("control " + std::to_string(id) + " is of another kind");
+  return control;
+}
+
 const ControlState& HeadlessToolkit::State(ControlId id) const { return At(id); }
 ControlId HeadlessToolkit::Focused() const { return focus_; }
 const std::vector<Event>& HeadlessToolkit::Events() const { return events_; }
@@ -55,6 +66,10 @@ void HeadlessToolkit::AnswerBox(int answer) { boxAnswers_.push_back(answer); }
 
 void HeadlessToolkit::AnswerFolder(std::optional<std::string> folder) {
   folderAnswers_.push_back(std::move(folder));
+}
+
+void HeadlessToolkit::AnswerFiles(std::vector<std::string> files) {
+  fileAnswers_.push_back(std::move(files));
 }
 
 void HeadlessToolkit::SetScreenSize(int width, int height) {
@@ -191,6 +206,69 @@ std::optional<std::string> HeadlessToolkit::BrowseFolder(ControlId owner,
   RunModalLoop();
   events_.emplace_back(FolderAsked{owner, title, answer});
   return answer;
+}
+
+void HeadlessToolkit::SetColumns(ControlId list, const std::vector<ListColumn>& columns) {
+  KindAt(list, ControlKind::List).Columns = columns;
+}
+
+void HeadlessToolkit::SetRows(ControlId list, const std::vector<std::vector<std::string>>& rows) {
+  ControlState& state = KindAt(list, ControlKind::List);
+  state.Rows = rows;
+  state.Selected.clear();
+}
+
+std::vector<int> HeadlessToolkit::SelectedRows(ControlId list) const {
+  return KindAt(list, ControlKind::List).Selected;
+}
+
+void HeadlessToolkit::SetChecked(ControlId checkBox, bool checked) {
+  KindAt(checkBox, ControlKind::CheckBox).Checked = checked;
+}
+
+bool HeadlessToolkit::Checked(ControlId checkBox) const {
+  return KindAt(checkBox, ControlKind::CheckBox).Checked;
+}
+
+void HeadlessToolkit::AcceptDrops(ControlId window,
+                                  std::function<void(const std::vector<std::string>&)> onDrop) {
+  WindowAt(window).Drop = std::move(onDrop);
+}
+
+std::vector<std::string> HeadlessToolkit::NextFiles() {
+  if (fileAnswers_.empty()) return {};
+  std::vector<std::string> answer = std::move(fileAnswers_.front());
+  fileAnswers_.pop_front();
+  return answer;
+}
+
+std::vector<std::string> HeadlessToolkit::OpenFiles(ControlId owner, const std::string& title,
+                                                    const std::vector<FileType>&, bool multiple) {
+  if (owner != kNoControl) At(owner);
+  RunModalLoop();
+  std::vector<std::string> answer = NextFiles();
+  if (!multiple && answer.size() > 1) answer.resize(1);
+  events_.emplace_back(FileAsked{owner, title, false, {}, answer});
+  if (owner != kNoControl) Activate(tree_.RootOf(owner));
+  return answer;
+}
+
+std::optional<std::string> HeadlessToolkit::SaveFile(ControlId owner, const std::string& title,
+                                                     const std::vector<FileType>&,
+                                                     const std::string& suggested) {
+  if (owner != kNoControl) At(owner);
+  RunModalLoop();
+  std::vector<std::string> answer = NextFiles();
+  if (answer.size() > 1) answer.resize(1);
+  events_.emplace_back(FileAsked{owner, title, true, suggested, answer});
+  if (owner != kNoControl) Activate(tree_.RootOf(owner));
+  if (answer.empty()) return std::nullopt;
+  return answer.front();
+}
+
+void HeadlessToolkit::CopyText(ControlId owner, const std::string& text) {
+  if (owner != kNoControl) At(owner);
+  clipboard_ = text;
 }
 
 }  // namespace tk

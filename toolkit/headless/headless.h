@@ -19,8 +19,13 @@
 // when the script runs dry or stalls on a condition; the window then stays open.
 //
 // Message boxes take the next scripted answer; without one an Ok box answers IdOk and a YesNo
-// box IdYes. The folder dialog takes the next scripted folder; without one it is cancelled.
-// While a box or the dialog is open its modal loop runs the posted close and the PostedClose
+// box IdYes. The folder dialog takes the next scripted folder, the file dialogs the next
+// scripted files; without one a dialog is cancelled.
+//
+// The form's controls (toolkit/forms.h) behave as the system's: a press on a check box, or
+// Space while it has the focus, ticks or clears it before its Click handler runs; a list keeps
+// the selection a Select step sets.
+// While a box or a dialog is open its modal loop runs the posted close and the PostedClose
 // steps at the head of the script, as the system's loop dispatches posted messages, and counts
 // as a nested dispatch (deferred_close.h).
 //
@@ -41,6 +46,7 @@
 
 #include "toolkit/control_tree.h"
 #include "toolkit/deferred_close.h"
+#include "toolkit/forms.h"
 #include "toolkit/held_keys.h"
 #include "toolkit/navigation.h"
 #include "toolkit/toolkit.h"
@@ -69,6 +75,12 @@ struct ControlState : ControlNode {
   bool Shown = false;  // window: RunLoop or ShowMinimizedNoActivate showed it
   bool Minimized = false;
   bool CloseRequested = false;
+  // Forms (toolkit/forms.h).
+  std::vector<ListColumn> Columns;
+  std::vector<std::vector<std::string>> Rows;
+  std::vector<int> Selected;
+  bool Checked = false;
+  std::function<void(const std::vector<std::string>&)> Drop;  // window: AcceptDrops
 
   // The text as a person sees it: masked while a password character is set.
   std::string Displayed() const;
@@ -89,6 +101,13 @@ struct FolderAsked {
   std::string Title;
   std::optional<std::string> Answer;
 };
+struct FileAsked {
+  ControlId Owner = kNoControl;
+  std::string Title;
+  bool Save = false;
+  std::string Suggested;           // Save
+  std::vector<std::string> Answer;  // empty: cancelled
+};
 struct WindowMinimized {
   ControlId Window = kNoControl;
 };
@@ -99,18 +118,21 @@ struct WindowCentered {
 struct WindowDestroyed {
   ControlId Window = kNoControl;
 };
-using Event =
-    std::variant<BoxShown, Beeped, FolderAsked, WindowMinimized, WindowCentered, WindowDestroyed>;
+using Event = std::variant<BoxShown, Beeped, FolderAsked, FileAsked, WindowMinimized,
+                           WindowCentered, WindowDestroyed>;
 
 // A user action for the script. Input reaches only a control that is visible and enabled
 // together with its parents; other input is dropped, as the real window would ignore it.
 struct UserAction {
-  enum class Kind { Type, Click, KeyUp, PressKey, ReleaseKey, ClickLink, CloseWindow, PostClose };
+  enum class Kind { Type, Click, KeyUp, PressKey, ReleaseKey, ClickLink, CloseWindow, Select, Drop,
+                    PostClose };
   Kind What = Kind::Click;
   ControlId Target = kNoControl;
   std::string Text;  // Type: the new text; ClickLink: the address
   int Key = 0;
   HeldModifiers Held;  // PressKey
+  std::vector<int> Rows;            // Select
+  std::vector<std::string> Paths;   // Drop
 };
 
 namespace user {
@@ -131,12 +153,14 @@ UserAction Tab();       // PressKey(key::Tab): focus to the window's next tab st
 UserAction ShiftTab();  // with Shift: to the previous one (toolkit/control_tree.h)
 UserAction ClickLink(ControlId richText, std::string url);  // the Link handler; takes the focus
 UserAction CloseWindow(ControlId window);                   // the window's close control
+UserAction Select(ControlId list, std::vector<int> rows);   // focuses the list, selects rows
+UserAction Drop(ControlId window, std::vector<std::string> paths);  // files from Explorer
 // A close posted by another program (Task Manager's End task, a logoff). Posted messages reach
 // the window also while a box or the folder dialog is open, whose loops take no input.
 UserAction PostedClose(ControlId window);
 }  // namespace user
 
-class HeadlessToolkit : public Toolkit {
+class HeadlessToolkit : public Toolkit, public Forms {
  public:
   HeadlessToolkit();
   ~HeadlessToolkit() override;
@@ -146,6 +170,7 @@ class HeadlessToolkit : public Toolkit {
   void When(std::function<bool()> condition, UserAction action);
   void AnswerBox(int answer);
   void AnswerFolder(std::optional<std::string> folder);  // nothing: the dialog is cancelled
+  void AnswerFiles(std::vector<std::string> files);       // empty: the file dialog is cancelled
   void SetScreenSize(int width, int height);             // 1024 by 768 unless set
   // The clock starts at 0 and moves only when told: by ms now, and by step after each reading.
   void AdvanceClock(std::int64_t ms);
@@ -167,6 +192,7 @@ class HeadlessToolkit : public Toolkit {
   bool CloseRequested() const;      // the first window created has a close pending or done
   bool Closed() const;               // and RunLoop has destroyed it
   void Repaint(ControlId paintBox);  // runs the Paint handler now, recording its drawing
+  const std::string& Clipboard() const { return clipboard_; }
 
   // Toolkit.
   ControlId Create(const ControlOptions& options, Handlers handlers) override;
@@ -200,6 +226,21 @@ class HeadlessToolkit : public Toolkit {
   void Beep(unsigned type) override;
   std::optional<std::string> BrowseFolder(ControlId owner, const std::string& title) override;
 
+  // Forms.
+  void SetColumns(ControlId list, const std::vector<ListColumn>& columns) override;
+  void SetRows(ControlId list, const std::vector<std::vector<std::string>>& rows) override;
+  std::vector<int> SelectedRows(ControlId list) const override;
+  void SetChecked(ControlId checkBox, bool checked) override;
+  bool Checked(ControlId checkBox) const override;
+  void AcceptDrops(ControlId window,
+                   std::function<void(const std::vector<std::string>&)> onDrop) override;
+  std::vector<std::string> OpenFiles(ControlId owner, const std::string& title,
+                                     const std::vector<FileType>& types, bool multiple) override;
+  std::optional<std::string> SaveFile(ControlId owner, const std::string& title,
+                                      const std::vector<FileType>& types,
+                                      const std::string& suggested) override;
+  void CopyText(ControlId owner, const std::string& text) override;
+
  private:
   struct Step {
     std::function<bool()> Condition;  // empty: ready at once
@@ -209,12 +250,16 @@ class HeadlessToolkit : public Toolkit {
   ControlState& At(ControlId id) { return tree_.At(id); }
   const ControlState& At(ControlId id) const { return tree_.At(id); }
   ControlState& WindowAt(ControlId id);
+  ControlState& KindAt(ControlId id, ControlKind kind);
+  const ControlState& KindAt(ControlId id, ControlKind kind) const;
+  std::vector<std::string> NextFiles();
+  void Press(ControlState& control);  // a click, or Space on a check box
   bool ClosePending() const;
   bool RunStep();
   void Dispatch(const UserAction* action);  // nullptr: the posted close
   void EndNesting();                        // and destroys the window whose close is due
   bool PostedStepReady() const;
-  void RunModalLoop();                      // a box's or the folder dialog's
+  void RunModalLoop();                      // a box's or a dialog's
   void Perform(const UserAction& action);
   void CloseNow(ControlId window);          // the close control, or the posted close
   void Destroy(ControlId window);
@@ -233,6 +278,8 @@ class HeadlessToolkit : public Toolkit {
   std::deque<Step> steps_;
   std::deque<int> boxAnswers_;
   std::deque<std::optional<std::string>> folderAnswers_;
+  std::deque<std::vector<std::string>> fileAnswers_;
+  std::string clipboard_;
   std::vector<Event> events_;
   int screenWidth_ = 1024;
   int screenHeight_ = 768;

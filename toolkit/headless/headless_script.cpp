@@ -38,8 +38,11 @@ class RecordingCanvas : public Canvas {
 };
 
 bool TakesFocusOnPress(ControlKind kind) {
-  return kind == ControlKind::Button || kind == ControlKind::Edit || kind == ControlKind::RichText;
+  return kind == ControlKind::Button || kind == ControlKind::Edit || kind == ControlKind::RichText ||
+         kind == ControlKind::CheckBox || kind == ControlKind::List;
 }
+
+
 
 }  // namespace
 
@@ -62,6 +65,16 @@ UserAction ClickLink(ControlId richText, std::string url) {
   return Make(UserAction::Kind::ClickLink, richText, std::move(url));
 }
 UserAction CloseWindow(ControlId window) { return Make(UserAction::Kind::CloseWindow, window); }
+UserAction Select(ControlId list, std::vector<int> rows) {
+  UserAction action = Make(UserAction::Kind::Select, list);
+  action.Rows = std::move(rows);
+  return action;
+}
+UserAction Drop(ControlId window, std::vector<std::string> paths) {
+  UserAction action = Make(UserAction::Kind::Drop, window);
+  action.Paths = std::move(paths);
+  return action;
+}
 UserAction PostedClose(ControlId window) { return Make(UserAction::Kind::PostClose, window); }
 }  // namespace user
 
@@ -76,6 +89,9 @@ void HeadlessToolkit::When(std::function<bool()> condition, UserAction action) {
   switch (action.What) {
     case UserAction::Kind::Type: require(ControlKind::Edit, "an edit"); break;
     case UserAction::Kind::ClickLink: require(ControlKind::RichText, "a rich-text view"); break;
+    case UserAction::Kind::CloseWindow: require(ControlKind::Window, "a window"); break;
+    case UserAction::Kind::Select: require(ControlKind::List, "a list"); break;
+    case UserAction::Kind::Drop: require(ControlKind::Window, "a window"); break;
     case UserAction::Kind::CloseWindow:
     case UserAction::Kind::PostClose: require(ControlKind::Window, "a window"); break;
     case UserAction::Kind::Click:
@@ -165,7 +181,8 @@ void HeadlessToolkit::Perform(const UserAction& action) {
       if (!tree_.TakesInput(target)) return;
       ControlState& control = At(target);
       if (TakesFocusOnPress(control.Options.Kind)) MoveFocus(target);
-      if (control.On.Click) control.On.Click();
+      if (control.Options.Kind == ControlKind::CheckBox) Press(control);
+      else if (control.On.Click) control.On.Click();
       return;
     }
     case UserAction::Kind::KeyUp: Keystroke(target, action.Key); return;
@@ -190,8 +207,27 @@ void HeadlessToolkit::Perform(const UserAction& action) {
       return;
     }
     case UserAction::Kind::CloseWindow: CloseNow(target); return;
+    case UserAction::Kind::Select: {
+      if (!tree_.TakesInput(target)) return;
+      MoveFocus(target);
+      ControlState& list = At(target);
+      list.Selected.clear();
+      for (int row : action.Rows)
+        if (row >= 0 && row < static_cast<int>(list.Rows.size())) list.Selected.push_back(row);
+      return;
+    }
+    case UserAction::Kind::Drop: {
+      if (!tree_.TakesInput(target)) return;
+      if (const auto& drop = At(target).Drop) drop(action.Paths);
+      return;
+    }
     case UserAction::Kind::PostClose: PostClose(target); return;
   }
+}
+
+void HeadlessToolkit::Press(ControlState& control) {
+  if (control.Options.Kind == ControlKind::CheckBox) control.Checked = !control.Checked;
+  if (control.On.Click) control.On.Click();
 }
 
 void HeadlessToolkit::CloseNow(ControlId window) {
@@ -210,6 +246,11 @@ void HeadlessToolkit::Destroy(ControlId window) {
 
 void HeadlessToolkit::Keystroke(ControlId id, int key) {
   if (!tree_.TakesInput(id)) return;
+  // The system's check box takes Space as a press.
+  if (ControlState& control = At(id); key == key::Space && control.Options.Kind == ControlKind::CheckBox) {
+    Press(control);
+    if (!tree_.TakesInput(id)) return;
+  }
   keys_.Press(id, key);
   if (!keys_.Release(id, key)) return;
   if (const Handlers& on = At(id).On; on.KeyUp) on.KeyUp(key);

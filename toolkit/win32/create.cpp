@@ -39,6 +39,10 @@ ClassAndStyle ClassFor(const ControlOptions& options, const char* richEditClass)
       return {richEditClass,
               WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_NOHIDESEL | ES_AUTOVSCROLL};
     case ControlKind::PaintBox: return {kPaintBoxClass, 0};
+    // toolkit/win32/forms.cpp sets them up.
+    case ControlKind::List:
+      return {WC_LISTVIEWA, WS_BORDER | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_NOSORTHEADER};
+    case ControlKind::CheckBox: return {"BUTTON", BS_AUTOCHECKBOX};
   }
   return {nullptr, 0};
 }

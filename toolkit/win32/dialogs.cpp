@@ -48,11 +48,8 @@ struct ItemListFree {
 
 int Win32Toolkit::MessageBox(ControlId owner, const std::string& caption,
                              const std::string& text, unsigned flags) {
-  // The box's own loop dispatches what is posted to the window meanwhile.
-  closes_.Begin();
-  const int answer = MessageBoxA(Handle(owner), text.c_str(), caption.c_str(), flags);
-  EndNesting();
-  return answer;
+  const ModalLoop modal(*this);
+  return MessageBoxA(Handle(owner), text.c_str(), caption.c_str(), flags);
 }
 
 void Win32Toolkit::Beep(unsigned type) { MessageBeep(type); }
@@ -66,9 +63,8 @@ std::optional<std::string> Win32Toolkit::BrowseFolder(ControlId owner, const std
   browse.lpszTitle = title.c_str();
   browse.ulFlags = BIF_RETURNONLYFSDIRS;
   browse.lpfn = CentreWhenShown;
-  closes_.Begin();  // the dialog's loop dispatches too
+  const ModalLoop modal(*this);
   const std::unique_ptr<ITEMIDLIST, ItemListFree> chosen(SHBrowseForFolderA(&browse));
-  EndNesting();
   if (!chosen) return std::nullopt;
   char path[MAX_PATH] = {};
   if (!SHGetPathFromIDListA(chosen.get(), path)) return std::nullopt;

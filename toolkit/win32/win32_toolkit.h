@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "toolkit/forms.h"
 #include "toolkit/toolkit.h"
 
 // The handle type exactly as <windows.h> declares it, so callers need not include it.
@@ -14,5 +15,9 @@ namespace tk {
 
 // instance: the module whose window classes are registered; nullptr means the program itself.
 std::unique_ptr<Toolkit> CreateWin32Toolkit(HINSTANCE instance = nullptr);
+
+// The form's controls and dialogs over the windows of toolkit, which CreateWin32Toolkit made
+// and which must outlive them. Call before creating a list.
+std::unique_ptr<Forms> CreateWin32Forms(Toolkit& toolkit);
 
 }  // namespace tk

@@ -180,7 +180,9 @@ void Win32Toolkit::OnSize(Control& control) {
 void Win32Toolkit::OnCommand(WPARAM wParam, LPARAM lParam) {
   if (HIWORD(wParam) != BN_CLICKED) return;
   Control* button = FromHandle(reinterpret_cast<HWND>(lParam));
-  if (button && button->Options.Kind == ControlKind::Button) Call(button->On.Click);
+  if (button && (button->Options.Kind == ControlKind::Button ||
+                 button->Options.Kind == ControlKind::CheckBox))
+    Call(button->On.Click);
 }
 
 LRESULT Win32Toolkit::OnDrawItem(const DRAWITEMSTRUCT& item) {

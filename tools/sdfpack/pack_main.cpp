@@ -1,12 +1,15 @@
 #include "tools/sdfpack/pack_main.h"
 
+#include <algorithm>
 #include <iostream>
+#include <thread>
 
 #include "crypto/secret.h"
 #include "os/text_1252.h"
 #include "tools/common/exit_codes.h"
 #include "tools/common/password_input.h"
 #include "tools/common/progress_line.h"
+#include "tools/common/shown_text.h"
 #include "tools/common/terminal.h"
 #include "tools/sdfpack/calm_design.h"
 #include "tools/sdfpack/decryptor.h"
@@ -28,6 +31,7 @@ const char kHelpOptions[] =
     "\n"
     "  -o, --output FILE      the self-decrypting file to write\n"
     "  -C, --directory DIR    take the paths that follow relative to DIR (as tar -C)\n"
+    "  -h, --dereference      follow links inside folders (else each is reported, not stored)\n"
     "  --decryptor EXE        the decryptor to append (default: the built-in or installed one)\n"
     "  --password-file FILE   the password's first line (else the terminal, or stdin)\n"
     "  --allow-empty          make a package without files\n"
@@ -40,7 +44,10 @@ const char kHelpOptions[] =
     "  --notice-file FILE     the notice's bytes as they are (Windows-1252)\n"
     "  --colors FILE|initial  'Name = value' lines over the default design; 'initial': the\n"
     "                         design record's initial colours instead of the default design\n"
-    "  -h, --help, --version\n";
+    "  -0 ... -9              zlib's compression level (6); -0 stores every file as it is\n"
+    "  --threads N            compress on N threads (default: one per processor); the file\n"
+    "                         made is the same for any N\n"
+    "  --help, --version\n";
 
 const char kHelpNotes[] =
     "\n"
@@ -54,12 +61,14 @@ struct TOptions {
   std::string Decryptor, Output, Picture, Description, Colors;
   std::string LinkUrl, LinkCaption, Notice;
   bool NoticeIsRaw = false;  // from --notice-file: bytes as they are stored
-  bool Setup = false, AllowEmpty = false;
+  bool Setup = false, AllowEmpty = false, FollowLinks = false;
   std::string Language = "de";
   std::vector<std::string> Run;
   std::vector<TInput> Inputs;
   TSignOptions Sign;
   TPasswordOptions Password;
+  int Level = kDefaultLevel;
+  int Threads = 0;  // one per processor
 };
 
 class EUsage : public std::runtime_error {
@@ -74,6 +83,20 @@ struct TInfoRequest {
 
 std::string FolderAfter(const std::string& folder, const std::string& next) {
   return folder.empty() ? next : (std::filesystem::u8path(folder) / std::filesystem::u8path(next)).u8string();
+}
+
+int ThreadCount(const std::string& text) {
+  std::size_t used = 0;
+  int count = 0;
+  try {
+    count = std::stoi(text, &used);
+  } catch (const std::exception&) {
+    used = 0;
+  }
+  if (used == 0 || used != text.size() || count < 1 || count > 1024) {
+    throw EUsage("--threads takes a number from 1 to 1024");
+  }
+  return count;
 }
 
 TOptions ParseOptions(const std::vector<std::string>& args) {
@@ -106,9 +129,12 @@ TOptions ParseOptions(const std::vector<std::string>& args) {
     else if (arg == "--notice") o.Notice = value(), o.NoticeIsRaw = false;
     else if (arg == "--notice-file") o.Notice = ReadTextFile(value()), o.NoticeIsRaw = true;
     else if (arg == "--colors") o.Colors = value();
+    else if (arg.size() == 2 && arg[1] >= '0' && arg[1] <= '9') o.Level = arg[1] - '0';
+    else if (arg == "--threads") o.Threads = ThreadCount(value());
     else if (TakeSignOption(arg, value, o.Sign)) {}
     else if (TakePasswordOption(arg, value, bits, o.Password)) {}
-    else if (arg == "-h" || arg == "--help") {
+    else if (arg == "-h" || arg == "--dereference") o.FollowLinks = true;
+    else if (arg == "--help") {
       throw TInfoRequest{std::string(kHelpOptions) + PasswordUsage + SignUsage + kHelpNotes +
                          ExitCodeHelp() + PasswordNotes};
     }
@@ -150,8 +176,8 @@ int Pack(const TOptions& o) {
   CheckSignOptions(o.Sign);
   TPackJob job;
   job.Output = std::filesystem::u8path(o.Output);
-  TCollected inputs = CollectInputs(o.Inputs, job.Output);
-  for (const std::string& note : inputs.Notes) std::cerr << "sdfpack: " << note << "\n";
+  TCollected inputs = CollectInputs(o.Inputs, job.Output, o.FollowLinks);
+  for (const std::string& note : inputs.Notes) std::cerr << "sdfpack: " << EscapeControls(note) << "\n";
   job.Entries = std::move(inputs.Entries);
   if (job.Entries.empty() && !o.AllowEmpty) {
     throw EPackError("no file to pack (--allow-empty makes a package without files)");
@@ -166,13 +192,15 @@ int Pack(const TOptions& o) {
   TWipeOnExit forget(job.DecodedPassword);
   TProgressLine progress(IsTerminal(stderr) ? stderr : nullptr, total);
   job.Progress = [&progress](std::int64_t done) { progress.Update(done); };
+  job.Level = o.Level;
+  job.Threads = o.Threads > 0 ? o.Threads : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   const TPackSummary summary = o.Sign.Sign ? WriteSignedPackage(job, o.Sign) : WritePackage(job);
   progress.Finish();
   password.Deliver();
   const auto files = static_cast<std::int64_t>(job.Entries.size());
   std::cerr << "sdfpack: " << files << Plural(files, " file", " files") << " ("
             << summary.PackedEntries << " compressed), body " << summary.BodySize << " bytes, "
-            << o.Output << " " << summary.FileSize << " bytes\n";
+            << EscapeControls(o.Output) << " " << summary.FileSize << " bytes\n";
   return ExitOk;
 }
 
@@ -185,13 +213,14 @@ int PackMain(const std::vector<std::string>& args) {
     std::cout << request.Text;
     return ExitOk;
   } catch (const EUsage& e) {
-    std::cerr << "sdfpack: " << e.what() << "\n(sdfpack --help tells the options)\n";
+    std::cerr << "sdfpack: " << EscapeControls(e.what()) << "\n(sdfpack --help tells the options)\n";
     return ExitUsage;
   } catch (const EFailure& e) {
-    std::cerr << "sdfpack: " << e.what() << "\n";
+    std::cerr << "sdfpack: " << EscapeControls(e.what()) << "\n";
     return ExitCodeOf(e);
   } catch (const std::exception& e) {
-    std::cerr << "sdfpack: " << e.what() << "\n";
+    // Messages name input files, whose names may hold what a terminal obeys.
+    std::cerr << "sdfpack: " << EscapeControls(e.what()) << "\n";
     return ExitUsage;
   }
 }

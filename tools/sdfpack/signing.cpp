@@ -8,6 +8,7 @@
 #include "package/records.h"
 #include "tools/common/code_signer.h"
 #include "tools/common/terminal.h"
+#include "tools/sdfpack/signing_certificate.h"
 
 namespace sdf::tools {
 
@@ -19,7 +20,9 @@ const char SignUsage[] =
     "                           or the terminal, or\n"
     "    --sign-cert FILE --sign-key FILE   a certificate (chain) and its key\n"
     "    --sign-description TEXT, --sign-url URL   shown by Windows with the signature\n"
-    "    --sign-timestamp URL   an RFC 3161 time-stamping service\n";
+    "    --sign-timestamp URL   an RFC 3161 time-stamping service\n"
+    "    --sign-anyway          with a certificate that has expired or is not for code\n"
+    "                           signing (refused otherwise: no check would accept the file)\n";
 
 namespace {
 
@@ -87,6 +90,7 @@ bool TakeSignOption(const std::string& arg, const std::function<std::string()>& 
   else if (arg == "--sign-description") o.Description = value();
   else if (arg == "--sign-url") o.Url = value();
   else if (arg == "--sign-timestamp") o.Timestamp = value();
+  else if (arg == "--sign-anyway") o.Anyway = true;
   else return false;
   return true;
 }
@@ -95,7 +99,7 @@ void CheckSignOptions(const TSignOptions& o) {
   const bool pair = !o.Cert.empty() || !o.Key.empty();
   if (!o.Sign) {
     if (pair || !o.Pkcs12.empty() || !o.PasswordFile.empty() || !o.Description.empty() ||
-        !o.Url.empty() || !o.Timestamp.empty()) {
+        !o.Url.empty() || !o.Timestamp.empty() || o.Anyway) {
       throw EPackError("the --sign-... options need --sign");
     }
     return;
@@ -134,6 +138,10 @@ std::size_t SigningFiller(std::size_t decryptorSize, std::size_t entryCount,
 
 TPackSummary WriteSignedPackage(TPackJob job, const TSignOptions& options) {
   const std::string input = SignerInput(options);
+  if (const std::string unfit = CertificateUnfitness(options, input); !unfit.empty()) {
+    if (!options.Anyway) throw EPackError(unfit + ": not signed (--sign-anyway signs all the same)");
+    std::fprintf(stderr, "sdfpack: note: %s; signed all the same (--sign-anyway)\n", unfit.c_str());
+  }
   const fs::path output = job.Output;
   TSideFile unsignedFile(output, "unsigned");
   TSideFile signedFile(output, "signed");

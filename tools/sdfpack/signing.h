@@ -12,6 +12,7 @@ namespace sdf::tools {
 
 struct TSignOptions {
   bool Sign = false;
+  bool Anyway = false;  // signs with a certificate that is expired or not for code signing
   std::string Pkcs12, PasswordFile, Cert, Key, Description, Url, Timestamp;
 };
 

@@ -1,6 +1,7 @@
 // Writes a self-decrypting file: a copy of the decryptor followed by a package holding the
 // given files, each compressed when that makes it shorter, encrypted with AES-256-CBC (key from
-// the decoded password, zero IV). Files are streamed in chunks, never held whole in memory.
+// the decoded password, zero IV). Files are streamed in chunks, never held whole in memory, and
+// compressed by worker threads (chunk_pipeline.h).
 //
 // The package is written under a temporary name beside the output and renamed to it once
 // complete, so a failed run leaves no partial package and an older one in place.
@@ -16,6 +17,10 @@
 #include "tools/sdfpack/pack_error.h"
 
 namespace sdf::tools {
+
+// Chosen by measurement: level 9 makes bodies of text and mixed files smaller by about 0.2%
+// and takes 1.3 to 1.7 times as long.
+constexpr int kDefaultLevel = 6;
 
 struct TPackEntry {
   std::filesystem::path Source;
@@ -34,6 +39,8 @@ struct TPackJob {
   std::function<void(std::int64_t done)> Progress;
   // Filler in front of the body for a file about to be signed (signing.h).
   bool AlignForSigning = false;
+  int Level = kDefaultLevel;  // zlib's 0 (store everything) to 9
+  int Threads = 1;            // workers that compress; the package is the same for any count
 };
 
 struct TPackSummary {

@@ -43,7 +43,7 @@ int VerifyCommand(const TCommandArgs& args, std::ostream& out);
 int CatCommand(const TCommandArgs& args, std::ostream& out);
 
 // The line of sdfx info about the file's signature.
-void PrintSignatureLine(TStream& file, std::ostream& out);
+void PrintSignatureLine(TStream& file, const std::string& path, std::ostream& out);
 
 // The whole program: parses argv, runs the command, maps every failure to its exit code with
 // a message on err.

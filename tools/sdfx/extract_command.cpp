@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "extract/extraction.h"
-#include "extract/parallel_extraction.h"
 #include "os/download_mark.h"
 #include "os/native_path.h"
 #include "os/system.h"
@@ -21,6 +20,7 @@
 #include "tools/sdfx/commands.h"
 #include "tools/sdfx/entry_names.h"
 #include "tools/sdfx/output_plan.h"
+#include "tools/sdfx/parallel/parallel_extraction.h"
 #include "tools/sdfx/package_file.h"
 #include "tools/sdfx/progress_bar.h"
 #include "tools/sdfx/space_check.h"

@@ -54,7 +54,7 @@ int InfoCommand(const TCommandArgs& args, std::ostream& out) {
   PrintBlock(out, "description: ", t.RichTextBlock());
   out << "entries: " << (body.EntryCount() > 0 ? body.EntryCount() : 0) << "\n";
   out << "body size: " << body.BodySize() << "\n";
-  PrintSignatureLine(*package.Stream, out);
+  PrintSignatureLine(*package.Stream, args.File, out);
   out << "design:\n";
   for (std::size_t i = 0; i < SdfDesignColorCount; ++i) {
     const SdfDesignColorField& f = DesignColorFields()[i];

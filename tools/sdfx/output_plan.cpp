@@ -2,10 +2,11 @@
 
 #include <map>
 
+#include "extract/name_clashes.h"
 #include "extract/paths.h"
 #include "os/system.h"
-#include "os/text_1252.h"
 #include "package/failure.h"
+#include "tools/common/shown_text.h"
 
 namespace sdf::tools {
 namespace {
@@ -18,74 +19,74 @@ Standing At(const std::string& path) {
   return os::FileExists(path) ? Standing::File : Standing::Nothing;
 }
 
-// A list for one message line: the first few, then how many more.
-std::string Listed(const std::vector<std::string>& items) {
-  constexpr std::size_t kShown = 10;
-  std::string list;
-  for (std::size_t i = 0; i < items.size() && i < kShown; ++i) {
-    list += (i == 0 ? "" : ", ") + items[i];
-  }
-  if (items.size() > kShown) list += " and " + std::to_string(items.size() - kShown) + " more";
-  return list;
-}
-
 // What stands on the disk along the entries' paths; each folder is looked at once, and
-// nothing below a folder that does not stand.
+// nothing below a folder that does not stand. Folders are kept as a tree of their names, so
+// that memory grows with the names' length, not with the square of their depth.
 class TDiskLook {
  public:
   // dest ends in a backslash. It may be a link: the user's own choice of folder.
   explicit TDiskLook(const std::string& dest) : dest_(dest) {
     const std::string self = dest.substr(0, dest.size() - 1);
-    folders_[self] = os::FolderExists(self) ? Standing::Folder
-                     : os::FileExists(self) ? Standing::File
-                                            : Standing::Nothing;
+    top_.Is = os::FolderExists(self) ? Standing::Folder
+              : os::FileExists(self) ? Standing::File
+                                     : Standing::Nothing;
   }
 
   // Folder when the destination and every folder below it on the way to outPath's name
   // stand; else what stands at the first that is no folder (where), Nothing when it is missing.
   Standing Folders(const std::string& outPath, std::string& where) {
-    for (auto at = outPath.find('\\', dest_.size() - 1); at != std::string::npos;
-         at = outPath.find('\\', at + 1)) {
-      where = outPath.substr(0, at);
-      auto known = folders_.find(where);
-      if (known == folders_.end()) known = folders_.emplace(where, At(where)).first;
-      if (known->second != Standing::Folder) return known->second;
+    TFolder* folder = &top_;
+    std::string::size_type begin = dest_.size();
+    if (folder->Is != Standing::Folder) {
+      where = dest_.substr(0, begin - 1);
+      return folder->Is;
+    }
+    for (auto at = outPath.find('\\', begin); at != std::string::npos;
+         at = outPath.find('\\', begin)) {
+      auto [known, added] = folder->Below.try_emplace(outPath.substr(begin, at - begin));
+      if (added) known->second.Is = At(outPath.substr(0, at));
+      folder = &known->second;
+      if (folder->Is != Standing::Folder) {
+        where = outPath.substr(0, at);
+        return folder->Is;
+      }
+      begin = at + 1;
     }
     return Standing::Folder;
   }
 
  private:
+  struct TFolder {
+    Standing Is = Standing::Nothing;
+    std::map<std::string, TFolder> Below;
+  };
   const std::string& dest_;
-  std::map<std::string, Standing> folders_;
+  TFolder top_;
 };
 
 struct TPlace {
-  std::string Path;    // the output path
-  std::string Folded;  // the same without case
+  std::string Path;  // the output path
   const TPlannedEntry* Entry;
 };
 
 // The package's own conflicts: two entries on one file, a file in the place of a folder.
-void CheckPackage(const std::vector<TPlace>& places, bool replace) {
-  std::map<std::string, const TPlace*> files;
-  std::map<std::string, const TPlace*> folders;
-  for (const TPlace& place : places) {
-    const auto [first, added] = files.emplace(place.Folded, &place);
-    if (!added && !replace) {
-      throw EFailure(FailureKind::Unsafe, "two entries land on one file: " + first->second->Entry->Name +
-                                              " and " + place.Entry->Name +
+void CheckPackage(const std::vector<TPlace>& places, std::size_t rootSize, bool replace) {
+  std::vector<std::string> paths;
+  paths.reserve(places.size());
+  for (const TPlace& place : places) paths.push_back(place.Path.substr(rootSize));
+  const TNameClashes clashes = FindNameClashes(paths);
+  paths = {};
+  for (std::size_t i = 0; i < places.size(); ++i) {
+    if (clashes.NextSame[i] != TNameClashes::None && !replace) {
+      throw EFailure(FailureKind::Unsafe, "two entries land on one file: " + places[i].Entry->Name +
+                                              " and " + places[clashes.NextSame[i]].Entry->Name +
                                               " (--overwrite keeps the later)");
     }
-    for (auto at = place.Folded.find('\\'); at != std::string::npos;
-         at = place.Folded.find('\\', at + 1)) {
-      folders.emplace(place.Folded.substr(0, at), &place);
-    }
   }
-  for (const TPlace& place : places) {
-    const auto folder = folders.find(place.Folded);
-    if (folder != folders.end()) {
-      throw PackageDamage("the file of " + place.Entry->Name + " is a folder of " +
-                          folder->second->Entry->Name);
+  for (std::size_t i = 0; i < places.size(); ++i) {
+    if (clashes.Below[i] != TNameClashes::None) {
+      throw PackageDamage("the file of " + places[i].Entry->Name + " is a folder of " +
+                          places[clashes.Below[i]].Entry->Name);
     }
   }
 }
@@ -100,9 +101,9 @@ TOutputPlan PlanOutput(const std::vector<TPlannedEntry>& entries, const std::str
   for (const TPlannedEntry& entry : entries) {
     if (!IsSafeStoredName(entry.Name)) continue;
     const std::string path = OutputPath(root, entry.Name);
-    places.push_back({path, os::UpperCase1252(path.substr(root.size())), &entry});
+    places.push_back({path, &entry});
   }
-  CheckPackage(places, existing == ExistingFiles::Replace);
+  CheckPackage(places, root.size(), existing == ExistingFiles::Replace);
 
   TDiskLook disk(root);
   TOutputPlan plan;

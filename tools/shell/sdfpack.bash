@@ -12,13 +12,14 @@ _sdfpack() {
       COMPREPLY=($(compgen -W 'de en' -- "$cur")); return ;;
     --colors)
       COMPREPLY=($(compgen -W 'initial' -- "$cur") $(compgen -f -- "$cur")); return ;;
-    --run | --link-url | --link-caption | --notice)
+    --run | --link-url | --link-caption | --notice | --threads)
       return ;;
   esac
   if [[ $cur == -* ]]; then
-    COMPREPLY=($(compgen -W '-o --output -C --directory --decryptor --password-file
+    COMPREPLY=($(compgen -W '-o --output -C --directory -h --dereference --decryptor --password-file
       --allow-empty --setup --run --language --picture --description --link-url
-      --link-caption --notice --notice-file --colors --help --version' -- "$cur"))
+      --link-caption --notice --notice-file --colors --threads -0 -1 -2 -3 -4 -5 -6 -7 -8 -9
+      --help --version' -- "$cur"))
   else
     COMPREPLY=($(compgen -f -- "$cur"))
   fi

@@ -1,14 +1,13 @@
 #include "web/glue/reader.h"
 
 #include <algorithm>
-#include <cctype>
 #include <ctime>
 #include <new>
-#include <set>
 #include <stdexcept>
 
 #include "crypto/password.h"
 #include "crypto/secret.h"
+#include "extract/name_clashes.h"
 #include "extract/paths.h"
 #include "os/text_1252.h"
 #include "package/failure.h"
@@ -39,18 +38,25 @@ std::string AsBmpFile(const std::string& picture) {
   return picture.compare(0, 2, "BM") == 0 ? picture : std::string();
 }
 
+// [[[text, style], ...], ...]: the paragraphs of the description, their runs in UTF-8.
+std::string DescriptionJson(const std::string& richText) {
+  std::string json = "[";
+  for (const TRichParagraph& paragraph : RtfToParagraphs(richText)) {
+    json += json.size() > 1 ? ",[" : "[";
+    for (const TRichRun& run : paragraph) {
+      if (json.back() != '[') json += ',';
+      json += "[" + JsonString(Utf8(run.Text)) + "," + std::to_string(run.Style) + "]";
+    }
+    json += "]";
+  }
+  return json + "]";
+}
+
 // Where an entry lands in the zip: the output path below an empty destination, with '/'.
 std::string ZipPathOf(const std::string& name) {
   std::string path = OutputPath("", name).substr(1);
   std::replace(path.begin(), path.end(), '\\', '/');
   return Utf8(path);
-}
-
-// The later of two entries that Windows would write to one file wins, as in the window.
-// Case is folded for ASCII only; the rest of Windows-1252 needs the locale.
-std::string FoldedAscii(std::string path) {
-  for (char& c : path) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return path;
 }
 
 std::uint16_t DosTime(const std::tm& t) {
@@ -107,7 +113,7 @@ std::string TPackageReader::Open() {
         .Add("setup", trailer_->InstallMode())
         .Add("language", static_cast<std::int32_t>(design.Language))
         .Add("picture", static_cast<std::int64_t>(picture_.size()))
-        .Add("description", Utf8(RtfToPlainText(richText)))
+        .AddRaw("description", DescriptionJson(richText))
         .Add("entries", std::max(body.EntryCount(), 0))
         .Add("bodySize", body.BodySize());
     if (hasUrl) info.Add("linkUrl", Utf8(url));
@@ -137,16 +143,17 @@ std::string TPackageReader::Unlock(const std::string& typedUtf8) {
       if (IsSafeStoredName(entry.Name)) entry.ZipPath = ZipPathOf(entry.Name);
       entries.push_back(std::move(entry));
     }
-    std::set<std::string> later, folders;
-    for (auto e = entries.rbegin(); e != entries.rend(); ++e) {
-      if (e->ZipPath.empty()) continue;
-      const std::string path = FoldedAscii(e->ZipPath);
-      e->Replaced = !later.insert(path).second;
-      for (auto slash = path.find('/'); slash != std::string::npos; slash = path.find('/', slash + 1))
-        folders.insert(path.substr(0, slash));
+    std::vector<std::string> paths;
+    for (const TEntry& e : entries) {
+      paths.push_back(e.ZipPath.empty() ? std::string() : OutputPath("", e.Name).substr(1));
     }
-    // A file and a folder of one name cannot stand side by side in the zip, nor on a disk.
-    for (TEntry& e : entries) e.FolderClash = !e.ZipPath.empty() && folders.count(FoldedAscii(e.ZipPath));
+    const TNameClashes clashes = FindNameClashes(paths);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      // The later of two entries on one file wins, as in the window; a file and a folder of
+      // one name cannot stand side by side in the zip, nor on a disk.
+      entries[i].Replaced = clashes.NextSame[i] != TNameClashes::None;
+      entries[i].FolderClash = clashes.Below[i] != TNameClashes::None;
+    }
     key_ = key;
     entries_ = std::move(entries);
 

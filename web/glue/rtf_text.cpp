@@ -22,7 +22,33 @@ bool IsHiddenDestination(const std::string& word) {
 struct TGroup {
   bool Hidden = false;
   int SkipAfterUnicode = 1;  // \ucN
+  unsigned Style = 0;
 };
+
+// A style word and its bit; "\b0" or "\i0" turns the bit off, "\ulnone" underlining.
+unsigned StyleBit(const std::string& word) {
+  if (word == "b") return RunBold;
+  if (word == "i") return RunItalic;
+  if (word == "ul" || word == "ulnone" || word == "uld" || word == "uldb" || word == "ulw" ||
+      word == "ulth" || word == "uldash" || word == "ulwave") {
+    return RunUnderline;
+  }
+  return 0;
+}
+
+std::vector<TRichParagraph> PlainParagraphs(const std::string& text) {
+  std::vector<TRichParagraph> paragraphs;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    paragraphs.push_back(line.empty() ? TRichParagraph{} : TRichParagraph{{line, 0}});
+    start = end + 1;
+  }
+  return paragraphs;
+}
 
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -32,18 +58,25 @@ int HexValue(char c) {
 
 }  // namespace
 
-std::string RtfToPlainText(const std::string& rtf) {
-  if (rtf.compare(0, 5, "{\\rtf") != 0) return rtf;
-  std::string out;
+std::vector<TRichParagraph> RtfToParagraphs(const std::string& rtf) {
+  if (rtf.compare(0, 5, "{\\rtf") != 0) return PlainParagraphs(rtf);
+  std::vector<TRichParagraph> out(1);
   std::vector<TGroup> groups{TGroup{}};
   int skip = 0;  // fallback characters still to drop after a \uN
+  const auto append = [&](const std::string& text) {
+    TRichParagraph& paragraph = out.back();
+    if (paragraph.empty() || paragraph.back().Style != groups.back().Style) {
+      paragraph.push_back(TRichRun{{}, groups.back().Style});
+    }
+    paragraph.back().Text += text;
+  };
   const auto emit = [&](const std::string& text) {
     if (groups.back().Hidden) return;
     if (skip > 0) {
       --skip;
       return;
     }
-    out += text;
+    append(text);
   };
   std::size_t i = 0;
   while (i < rtf.size()) {
@@ -83,8 +116,8 @@ std::string RtfToPlainText(const std::string& rtf) {
         emit(std::string(1, symbol));
       } else if (symbol == '~') {
         emit("\xA0");
-      } else if (symbol == '\r' || symbol == '\n') {
-        emit("\n");
+      } else if ((symbol == '\r' || symbol == '\n') && !groups.back().Hidden) {
+        out.emplace_back();  // "\" at a line's end is a paragraph mark
       }
       continue;
     }
@@ -101,8 +134,15 @@ std::string RtfToPlainText(const std::string& rtf) {
 
     if (IsHiddenDestination(word)) {
       groups.back().Hidden = true;
-    } else if (word == "par" || word == "line" || word == "sect" || word == "page") {
+    } else if (word == "par" || word == "sect" || word == "page") {
+      if (!groups.back().Hidden) out.emplace_back();
+    } else if (word == "line") {
       emit("\n");
+    } else if (const unsigned bit = StyleBit(word)) {
+      const bool off = (!digits.empty() && value == 0) || word == "ulnone";
+      groups.back().Style = off ? groups.back().Style & ~bit : groups.back().Style | bit;
+    } else if (word == "plain") {
+      groups.back().Style = 0;
     } else if (word == "tab") {
       emit("\t");
     } else if (word == "uc") {
@@ -111,7 +151,8 @@ std::string RtfToPlainText(const std::string& rtf) {
       if (!groups.back().Hidden) {
         skip = 0;
         // A UTF-16 unit, written signed above 32767.
-        out += os::Windows1252FromCharacter(static_cast<char32_t>(value < 0 ? value + 65536 : value));
+        append(std::string(1, os::Windows1252FromCharacter(
+            static_cast<char32_t>(value < 0 ? value + 65536 : value))));
         skip = groups.back().SkipAfterUnicode;
       }
     } else if (word == "emdash") {
@@ -122,6 +163,8 @@ std::string RtfToPlainText(const std::string& rtf) {
       emit("\x95");
     }
   }
+  // A document's last "\par" ends its last paragraph; it starts none.
+  while (out.size() > 1 && out.back().empty()) out.pop_back();
   return out;
 }
 

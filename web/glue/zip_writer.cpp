@@ -10,17 +10,26 @@
 namespace sdf::web {
 namespace {
 
-constexpr std::uint16_t kVersion = 45;          // 4.5: zip64
-constexpr std::uint16_t kFlags = 0x0008 | 0x0800;  // data descriptor, UTF-8 names
+constexpr std::uint16_t kVersion = 45;                // 4.5: zip64
+constexpr std::uint16_t kMadeBy = (3 << 8) | kVersion;  // 3: Unix, whose modes follow
+constexpr std::uint16_t kUtf8 = 0x0800;
+constexpr std::uint16_t kDescriptor = 0x0008;
+constexpr std::uint32_t kFileMode = 0100644u << 16;
+constexpr std::uint32_t kFolderMode = (040755u << 16) | 0x10;  // and the MS-DOS folder bit
 constexpr std::uint64_t kNeeds64 = 0xFFFFFFFFu;
 
 class TBytes {
  public:
+  TBytes& U8(std::uint32_t v) { return Le(v, 1); }
   TBytes& U16(std::uint32_t v) { return Le(v, 2); }
   TBytes& U32(std::uint64_t v) { return Le(v, 4); }
   TBytes& U64(std::uint64_t v) { return Le(v, 8); }
   TBytes& Text(const std::string& s) {
     bytes_.insert(bytes_.end(), s.begin(), s.end());
+    return *this;
+  }
+  TBytes& Append(const TBytes& other) {
+    bytes_.insert(bytes_.end(), other.bytes_.begin(), other.bytes_.end());
     return *this;
   }
   const std::vector<std::uint8_t>& Bytes() const { return bytes_; }
@@ -35,6 +44,14 @@ class TBytes {
 
 std::uint32_t Clamp32(std::uint64_t v) {
   return v >= kNeeds64 ? static_cast<std::uint32_t>(kNeeds64) : static_cast<std::uint32_t>(v);
+}
+
+// The Info-ZIP Unicode Path field: version 1, the checksum of the header's name, the name.
+TBytes UnicodePath(const std::string& name) {
+  const auto crc = crc32(0, reinterpret_cast<const Bytef*>(name.data()), static_cast<uInt>(name.size()));
+  TBytes field;
+  field.U16(0x7075).U16(5 + name.size()).U8(1).U32(crc).Text(name);
+  return field;
 }
 
 }  // namespace
@@ -75,12 +92,29 @@ void TZipWriter::Put(const std::vector<std::uint8_t>& bytes) {
   written_ += bytes.size();
 }
 
+void TZipWriter::AddFolder(const std::string& utf8Name) {
+  entries_.push_back(TEntry{utf8Name, 0, 0, written_, true});
+  const TBytes extra = UnicodePath(utf8Name);
+  TBytes header;
+  header.U32(0x04034b50).U16(kVersion).U16(kUtf8).U16(0).U16(time_).U16(date_)
+      .U32(0).U32(0).U32(0).U16(utf8Name.size()).U16(extra.Bytes().size()).Text(utf8Name)
+      .Append(extra);
+  Put(header.Bytes());
+}
+
 void TZipWriter::BeginMember(const std::string& utf8Name) {
+  for (auto slash = utf8Name.find('/'); slash != std::string::npos;
+       slash = utf8Name.find('/', slash + 1)) {
+    const std::string folder = utf8Name.substr(0, slash + 1);
+    if (folders_.insert(folder).second) AddFolder(folder);
+  }
   entries_.push_back(TEntry{utf8Name, 0, 0, written_});
+  const TBytes extra = UnicodePath(utf8Name);
   TBytes header;
   // The checksum and sizes follow the data, in the descriptor.
-  header.U32(0x04034b50).U16(kVersion).U16(kFlags).U16(0).U16(time_).U16(date_)
-      .U32(0).U32(0).U32(0).U16(utf8Name.size()).U16(0).Text(utf8Name);
+  header.U32(0x04034b50).U16(kVersion).U16(kUtf8 | kDescriptor).U16(0).U16(time_).U16(date_)
+      .U32(0).U32(0).U32(0).U16(utf8Name.size()).U16(extra.Bytes().size()).Text(utf8Name)
+      .Append(extra);
   Put(header.Bytes());
   member_ = std::make_unique<TMemberStream>(*this);
 }
@@ -103,12 +137,14 @@ void TZipWriter::Finish() {
     const bool far = e.Offset >= kNeeds64;
     TBytes extra;
     if (far) extra.U16(0x0001).U16(8).U64(e.Offset);
+    extra.Append(UnicodePath(e.Name));
+    const std::uint16_t flags = e.Folder ? kUtf8 : kUtf8 | kDescriptor;
     TBytes record;
-    record.U32(0x02014b50).U16(kVersion).U16(kVersion).U16(kFlags).U16(0).U16(time_).U16(date_)
+    record.U32(0x02014b50).U16(kMadeBy).U16(kVersion).U16(flags).U16(0).U16(time_).U16(date_)
         .U32(e.Crc).U32(e.Size).U32(e.Size).U16(e.Name.size()).U16(extra.Bytes().size())
-        .U16(0).U16(0).U16(0).U32(0).U32(Clamp32(e.Offset)).Text(e.Name);
+        .U16(0).U16(0).U16(0).U32(e.Folder ? kFolderMode : kFileMode).U32(Clamp32(e.Offset))
+        .Text(e.Name).Append(extra);
     Put(record.Bytes());
-    Put(extra.Bytes());
   }
   const std::uint64_t directoryEnd = written_;
   const std::uint64_t directorySize = directoryEnd - directoryStart;

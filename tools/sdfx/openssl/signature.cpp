@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "package/pe_image.h"
-#include "package/records.h"
 #include "tools/sdfx/commands.h"
 
 namespace sdf::tools {
@@ -33,7 +32,6 @@ void FreeCertificates(STACK_OF(X509) * certificates) { sk_X509_free(certificates
 using TCertificates = std::unique_ptr<STACK_OF(X509), TFree<STACK_OF(X509), FreeCertificates>>;
 
 constexpr char kIndirectDataOid[] = "1.3.6.1.4.1.311.2.1.4";  // SPC_INDIRECT_DATA_OBJID
-constexpr std::uint16_t kPkcsSignedData = 2;                  // WIN_CERT_TYPE_PKCS_SIGNED_DATA
 
 std::string NameText(const X509_NAME* name) {
   TBio bio(BIO_new(BIO_s_mem()));
@@ -146,35 +144,13 @@ bool SignatureMatches(PKCS7* p7, const TSignedContent& c) {
                       PKCS7_NOVERIFY | PKCS7_BINARY) == 1;
 }
 
-}  // namespace
-
-TSignatureReport CheckSignature(TStream& file, const std::string& caFile) {
+// One PKCS#7 signature of the table, against the file's digest and, given a store, the chain.
+TSignatureReport CheckOne(TStream& file, const TPeSigningLayout& layout,
+                          const std::vector<unsigned char>& pkcs7, X509_STORE* store) {
   TSignatureReport r;
-  const auto layout = ReadPeSigningLayout(file);
-  if (!layout || (layout->TableOffset == 0 && layout->TableSize == 0)) {
-    r.Problem = "no certificate table";
-    return r;
-  }
-  if (!layout->TableValid) {
-    r.Problem = "its security directory entry points at no certificate table at the end of the "
-                "file (not followed)";
-    return r;
-  }
   r.Signed = true;
-  std::vector<unsigned char> table(layout->TableSize);
-  if (!ReadAt(file, static_cast<std::int32_t>(layout->TableOffset), table.data(),
-              static_cast<std::int32_t>(table.size()))) {
-    throw EFailure(FailureKind::Io, "cannot read the certificate table");
-  }
-  const auto certificateLength = static_cast<std::uint32_t>(ReadLe32(table.data()));
-  const std::uint16_t type = static_cast<std::uint16_t>(table[6] | table[7] << 8);
-  if (certificateLength < PeCertificateHeaderSize || certificateLength > table.size() ||
-      type != kPkcsSignedData) {
-    r.Problem = "the certificate table holds no PKCS#7 signature";
-    return r;
-  }
-  const unsigned char* der = table.data() + PeCertificateHeaderSize;
-  TPkcs7 p7(d2i_PKCS7(nullptr, &der, static_cast<long>(certificateLength - PeCertificateHeaderSize)));
+  const unsigned char* der = pkcs7.data();
+  TPkcs7 p7(d2i_PKCS7(nullptr, &der, static_cast<long>(pkcs7.size())));
   const auto content = p7 ? SignedContent(p7.get()) : std::nullopt;
   const TDigestInfo signedDigest = content ? SignedDigest(*content) : nullptr;
   if (!signedDigest) {
@@ -200,7 +176,7 @@ TSignatureReport CheckSignature(TStream& file, const std::string& caFile) {
     return r;
   }
   r.DigestName = nid == NID_sha256 ? "SHA-256" : "SHA-1";
-  const auto computed = FileDigest(file, *layout, md);
+  const auto computed = FileDigest(file, layout, md);
   if (!computed) throw EFailure(FailureKind::Io, "cannot read the file to digest it");
   r.DigestMatches = static_cast<int>(computed->size()) == ASN1_STRING_length(digest) &&
                     std::equal(computed->begin(), computed->end(), ASN1_STRING_get0_data(digest));
@@ -209,14 +185,44 @@ TSignatureReport CheckSignature(TStream& file, const std::string& caFile) {
   if (!r.SignatureValid) r.Problem = "the signature does not match the signed digest";
   ERR_clear_error();
 
+  if (store != nullptr) {
+    r.ChainVerifies = signer != nullptr && ChainVerifies(signer, p7.get(), store, r.ChainDetail);
+    ERR_clear_error();
+  }
+  return r;
+}
+
+}  // namespace
+
+TSignatureReport CheckSignature(TStream& file, const std::string&, const std::string& caFile) {
+  std::vector<std::vector<unsigned char>> signatures;
+  TSignatureReport r = ReadSignatureTable(file, signatures);
+  if (signatures.empty()) return r;
+  const auto layout = ReadPeSigningLayout(file);
+  TStore store;
   if (!caFile.empty()) {
-    TStore store(X509_STORE_new());
+    store.reset(X509_STORE_new());
     if (!store || X509_STORE_load_file(store.get(), caFile.c_str()) != 1) {
       ERR_clear_error();
       throw EFailure(FailureKind::Io, "cannot read the CA file " + caFile);
     }
-    r.ChainVerifies = signer != nullptr && ChainVerifies(signer, p7.get(), store.get(), r.ChainDetail);
-    ERR_clear_error();
+  }
+  r = CheckOne(file, *layout, signatures.front(), store.get());
+  r.TrustAnchor = caFile;
+  // Any later signature that is broken, or untrusted where trust is checked, fails the file.
+  for (std::size_t i = 1; i < signatures.size() && r.Intact(); ++i) {
+    const TSignatureReport other = CheckOne(file, *layout, signatures[i], store.get());
+    if (other.Intact() && (!store || other.Trusted())) continue;
+    const std::string problem = "its certificate table's signature " + std::to_string(i + 1) +
+                                " fails: " +
+                                (other.Intact() ? other.ChainDetail : other.Problem);
+    if (other.Intact()) {
+      r.ChainVerifies = false;
+      r.ChainDetail = problem;
+    } else {
+      r.SignatureValid = false;
+      r.Problem = problem;
+    }
   }
   return r;
 }

@@ -1,4 +1,4 @@
-#include "extract/parallel_extraction.h"
+#include "tools/sdfx/parallel/parallel_extraction.h"
 
 #include <algorithm>
 #include <deque>

@@ -12,7 +12,7 @@
 
 #include "crypto/aes.h"
 #include "extract/extraction.h"
-#include "extract/ordered_jobs.h"
+#include "tools/sdfx/parallel/ordered_jobs.h"
 #include "streams/stream.h"
 
 namespace sdf {

@@ -1,4 +1,4 @@
-#include "extract/ordered_jobs.h"
+#include "tools/sdfx/parallel/ordered_jobs.h"
 
 #include <utility>
 

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Unpacks Debian's zlib source package into build/web-deps/zlib for the WebAssembly build.
+# Unpacks Debian's zlib source package into build/deps/zlib, from which the page and the
+# decryptor compile zlib (cmake/zlib_source.cmake).
 # The source index comes from the machine's own Debian sources (turned into deb-src entries)
 # into an apt state under build/, so the system's apt configuration is left as it is.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-deps=$here/build/web-deps
+deps=$here/build/deps
 [ -f "$deps/zlib/inflate.c" ] && exit 0
 
 apt_state=$deps/apt
@@ -36,7 +37,7 @@ for version in "$installed" "${listed[@]}"; do
   rm -f "$apt_state"/zlib_*
 done
 if [ -z "$fetched" ]; then
-  echo "web-zlib: no source of zlib $upstream could be fetched" >&2
+  echo "zlib-source: no source of zlib $upstream could be fetched" >&2
   exit 1
 fi
 

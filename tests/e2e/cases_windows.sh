@@ -1,0 +1,146 @@
+# shellcheck shell=bash
+# The Windows console tools' own system paths under Wine: signatures checked by Windows.
+# Sourced by run.sh after lib.sh, cases.sh and maker_cases.sh.
+
+# sdfx_exe CASE OUTPUT ARGUMENTS...: sdfx.exe in the case's folder; sets sdfx_status.
+sdfx_exe_in() {
+  local name=$1 output=$2
+  shift 2
+  sdfx_status=0
+  (cd "$WINEPREFIX/drive_c/e2e/$name" && timeout 120 wine "$sdfx_exe" "$@") >"$output" 2>&1 ||
+    sdfx_status=$?
+}
+
+# expect_verify WHAT STATUS LINE OUTPUT: the exit code and one line of the output.
+expect_verify() {
+  expect_eq "$1: exit code" "$2" "$sdfx_status"
+  tr -d '\r' <"$4" | grep -qxF -- "$3" || fail "$1: no line \"$3\" in: $(tr '\r\n' '  ' <"$4")"
+}
+
+# sdfx.exe verify asks Windows: a package signed by a throw-away CA (RSA: Wine checks no ECDSA)
+# is valid with that CA given, not trusted without it or with another CA, broken after one
+# changed byte, and an unsigned one is not signed; sdfx.exe info names the signer.
+case_sdfx_exe_verify() {
+  local in ca dir log=$e2e_work/verify.log
+  in=$(inputs sdfx_exe_verify)
+  mkdir -p "$in/tree"
+  seq 1 3000 >"$in/tree/numbers.txt"
+  ca=$WINEPREFIX/drive_c/e2e/ca
+  rm -rf "$ca"
+  "$e2e_root/tests/support/make_test_ca.sh" "$ca" rsa || { fail "cannot make the test CA"; return; }
+  pack sdfx_exe_verify --sign --sign-pkcs12 "$ca/signer.p12" --sign-password-file "$ca/p12.pass" \
+    --sign-description "SDF e2e" tree || return
+  dir=$WINEPREFIX/drive_c/e2e/sdfx_exe_verify
+  sdfx_exe_in sdfx_exe_verify "$log" verify sdfx_exe_verify.exe --ca 'C:\e2e\ca\ca.pem'
+  expect_verify "with its CA" 0 "valid" "$log"
+  expect_verify "with its CA" 0 'chain: verifies to C:\e2e\ca\ca.pem' "$log"
+  expect_verify "with its CA" 0 "signer: CN=SDF Test Signer, O=\"Example Senders\"" "$log"
+  sdfx_exe_in sdfx_exe_verify "$log" verify sdfx_exe_verify.exe
+  expect_verify "without a CA" 4 "chain: does not verify to a root Windows trusts: the chain does not lead to it" "$log"
+  sdfx_exe_in sdfx_exe_verify "$log" verify sdfx_exe_verify.exe --ca 'C:\e2e\ca\other-ca.pem'
+  expect_verify "with another CA" 4 "broken or not trusted" "$log"
+  sdfx_exe_in sdfx_exe_verify "$log" info sdfx_exe_verify.exe
+  expect_verify "info" 0 "signature: signed by CN=SDF Test Signer, O=\"Example Senders\" (issuer CN=SDF Test CA), digest valid, chain does not verify to a root Windows trusts" "$log"
+
+  # One byte of the package changed: Windows' own digest of the file no longer matches.
+  cp "$dir/sdfx_exe_verify.exe" "$dir/changed.exe"
+  printf '\x55' | dd of="$dir/changed.exe" bs=1 seek=$(($(stat -c %s "$dir/changed.exe") - 9000)) \
+    conv=notrunc 2>/dev/null
+  sdfx_exe_in sdfx_exe_verify "$log" verify changed.exe --ca 'C:\e2e\ca\ca.pem'
+  expect_verify "changed byte" 4 "digest (SHA-256): differs from the signed digest: the file was changed after signing" "$log"
+
+  pack sdfx_exe_verify tree || return
+  sdfx_exe_in sdfx_exe_verify "$log" verify sdfx_exe_verify.exe --ca 'C:\e2e\ca\ca.pem'
+  expect_verify "unsigned" 5 "not signed: no certificate table" "$log"
+}
+
+cases+=(sdfx_exe_verify)
+
+# --- the console: typed input and events, through a helper sharing the tool's console ------
+
+console_exe=$e2e_root/build/windows/tests/e2e/e2e_console.exe
+# "Grüße-Ärger-öde-4": every umlaut is a different byte in code pages 850 and 1252.
+console_password=$(printf 'Gr\xc3\xbc\xc3\x9fe-\xc3\x84rger-\xc3\xb6de-4')
+
+# on_console HELPER-OPTIONS -- PROGRAM ARGUMENTS...: in C:\e2e; sets console_status and
+# console_log (the tool's output, without CR).
+on_console() {
+  console_status=0
+  (cd "$WINEPREFIX/drive_c/e2e" && timeout 150 wine "$console_exe" --log 'C:\e2e\console.log' "$@") \
+    >"$e2e_work/console.err" 2>&1 || console_status=$?
+  console_log=$(tr -d '\r' <"$WINEPREFIX/drive_c/e2e/console.log" 2>/dev/null)
+}
+
+# A password with umlauts typed at the console opens a package made on Linux with it, whatever
+# the console's code page; sdfpack.exe takes it typed twice and makes a package Linux opens.
+case_console_password() {
+  local in dir cp win_in
+  in=$(inputs console_password)
+  mkdir -p "$in/tree/d"
+  seq 1 4000 >"$in/tree/d/numbers.txt"
+  echo "typed" >"$in/tree/a.txt"
+  dir=$WINEPREFIX/drive_c/e2e/console_password
+  rm -rf "$dir" && mkdir -p "$dir"
+  printf '%s\n' "$console_password" >"$e2e_work/console_password"
+  (cd "$in" && "$sdfpack" --decryptor "$decryptor" -o "$dir/linux.exe" \
+      --password-file "$e2e_work/console_password" --weak-password tree) >"$e2e_work/sdfpack.log" 2>&1 ||
+    { fail "sdfpack: $(tail -1 "$e2e_work/sdfpack.log")"; return; }
+  for cp in 850 1252 65001; do
+    on_console --cp "$cp" --type "$console_password" -- "$sdfx_exe" extract \
+      'C:\e2e\console_password\linux.exe' -o "C:\\e2e\\console_password\\out$cp"
+    expect_eq "sdfx.exe with code page $cp: exit code ($console_log)" 0 "$console_status"
+    same_tree "$in/tree" "$dir/out$cp/tree"
+  done
+
+  win_in=$(winepath -w "$in" 2>/dev/null)
+  on_console --cp 850 --type "$console_password" --type "$console_password" -- "$sdfpack_exe" \
+    -o 'C:\e2e\console_password\windows.exe' --weak-password -C "$win_in" tree
+  expect_eq "sdfpack.exe: exit code ($console_log)" 0 "$console_status"
+  rm -rf "$e2e_work/console_out"
+  "$sdfx" extract --password-file "$e2e_work/console_password" "$dir/windows.exe" \
+    -o "$e2e_work/console_out" >"$e2e_work/sdfx.log" 2>&1 ||
+    { fail "sdfx cannot open the package sdfpack.exe made: $(tail -1 "$e2e_work/sdfx.log")"; return; }
+  same_tree "$in/tree" "$e2e_work/console_out/tree"
+}
+
+# Ctrl+C at sdfx.exe's console during a large entry, on one thread and on four: exit 130, one
+# line, no temporary file, and what stands is complete. Wine delivers only CTRL_C_EVENT: its
+# server refuses CTRL_BREAK_EVENT, and closing the console window sends no CTRL_CLOSE_EVENT.
+case_console_ctrl_c() {
+  local in dir threads attempt name
+  in=$(inputs console_ctrl_c)
+  mkdir -p "$in/a"
+  for name in 1 2 3; do seq 1 $((name * 3000)) >"$in/a/f$name.txt"; done
+  # Zeros pack small and inflate fast: the run spends its time writing.
+  truncate -s 256M "$in/big.bin"
+  dir=$WINEPREFIX/drive_c/e2e/console_ctrl_c
+  rm -rf "$dir" && mkdir -p "$dir"
+  printf '%s\n' "$password" >"$dir/password"
+  (cd "$in" && "$sdfpack" --decryptor "$decryptor" -o "$dir/big.exe" --password-file "$dir/password" \
+      a big.bin) >"$e2e_work/sdfpack.log" 2>&1 || { fail "sdfpack: $(tail -1 "$e2e_work/sdfpack.log")"; return; }
+  for threads in 1 4; do
+    # On a loaded machine the run may end before the event comes: then again.
+    for attempt in 1 2 3; do
+      rm -rf "$dir/out" && mkdir -p "$dir/out"
+      on_console --event c --watch 'C:\e2e\console_ctrl_c\out' -- "$sdfx_exe" extract \
+        --password-file 'C:\e2e\console_ctrl_c\password' 'C:\e2e\console_ctrl_c\big.exe' \
+        -o 'C:\e2e\console_ctrl_c\out' --threads "$threads"
+      [ "$console_status" = 0 ] || break
+    done
+    expect_eq "$threads threads: exit code ($console_log)" 130 "$console_status"
+    expect_eq "$threads threads: lines" 1 "$(grep -c . <<<"$console_log")"
+    [[ $console_log == "sdfx: extraction interrupted by SIGINT: "* ]] ||
+      fail "$threads threads: the line is \"$console_log\""
+    [ -z "$(find "$dir/out" -name '.sdfx-*')" ] || fail "$threads threads: a temporary file stands"
+    [ -e "$dir/out/big.bin" ] && fail "$threads threads: the interrupted entry stands"
+    # One thread takes the entries in order: the small ones are done before the large one.
+    [ "$threads" = 1 ] && [[ $console_log != *": 3 files complete, "* ]] &&
+      fail "one thread: not the three small files complete"
+    for name in 1 2 3; do
+      [ ! -e "$dir/out/a/f$name.txt" ] || cmp -s "$in/a/f$name.txt" "$dir/out/a/f$name.txt" ||
+        fail "$threads threads: a/f$name.txt stands incomplete"
+    done
+  done
+}
+
+cases+=(console_password console_ctrl_c)
