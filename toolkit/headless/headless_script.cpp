@@ -89,7 +89,6 @@ void HeadlessToolkit::When(std::function<bool()> condition, UserAction action) {
   switch (action.What) {
     case UserAction::Kind::Type: require(ControlKind::Edit, "an edit"); break;
     case UserAction::Kind::ClickLink: require(ControlKind::RichText, "a rich-text view"); break;
-    case UserAction::Kind::CloseWindow: require(ControlKind::Window, "a window"); break;
     case UserAction::Kind::Select: require(ControlKind::List, "a list"); break;
     case UserAction::Kind::Drop: require(ControlKind::Window, "a window"); break;
     case UserAction::Kind::CloseWindow:
