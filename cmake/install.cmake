@@ -8,7 +8,7 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Make and read self-decrypting files for W
 set(CPACK_PACKAGE_CONTACT "SDF project <sdf@example.org>")
 set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
 
-if(WIN32)
+if(SDF_PLATFORM STREQUAL win32)
   # One folder a Windows user unpacks: the two programs and the README.
   install(TARGETS sdfpack sdfx RUNTIME DESTINATION .)
   install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION .)

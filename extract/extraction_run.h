@@ -28,7 +28,7 @@ class TExtractionRun {
       : package_(package),
         body_(package, BodySizePosition(PackageEnd(package), noticeTail)),
         key_(key),
-        dest_(WithBackslash(dest)),
+        dest_(os::WithBackslash(dest)),
         observer_(observer),
         options_(options),
         decryptProgress_([this](std::int32_t done) {

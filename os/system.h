@@ -14,6 +14,8 @@ void RestrictDllSearch();
 
 // Full path of the running program.
 std::string ModulePath();
+// folder with one backslash at its end (added when missing; an empty folder becomes "\").
+std::string WithBackslash(std::string folder);
 // The process's current folder, without a trailing backslash (except a drive root).
 std::string CurrentFolder();
 // The user's folder for temporary files, ending in a backslash; empty on failure.

@@ -88,9 +88,7 @@ std::string CurrentFolder() {
 
 std::string TempFolder() {
   const char* variable = std::getenv("TMPDIR");
-  std::string folder = ProgramPath(variable != nullptr && *variable != '\0' ? variable : "/tmp");
-  if (folder.back() != '\\') folder += '\\';
-  return folder;
+  return WithBackslash(ProgramPath(variable != nullptr && *variable != '\0' ? variable : "/tmp"));
 }
 
 std::string CreateTempFile(const std::string& prefix) {

@@ -12,8 +12,7 @@
 namespace os {
 
 Folder Folder::Open(const std::string& path) {
-  std::string folder = path;
-  if (folder.empty() || folder.back() != '\\') folder += '\\';
+  const std::string folder = WithBackslash(path);
   return FolderExists(folder) ? Folder(0, folder) : Folder();
 }
 

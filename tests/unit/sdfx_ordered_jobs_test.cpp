@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 
-#include "tools/sdfx/parallel/ordered_jobs.h"
+#include "tools/common/ordered_jobs.h"
 
 namespace sdf {
 namespace {

@@ -3,7 +3,7 @@
 #include <deque>
 #include <mutex>
 
-#include "extract/ordered_jobs.h"
+#include "tools/common/ordered_jobs.h"
 #include "tools/sdfpack/chunk_deflate.h"
 #include "tools/sdfpack/source_file.h"
 

@@ -95,8 +95,7 @@ void CheckPackage(const std::vector<TPlace>& places, std::size_t rootSize, bool 
 
 TOutputPlan PlanOutput(const std::vector<TPlannedEntry>& entries, const std::string& dest,
                        ExistingFiles existing) {
-  std::string root = dest;
-  if (root.empty() || root.back() != '\\') root += '\\';
+  const std::string root = os::WithBackslash(dest);
   std::vector<TPlace> places;
   for (const TPlannedEntry& entry : entries) {
     if (!IsSafeStoredName(entry.Name)) continue;

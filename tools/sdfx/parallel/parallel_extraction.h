@@ -12,7 +12,7 @@
 
 #include "crypto/aes.h"
 #include "extract/extraction.h"
-#include "tools/sdfx/parallel/ordered_jobs.h"
+#include "tools/common/ordered_jobs.h"
 #include "streams/stream.h"
 
 namespace sdf {

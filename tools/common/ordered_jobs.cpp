@@ -1,4 +1,4 @@
-#include "tools/sdfx/parallel/ordered_jobs.h"
+#include "tools/common/ordered_jobs.h"
 
 #include <utility>
 

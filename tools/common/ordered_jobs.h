@@ -1,4 +1,4 @@
-// Worker threads for sdfx's extraction run (parallel_extraction.h): they run jobs and
+// Worker threads for the tools (sdfx's extraction run, sdfpack's compression): they run jobs and
 // hand the outcomes back in the order the jobs were given, so that the run reports what a run
 // on one thread would. The jobs given but not finished stay within a budget of weight (the
 // bytes they hold) and of number (the files they hold open): Submit waits while a new job
