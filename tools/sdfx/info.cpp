@@ -5,6 +5,7 @@
 #include "tools/sdfx/commands.h"
 #include "tools/sdfx/package_file.h"
 #include "package/body.h"
+#include "package/rich_text_bounds.h"
 
 namespace sdf::tools {
 
@@ -62,6 +63,10 @@ void PrintBlock(std::ostream& out, const char* label, const TTrailerBlock& block
   }
   if (block.State == BlockState::TooLarge) {
     out << ": too large (over " << MaxBlockInflated << "), left out by the window";
+  } else if (block.State == BlockState::BeyondBounds) {
+    out << ": beyond what a description holds (over " << MaxRichTextDepth << " groups deep, "
+        << MaxRichTextGroups << " groups or " << MaxRichTextBytes
+        << " bytes), left out by the window";
   } else if (block.State == BlockState::Damaged) {
     out << ": damaged (its compressed data fails its checksum or does not end at its size),"
            " left out by the window";
