@@ -208,6 +208,32 @@ TEST_F(SdfxExtractTest, RefusesHostileAndDamagedPackagesWithNothingOutsideTheDes
   }
 }
 
+// What extract refuses as a whole in its first pass, test refuses too, naming the entries: a
+// package that tests sound also extracts.
+TEST_F(SdfxExtractTest, TestRefusesWhatExtractsFirstPassRefuses) {
+  const struct {
+    const char* what;
+    const char* first;
+    const char* second;
+    std::string says;
+  } cases[] = {
+      {"two entries on one file", "C:\\d\\same.txt", "C:\\D\\SAME.TXT",
+       "two entries land on one file: C:\\d\\same.txt and C:\\D\\SAME.TXT"},
+      {"a file where another needs a folder", "C:\\d", "C:\\d\\inner.txt",
+       "the file of C:/d is a folder of C:/d/inner.txt"},
+  };
+  for (const auto& c : cases) {
+    PackageBuilder builder;
+    builder.Password = kPassword;
+    builder.Add({c.first, "1", false, false, {}}).Add({c.second, "2", false, false, {}});
+    builder.WriteTo(root_.Path() / "built.exe");
+    EXPECT_EQ(Test(root_.Path() / "built.exe"), 3) << c.what;
+    EXPECT_NE(ReadContents(Log()).find(c.says), std::string::npos) << ReadContents(Log());
+    EXPECT_EQ(Extract(root_.Path() / "built.exe", root_.Path() / "refused"), 3) << c.what;
+    EXPECT_NE(ReadContents(Log()).find(c.says), std::string::npos) << ReadContents(Log());
+  }
+}
+
 // Several threads leave what one thread leaves: the same files to the byte, the same messages
 // and the same exit code, for many small entries with a large one among them, and with a
 // damaged entry, an unsafe name or an existing file in the middle.

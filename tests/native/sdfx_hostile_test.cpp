@@ -186,6 +186,11 @@ TEST_F(SdfxHostileTest, DeepNamesAreCheckedInBoundedMemory) {
     EXPECT_NE(run.Err.find(c.says), std::string::npos) << c.what << ": " << run.Err.substr(0, 300);
     EXPECT_LT(run.PeakKiB, kDeepKiB) << c.what;
     EXPECT_TRUE(!fs::exists(dest) || fs::is_empty(dest)) << c.what;
+    // test's first pass refuses what extract refuses, within the same bound.
+    const ToolRun tested = Sdfx("test", {});
+    EXPECT_EQ(tested.Code, 3) << c.what << ": " << tested.Err.substr(0, 300);
+    EXPECT_NE(tested.Err.find(c.says), std::string::npos) << c.what << ": " << tested.Err.substr(0, 300);
+    EXPECT_LT(tested.PeakKiB, kDeepKiB) << c.what;
   }
 }
 

@@ -112,8 +112,9 @@ EFailure ForUser(const EFailure& e, std::int64_t filesDone) {
 }  // namespace
 
 int ExtractCommand(const TCommandArgs& args, std::ostream& out) {
-  if (!args.Has("--output")) throw EFailure(FailureKind::Usage, "no destination: -o DIR");
-  const std::string destination = args.Options.at("--output");
+  // As unzip, tar and 7z do: the current folder unless -o names another. The check of
+  // existing files below keeps what stands there.
+  const std::string destination = args.Has("--output") ? args.Options.at("--output") : ".";
   const int threads = ThreadsOf(args);
   TPackageFile package(args.File);
   const AesKey256 key = package.UnlockWith(args.PasswordFile);

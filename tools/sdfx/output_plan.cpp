@@ -91,17 +91,27 @@ void CheckPackage(const std::vector<TPlace>& places, std::size_t rootSize, bool 
   }
 }
 
+// Where the entries go below root; names the run skips on its own are left out.
+std::vector<TPlace> PlacesOf(const std::vector<TPlannedEntry>& entries, const std::string& root) {
+  std::vector<TPlace> places;
+  for (const TPlannedEntry& entry : entries) {
+    if (!IsSafeStoredName(entry.Name)) continue;
+    places.push_back({OutputPath(root, entry.Name), &entry});
+  }
+  return places;
+}
+
 }  // namespace
+
+void CheckEntryNames(const std::vector<TPlannedEntry>& entries) {
+  const std::string root = os::WithBackslash(".");
+  CheckPackage(PlacesOf(entries, root), root.size(), false);
+}
 
 TOutputPlan PlanOutput(const std::vector<TPlannedEntry>& entries, const std::string& dest,
                        ExistingFiles existing) {
   const std::string root = os::WithBackslash(dest);
-  std::vector<TPlace> places;
-  for (const TPlannedEntry& entry : entries) {
-    if (!IsSafeStoredName(entry.Name)) continue;
-    const std::string path = OutputPath(root, entry.Name);
-    places.push_back({path, &entry});
-  }
+  const std::vector<TPlace> places = PlacesOf(entries, root);
   CheckPackage(places, root.size(), existing == ExistingFiles::Replace);
 
   TDiskLook disk(root);
