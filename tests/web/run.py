@@ -230,7 +230,9 @@ def case_sdfpack_package(s, env):
                     "https://example.org/ Zur Webseite"], links)
     check(b.wait_for("const p = document.getElementById('picture');"
                      "return p.complete && p.naturalWidth"), "the picture shows")
-    check(b.run("return document.getElementById('picture').naturalWidth") == 96, "picture width")
+    # sdfpack centres the picture in the window's picture box of 385 by 185.
+    size = b.run("const p = document.getElementById('picture'); return [p.naturalWidth, p.naturalHeight]")
+    check(size == [385, 185], f"picture size {size}")
     rows = s.rows()
     check(len(rows) == len(env.fixture.files), rows)
     check(any("Dokumente/Brief an Jürgen.txt" in r for r in rows), rows)
