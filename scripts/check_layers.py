@@ -28,10 +28,11 @@ PUBLIC_BACKEND_HEADERS = {"toolkit/win32/win32_toolkit.h", "toolkit/headless/hea
 WINDOW_BACKENDS = ("toolkit/win32", "toolkit/headless")
 # Folders above the layers, and the top folders each must never include.
 UPPER_FOLDERS = {
-    "tools": ("toolkit", "ui", "app", "tests", "bench", "fuzz", "web"),
-    "bench": ("toolkit", "ui", "app", "tests", "fuzz", "web", "tools"),
-    "fuzz": ("toolkit", "ui", "app", "tests", "bench", "web", "tools"),
-    "web": ("toolkit", "ui", "app", "tests", "bench", "fuzz", "tools"),
+    "tools": ("toolkit", "ui", "app", "tests", "bench", "fuzz", "web", "maker"),
+    "maker": ("app", "tests", "bench", "fuzz", "web"),
+    "bench": ("toolkit", "ui", "app", "tests", "fuzz", "web", "tools", "maker"),
+    "fuzz": ("toolkit", "ui", "app", "tests", "bench", "web", "tools", "maker"),
+    "web": ("toolkit", "ui", "app", "tests", "bench", "fuzz", "tools", "maker"),
     "tests": ("bench", "fuzz", "web"),
 }
 # Inside tests: support below unit below native and win32.

@@ -20,6 +20,9 @@
 //   control-rect CAPTION CLASS N    its rectangle on the screen: left top width height
 //   password-char CAPTION CLASS N   an edit's password character as a number (0: none)
 //   visible CAPTION CLASS N         "1" when the control is visible, else "0"
+//   list-count CAPTION N            the number of rows of the window's N-th list view
+//   drop-files CAPTION PATH...      posts WM_DROPFILES with these paths, as Explorer's drop
+//                                   does, the block written into the window's process
 //   temp-folder                     the user's temporary folder
 //   wait-pixel X Y RRGGBB SECONDS   the screen shows this colour at X, Y (for timings)
 #include <windows.h>
@@ -155,6 +158,40 @@ HWND ButtonByText(HWND dialog, const std::string& text) {
   return nullptr;
 }
 
+// The DROPFILES block Explorer hands a window: the header, then the wide paths, each ended by
+// a null, and one more null. The handle is the block's address in the target process, where
+// the receiver's DragQueryFile reads it.
+int DropFiles(HWND window, const std::vector<std::string>& paths) {
+  std::wstring names;
+  for (const std::string& path : paths) {
+    const int length = MultiByteToWideChar(1252, 0, path.c_str(), -1, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(1252, 0, path.c_str(), -1, wide.data(), length);
+    names += wide;  // with its null
+  }
+  names += L'\0';
+  struct Header {
+    DWORD pFiles;
+    POINT pt;
+    BOOL fNC;
+    BOOL fWide;
+  } header{sizeof(Header), {10, 10}, FALSE, TRUE};
+  std::string block(reinterpret_cast<const char*>(&header), sizeof header);
+  block.append(reinterpret_cast<const char*>(names.data()), names.size() * sizeof(wchar_t));
+
+  DWORD processId = 0;
+  GetWindowThreadProcessId(window, &processId);
+  const HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE, FALSE, processId);
+  if (!process) return 1;
+  void* remote = VirtualAllocEx(process, nullptr, block.size(), MEM_COMMIT | MEM_RESERVE,
+                                PAGE_READWRITE);
+  const bool written =
+      remote && WriteProcessMemory(process, remote, block.data(), block.size(), nullptr);
+  CloseHandle(process);
+  if (!written) return 1;
+  return PostMessageW(window, WM_DROPFILES, reinterpret_cast<WPARAM>(remote), 0) ? 0 : 1;
+}
+
 int Usage() {
   std::fprintf(stderr, "usage: driver COMMAND ARGUMENTS (see the source's header)\n");
   return 2;
@@ -218,6 +255,7 @@ int Run(const std::vector<std::string>& a) {
     }
     return 0;
   }
+  if (command == "drop-files" && a.size() >= 3) return DropFiles(window, {a.begin() + 2, a.end()});
   if (command == "focused-class" && a.size() == 2) {
     GUITHREADINFO info{};
     info.cbSize = sizeof info;
@@ -240,6 +278,8 @@ int Run(const std::vector<std::string>& a) {
     PrintRect(control);
   } else if (command == "password-char") {
     Print(std::to_string(SendMessageA(control, EM_GETPASSWORDCHAR, 0, 0)));
+  } else if (command == "list-count") {
+    Print(std::to_string(SendMessageA(control, 0x1004 /* LVM_GETITEMCOUNT */, 0, 0)));
   } else if (command == "visible") {
     Print(IsWindowVisible(control) ? "1" : "0");
   } else {

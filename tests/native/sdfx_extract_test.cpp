@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "package/writer.h"
+#include "tests/native/tool_run.h"
 #include "tests/support/decryptor_image.h"
 #include "tests/support/package_builder.h"
 #include "tests/support/temp_folder.h"
@@ -52,41 +53,6 @@ std::string Quoted(const fs::path& path) { return "'" + path.string() + "'"; }
 int RunShell(const std::string& command, const fs::path& log) {
   const int status = std::system((command + " >" + Quoted(log) + " 2>&1").c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// Whether a file of the run's temporary names stands in folder, holding more than bytes.
-bool TemporaryFileIn(const fs::path& folder, std::uintmax_t bytes) {
-  std::error_code error;
-  for (const auto& item : fs::directory_iterator(folder, error)) {
-    const std::string name = item.path().filename().string();
-    if (name.rfind(".sdfx-", 0) == 0 && item.file_size(error) > bytes && !error) return true;
-  }
-  return false;
-}
-
-// Runs argv with its output to log; once a temporary file over 1 MiB stands in watched, the
-// signal goes to it. The exit code as a shell gives it (128 + a signal that ended it).
-int RunAndSignal(const std::vector<std::string>& argv, const fs::path& log, const fs::path& watched,
-                 int signal) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  std::vector<char*> args;
-  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-  args.push_back(nullptr);
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return -1;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!TemporaryFileIn(watched, 1 << 20) && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  kill(pid, signal);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 class SdfxExtractTest : public testing::Test {
@@ -449,7 +415,7 @@ TEST_F(SdfxExtractTest, ASignalLeavesOnlyCompleteFiles) {
       fs::remove_all(dest);
       fs::create_directories(dest);
       if (c.overwrite) Write(dest / "big.bin", "the user's own");
-      code = RunAndSignal(argv, Log(), dest, c.signal);
+      code = RunAndSignal(argv, Log(), dest, ".sdfx-", c.signal);
     }
     const std::string log = ReadContents(Log());
     EXPECT_EQ(code, 128 + c.signal) << what << ": " << log;

@@ -113,6 +113,26 @@ TEST_F(SdfxHostileTest, InfoOnAPictureBombStaysSmallAndSaysTheBlockIsTooLarge) {
   EXPECT_LT(run.PeakKiB, kAllowedKiB);
 }
 
+// Descriptions that crash or stall the rich-edit control, small as packages: sdfx info says
+// the window leaves them out.
+TEST_F(SdfxHostileTest, InfoSaysTheWindowLeavesADescriptionBombOut) {
+  std::string groups = "{\\rtf1";
+  for (int i = 0; i < 10000000; ++i) groups += "{\\b x}";
+  const std::string bombs[] = {std::string(2000000, '{'), groups + "}"};
+  for (const std::string& bomb : bombs) {
+    PackageBuilder builder;
+    builder.RichText = bomb;
+    builder.Add({"C:\\a.txt", "a", false, false, {}});
+    builder.WriteTo(Package());
+    const ToolRun run = Sdfx("info");
+    EXPECT_EQ(run.Code, 0) << run.Err;
+    EXPECT_NE(run.Out.find("bytes inflated: beyond what a description holds (over 100 groups deep, "
+                           "16384 groups or 16777216 bytes), left out by the window"),
+              std::string::npos)
+        << run.Out.substr(0, 600);
+  }
+}
+
 class SilentShell : public os::Shell {
  public:
   void Execute(const std::string&, const std::string&, const std::string&, const std::string&,
