@@ -163,6 +163,40 @@ TEST_F(SdfxExtractTest, PathsFromTheCommandLineAreTakenAsGiven) {
   EXPECT_EQ(Test(renamed), 0) << ReadContents(Log());
 }
 
+// Refusals of a destination say what is wrong there and what would help, nothing else.
+TEST_F(SdfxExtractTest, RefusedDestinationsSayWhatIsWrong) {
+  const fs::path package = Pack();
+  const fs::path folderAt = root_.Path() / "folder-at-a-file";
+  fs::create_directories(folderAt / "empty.txt");
+  const fs::path fileAt = root_.Path() / "file-at-a-folder";
+  Write(fileAt / "docs", "a file where a folder must go");
+  const struct {
+    const char* what;
+    fs::path dest;
+    const char* extra;
+    int code;
+    const char* says;
+    const char* never;
+  } cases[] = {
+      {"a folder where a file must go, --overwrite", folderAt, " --overwrite", 1,
+       "a folder stands where a file must go", "(--overwrite replaces it)"},
+      {"a folder where a file must go", folderAt, "", 1, "a folder stands where a file must go",
+       "(--overwrite replaces it)"},
+      {"a file where a folder must go, --overwrite", fileAt, " --overwrite", 1,
+       "a file stands where a folder must go", "(--overwrite replaces it)"},
+      {"a destination no folder can be made in", "/proc/nonexist", "", 1,
+       "cannot create /proc/nonexist: ", "not enough space"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Extract(package, c.dest, c.extra), c.code) << c.what;
+    const std::string log = ReadContents(Log());
+    EXPECT_NE(log.find(c.says), std::string::npos) << c.what << ": " << log;
+    EXPECT_EQ(log.find(c.never), std::string::npos) << c.what << ": " << log;
+  }
+  EXPECT_TRUE(fs::is_directory(folderAt / "empty.txt"));
+  EXPECT_EQ(ReadContents(fileAt / "docs"), "a file where a folder must go");
+}
+
 TEST_F(SdfxExtractTest, AWrongPasswordWritesNothing) {
   const fs::path package = Pack();
   Write(root_.Path() / "password", "wrong\n");

@@ -87,6 +87,17 @@ TEST_F(SdfxHostileTest, PackageTextsReachTheTerminalEscaped) {
   }
 }
 
+// The window shows a notice up to its first zero byte; sdfx shows no more than that.
+TEST_F(SdfxHostileTest, InfoShowsTheNoticeAsTheWindowShowsIt) {
+  PackageBuilder builder;
+  builder.Notice = std::string("shown\0hidden behind a zero byte", 31);
+  builder.Add({"C:\\a.txt", "a", false, false, {}});
+  builder.WriteTo(Package());
+  const ToolRun run = Sdfx("info");
+  EXPECT_NE(run.Out.find("notice: \"shown\"\n"), std::string::npos) << run.Out;
+  EXPECT_EQ(run.Out.find("hidden"), std::string::npos) << run.Out;
+}
+
 // A picture of zeros that inflates to 256 MiB from about 1 MiB stored: the bomb, scaled down so
 // that the test is quick, still four times the bound and far above the memory allowed below.
 void WriteBombPackage(const fs::path& path) {

@@ -10,6 +10,7 @@
 
 #include "extract/extraction.h"
 #include "os/download_mark.h"
+#include "os/error.h"
 #include "os/native_path.h"
 #include "os/system.h"
 #include "package/body.h"
@@ -136,7 +137,10 @@ int ExtractCommand(const TCommandArgs& args, std::ostream& out) {
     throw ForUser(e, 0);
   }
   if (!args.Has("--no-space-check")) CheckFreeSpace(plan.Bytes, dest, destination);
-  if (!os::CreateFolders(dest)) throw EFailure(FailureKind::Io, "cannot create " + destination);
+  if (!os::CreateFolders(dest)) {
+    const auto code = os::LastErrorCode();
+    throw EFailure(FailureKind::Io, "cannot create " + destination + ": " + os::ErrorText(code), code);
+  }
   TStagedOutputFiles files(dest);
 
   const std::int32_t bodySize = TBodyReader(*package.Stream, package.BodySizePosition).BodySize();
