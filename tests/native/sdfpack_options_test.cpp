@@ -206,6 +206,26 @@ TEST_F(SdfpackOptions, RefusesNamesTheReadersWouldRefuseBeforeWritingAnything) {
   }
 }
 
+// A description every reader would leave out is packed with a note, so that the sender knows.
+TEST_F(SdfpackOptions, NotesADescriptionBeyondTheReadersBounds) {
+  const struct {
+    std::string rtf;
+    bool noted;
+  } cases[] = {
+      {"{\\rtf1 a {\\b short} text}", false},
+      {"{\\rtf1 " + std::string(200, '{') + "x}", true},
+  };
+  for (const auto& c : cases) {
+    Spill(Dir() / "description.rtf", c.rtf);
+    const ToolResult r = Pack(kPassword, "--description description.rtf in/x.txt");
+    ASSERT_EQ(r.Code, 0) << r.Err;
+    EXPECT_EQ(r.Err.find("sdfpack: note: the description nests groups over 100 deep") !=
+                  std::string::npos,
+              c.noted)
+        << r.Err;
+  }
+}
+
 TEST_F(SdfpackOptions, FindsNoDecryptorOutsideItsInstallAndSaysWhereItLooked) {
   const std::vector<fs::path> places = tools::DecryptorPlaces("/opt/sdf/bin/sdfpack");
   ASSERT_EQ(places.size(), 1u);  // no build tree's decryptor for a program outside the tree
