@@ -32,6 +32,24 @@ uninstall_entry() {
   return 1
 }
 
+# Explorer's Send To with two files selected: the shortcut started with both as arguments,
+# which the maker lists when it opens.
+send_to_two_files() {
+  local in
+  in=$(inputs send_to)
+  echo "eins" >"$in/eins.txt"
+  echo "zwei" >"$in/zwei.txt"
+  timeout 60 wine start /wait /unix "$1" "$(winepath -w "$in/eins.txt")" "$(winepath -w "$in/zwei.txt")" \
+    >/dev/null 2>&1 &
+  program_pid=$!
+  if wait_window "SDF Maker" 30; then
+    expect_eq "files listed" 2 "$(drv list-count "SDF Maker" SysListView32 0 | tr -d '\r')"
+    screenshot installer_send_to
+    press Escape
+  fi
+  expect_exit_0 20
+}
+
 msiexec() { timeout 120 wine msiexec "$@" >/dev/null 2>&1; }
 
 case_installer() {
@@ -66,7 +84,7 @@ case_installer() {
     [ -s "$dir/sdfmake.exe" ] || fail "sdfmake.exe is not installed"
     [ -s "$start_menu" ] || fail "no Start-menu shortcut"
     [ -s "$send_to" ] || fail "no Send To entry"
-    declare -F installed_send_to >/dev/null && installed_send_to "$send_to"
+    send_to_two_files "$send_to"
   fi
   uninstall_entry "$new" >/dev/null || fail "$msi_version wrote no Uninstall key"
   uninstall_entry "$old" >/dev/null && fail "the upgrade left 0.9.0's Uninstall key"
