@@ -116,9 +116,16 @@ class TExtractionRun {
     auto out = CreateOutput(outPath);
     if (hasContents) {
       try {
-        WriteDecryptedContents(dec.Stream(), header, out->Stream(), observer_);
-      } catch (const EFailure& failure) {
-        RaiseNamed(failure, outPath, out->Stream());
+        try {
+          WriteDecryptedContents(dec.Stream(), header, out->Stream(), observer_);
+        } catch (const EFailure& failure) {
+          RaiseNamed(failure, outPath, out->Stream());
+        }
+      } catch (...) {
+        // Removed before the error is shown: a damaged file under its name would pass for
+        // sound. The files before it stay.
+        out->Discard();
+        throw;
       }
     }
     dec.Close();

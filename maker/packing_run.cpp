@@ -70,7 +70,9 @@ TPackingRun::TPackingRun(tools::TPackJob job) : job_(std::move(job)) {
   };
   worker_ = std::thread([this] {
     try {
-      summary_ = tools::WritePackage(job_);
+      // The form has asked before replacing an existing file.
+      const tools::TOutputPlace place(job_.Output.u8string(), /*overwrite=*/true);
+      summary_ = tools::WritePackage(job_, place);
       // Cancelled after the last chunk: the user still asked for no file.
       if (cancelled_) {
         std::error_code ignored;

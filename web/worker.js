@@ -6,6 +6,8 @@ function sdfCall(name, types, args) {
   return JSON.parse(UTF8ToString(answer));
 }
 
+var sdfEntryPiece = 500;
+
 var sdfHandlers = {
   open: function (message) {
     Module.sdfHost.files.set('package', message.file);
@@ -19,6 +21,12 @@ var sdfHandlers = {
   },
   unlock: function (message) {
     postMessage({ type: 'unlocked', answer: sdfCall('sdf_unlock', ['string'], [message.password]) });
+  },
+  // The page asks for the list piece by piece, each when it has shown the one before, so
+  // that its own tasks come in between.
+  entries: function (message) {
+    var entries = sdfCall('sdf_entries', ['number', 'number'], [message.first, sdfEntryPiece]);
+    postMessage({ type: 'entries', first: message.first, entries: entries });
   },
   save: function (message) {
     Module.sdfHost.lastPercent = -1;

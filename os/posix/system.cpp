@@ -148,6 +148,9 @@ bool EmptyFolder(const std::string& path) {
 std::int64_t FreeSpace(const std::string& path) {
   struct statvfs info;
   if (statvfs(NativePath(path).c_str(), &info) != 0) return -1;
+  // A file system of no blocks (proc, sysfs) holds no files: its "0 free" tells nothing, and
+  // the destination's creation says what is wrong there.
+  if (info.f_blocks == 0) return -1;
   return static_cast<std::int64_t>(info.f_bavail) * static_cast<std::int64_t>(info.f_frsize);
 }
 

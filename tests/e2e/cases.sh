@@ -509,7 +509,7 @@ picture_case() {
   convert -size "${w}x$h" xc:red -fill lime -draw 'rectangle 0,0 23,23' -fill blue \
     -draw "rectangle $((w - 24)),$((h - 24)) $((w - 1)),$((h - 1))" -type TrueColor \
     "BMP3:$e2e_work/in/$name/picture.bmp"
-  open_package "$name" --picture picture.bmp x.txt || return
+  open_package "$name" --picture picture.bmp --picture-fit none x.txt || return
   mouse_away
   screenshot "$name"
   local px py pw ph

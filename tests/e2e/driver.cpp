@@ -1,7 +1,8 @@
 // A test driver for the end-to-end script: finds and inspects the windows of another program on
 // the same Wine desktop and prints what it finds on stdout, one value per line. It gives no
-// input of its own (xdotool types and clicks), except pressing a message box's button by
-// command. Exit code 0: found, 1: not found or timed out, 2: usage.
+// input of its own (xdotool types and clicks), except pressing a message box's button and
+// posting a message, as another program (Task Manager, a logoff, Explorer) would, by command.
+// Exit code 0: found, 1: not found or timed out, 2: usage.
 //
 // Texts on the command line may hold \xHH escapes, so that Windows-1252 bytes pass through any
 // locale; texts printed are the windows' bytes as they are. A CAPTION of the form class:NAME
@@ -14,6 +15,7 @@
 //   box-text CAPTION                the static texts of a dialog (a message box), one per line
 //   button-rect CAPTION TEXT        rectangle of the dialog's button with this text (no & marks)
 //   press-button CAPTION TEXT       clicks that button
+//   post CAPTION MESSAGE [WPARAM]   posts the message (a number) to the window
 //   focused-class CAPTION           class of the focused control of the window's thread, and
 //                                   its index among the window's controls of that class
 //   control-text CAPTION CLASS N    text of the window's N-th control (from 0) of that class
@@ -256,6 +258,11 @@ int Run(const std::vector<std::string>& a) {
     return 0;
   }
   if (command == "drop-files" && a.size() >= 3) return DropFiles(window, {a.begin() + 2, a.end()});
+  if (command == "post" && (a.size() == 3 || a.size() == 4)) {
+    const UINT message = static_cast<UINT>(std::strtoul(a[2].c_str(), nullptr, 0));
+    const WPARAM wParam = a.size() == 4 ? std::strtoul(a[3].c_str(), nullptr, 0) : 0;
+    return PostMessageA(window, message, wParam, 0) ? 0 : 1;
+  }
   if (command == "focused-class" && a.size() == 2) {
     GUITHREADINFO info{};
     info.cbSize = sizeof info;

@@ -75,7 +75,7 @@ TEST_F(SdfpackOptions, NeverPacksTheOutputIntoItself) {
   Spill(Dir() / "pw.txt", kPassword + "\n");
   const std::string args = "--decryptor stub.exe --password-file pw.txt -o in/d/out.sdf -C in d";
   ASSERT_EQ(Run("sdfpack", args).Code, 0);
-  const ToolResult again = Run("sdfpack", args);  // in/d/out.sdf stands inside the folder now
+  const ToolResult again = Run("sdfpack", args + " --overwrite");  // in/d/out.sdf stands inside the folder now
   ASSERT_EQ(again.Code, 0) << again.Err;
   EXPECT_NE(again.Err.find("d/out.sdf: not stored: it is the package being made"), std::string::npos)
       << again.Err;
@@ -83,7 +83,7 @@ TEST_F(SdfpackOptions, NeverPacksTheOutputIntoItself) {
   for (const Entry& e : ReadPackage(Dir() / "in" / "d" / "out.sdf", kPassword).Entries) names.push_back(e.Name);
   EXPECT_EQ(names, (std::vector<std::string>{"C:\\d\\a.txt", "C:\\d\\sub\\b.txt"}));
   for (const auto& item : fs::directory_iterator(Dir() / "in" / "d")) {
-    EXPECT_EQ(item.path().string().find(".sdfpack-part"), std::string::npos) << "left behind";
+    EXPECT_EQ(item.path().filename().string().rfind(".sdfpack-", 0), std::string::npos) << "left behind";
   }
 }
 

@@ -60,7 +60,6 @@ TEST_F(SdfxCommands, EveryStrayArgumentIsAUsageError) {
       {"list", "no FILE given"},
       {"cat --password-file pw.txt out.sdf", "needs"},
       {"cat --password-file pw.txt out.sdf x.txt d/b.txt", "unexpected argument d/b.txt"},
-      {"extract --password-file pw.txt out.sdf", "no destination: -o DIR"},
       {"extract --password-file pw.txt out.sdf -o dest --frob", "unknown option --frob"},
   };
   for (const Case& c : cases) {
@@ -105,6 +104,11 @@ TEST_F(SdfxCommands, ExtractsTheNamedEntriesOnly) {
       {"'d/*' x.txt", {"x.txt", "d/b.txt", "d/sub/c.bin", "d/Gr\xC3\xBC\xC3\x9F" "e.txt"}},
       {"'d/s?b/[a-c].bin'", {"d/sub/c.bin"}},
       {"'d/Gr\xC3\xBC\xC3\x9F" "e.txt'", {"d/Gr\xC3\xBC\xC3\x9F" "e.txt"}},
+      // A folder's name, as tar takes it: everything below it, and only that.
+      {"d", {"d/b.txt", "d/sub/c.bin", "d/Gr\xC3\xBC\xC3\x9F" "e.txt"}},
+      {"d/ x.txt", {"x.txt", "d/b.txt", "d/sub/c.bin", "d/Gr\xC3\xBC\xC3\x9F" "e.txt"}},
+      {"'C:\\d\\sub\\'", {"d/sub/c.bin"}},
+      {"d/sub//", {"d/sub/c.bin"}},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -117,10 +121,32 @@ TEST_F(SdfxCommands, ExtractsTheNamedEntriesOnly) {
   // The run on one thread chooses the same way as the one with workers.
   ASSERT_EQ(Run("sdfx", "extract --threads 1 --password-file pw.txt out.sdf 'd/*.txt' -o one").Code, 0);
   EXPECT_EQ(Extracted(Dir() / "one"), (std::set<std::string>{"d/b.txt", "d/Gr\xC3\xBC\xC3\x9F" "e.txt"}));
-  const ToolResult missing = Run("sdfx", "extract --password-file pw.txt out.sdf x.txt nothing.txt -o none");
-  EXPECT_EQ(missing.Code, 1);
-  EXPECT_NE(missing.Err.find("no entry named nothing.txt"), std::string::npos) << missing.Err;
-  EXPECT_TRUE(Extracted(Dir() / "none").empty());  // checked before anything is written
+  for (const char* name : {"nothing.txt", "d/s", "D"}) {  // a name's start is no folder
+    const ToolResult missing =
+        Run("sdfx", std::string("extract --password-file pw.txt out.sdf x.txt ") + name + " -o none");
+    EXPECT_EQ(missing.Code, 1) << name;
+    EXPECT_NE(missing.Err.find(std::string("no entry named ") + name), std::string::npos) << missing.Err;
+    EXPECT_TRUE(Extracted(Dir() / "none").empty());  // checked before anything is written
+  }
+}
+
+// Without -o, as unzip, tar and 7z do: into the current folder, where existing files refuse
+// the run as they do anywhere.
+TEST_F(SdfxCommands, ExtractsIntoTheCurrentFolderByDefault) {
+  fs::create_directories(Dir() / "here");
+  fs::rename(Dir() / "out.sdf", Dir() / "here" / "out.sdf");
+  Spill(Dir() / "here" / "pw.txt", kPassword + "\n");
+  const ToolResult r = Run("sdfx", "extract --password-file here/pw.txt here/out.sdf d/sub");
+  ASSERT_EQ(r.Code, 0) << r.Err;
+  EXPECT_EQ(ReadContents(Dir() / "d" / "sub" / "c.bin"), std::string("\r\n\0\x1A\xFF", 5));
+  EXPECT_NE(r.Out.find("1 file extracted into .\n"), std::string::npos) << r.Out;
+
+  Spill(Dir() / "x.txt", "the user's own");
+  const ToolResult again = Run("sdfx", "extract --password-file here/pw.txt here/out.sdf");
+  EXPECT_EQ(again.Code, 1);
+  EXPECT_NE(again.Err.find("x.txt"), std::string::npos) << again.Err;
+  EXPECT_EQ(ReadContents(Dir() / "x.txt"), "the user's own");
+  EXPECT_FALSE(fs::exists(Dir() / "d" / "b.txt"));  // refused before anything was written
 }
 
 TEST_F(SdfxCommands, CatWritesOneEntryByteForByte) {

@@ -363,9 +363,9 @@ TEST_F(Signing, OptionsReachTheSignerAsArguments) {
   // No side file stays beside the output.
   std::vector<std::string> left;
   for (const auto& item : fs::directory_iterator(Dir())) left.push_back(item.path().filename());
-  for (const std::string& name : left) EXPECT_EQ(name.find('~'), std::string::npos) << name;
+  for (const std::string& name : left) EXPECT_NE(name.rfind(".sdfpack-", 0), 0u) << name;
 
-  ASSERT_EQ(Sh(path + kSdfpack + " --decryptor decryptor.exe -o out.exe --password-file pw.txt"
+  ASSERT_EQ(Sh(path + kSdfpack + " --decryptor decryptor.exe -o out.exe --overwrite --password-file pw.txt"
                     " --sign --sign-pkcs12 my.p12 --sign-password-file p12.txt in").Code, 0);
   EXPECT_NE(Bytes("signer.args").find("-pkcs12\nmy.p12\n-readpass\np12.txt\n"), std::string::npos);
 }
@@ -377,7 +377,9 @@ TEST_F(Signing, RefusalsNameTheCauseAndLeaveNoOutput) {
     std::string Line;
     const char* Says;
   };
-  const std::string pack = kSdfpack + " --decryptor decryptor.exe -o out.exe --password-file pw.txt ";
+  // Even a run that may replace the older output leaves it as it was when it fails.
+  const std::string pack =
+      kSdfpack + " --decryptor decryptor.exe -o out.exe --overwrite --password-file pw.txt ";
   const Case cases[] = {
       {"no signer installed", "PATH=/nonexistent " + pack + "--sign --sign-pkcs12 ca/signer.p12 in",
        "apt-get install osslsigncode"},
@@ -399,7 +401,7 @@ TEST_F(Signing, RefusalsNameTheCauseAndLeaveNoOutput) {
     EXPECT_EQ(Bytes("out.exe"), "an older output") << c.What;
   }
   for (const auto& item : fs::directory_iterator(Dir())) {
-    EXPECT_EQ(item.path().filename().string().find('~'), std::string::npos) << item.path();
+    EXPECT_NE(item.path().filename().string().rfind(".sdfpack-", 0), 0u) << item.path();
   }
 }
 

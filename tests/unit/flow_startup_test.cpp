@@ -2,6 +2,7 @@
 #include <functional>
 
 #include "package/records.h"
+#include "package/rich_text_bounds.h"
 #include "tests/support/flow_fixture.h"
 #include "ui/link_settings.h"
 #include "ui/picture.h"
@@ -83,6 +84,17 @@ const StartUpCase kStartUpCases[] = {
     {"DamagedRichText", nullptr,
      [](std::string& file, const PackageLayout& at) { DamageBlock(file, at.RichTextHeaderAt); }, 0,
      false, true},
+    // Descriptions that would crash or stall the rich-edit control: left out, no box.
+    {"RichTextNestedTwoMillionDeep",
+     [](PackageBuilder& p) { p.RichText = std::string(2000000, '{') + std::string(2000000, '}'); },
+     nullptr, 0, false, true},
+    {"RichTextOfTooManyGroups",
+     [](PackageBuilder& p) {
+       p.RichText = "{\\rtf1";
+       for (std::size_t i = 0; i < MaxRichTextGroups; ++i) p.RichText += "{\\b x}";
+       p.RichText += "}";
+     },
+     nullptr, 0, false, true},
     {"LinkLengthBeforeTheFile", nullptr,
      [](std::string& file, const PackageLayout& at) {
        PatchLe32(file, at.LinkUrlLengthAt, 0x7FFFFFF0);

@@ -50,6 +50,15 @@ int main(int argc, char** argv) {
   folded.Add({"C:\\\x9C" "uvre\\x.txt", "below", false, false, {}});
   folded.WriteTo(folder + "/folded.sdf");
 
+  // 100,000 small entries in 1,000 folders: the list must show them all, and soon.
+  PackageBuilder many;
+  many.Design.Language = 1;
+  for (int i = 0; i < 100000; ++i) {
+    const std::string number = std::to_string(i);
+    many.Add({"C:\\folder " + std::to_string(i / 100) + "\\file " + number + ".txt", number, false, false, {}});
+  }
+  many.WriteTo(folder + "/many.sdf");
+
   // Names thousands of folders deep, each under a folder of its own: opened in memory linear
   // in their length; those longer than any Windows path are refused one by one.
   PackageBuilder deep;

@@ -364,14 +364,51 @@ def case_folded_names(s, env):
     s.choose(os.path.join(env.fixtures, "folded.sdf"), expect="locked")
     check(s.unlock("secret") == "open", s.status())
     marks = s.browser.run("return [...document.querySelectorAll('#entries tbody tr')]"
-                          ".map(r => (r.className || '-') + ' ' + r.cells[2].textContent.trim())")
-    check(marks == ["- Save replaced by a later entry",
-                    "clash Save not in the ZIP: another entry needs a folder of this name",
-                    "- Save", "- Save"], marks)
+                          ".map(r => [r.className, r.querySelector('button.save') !== null,"
+                          " [...r.querySelectorAll('.note')].map(n => n.textContent).join('; ')])")
+    check(marks == [["", True, "replaced by a later entry"],
+                    ["clash", True, "not in the ZIP: another entry needs a folder of this name"],
+                    ["", True, ""], ["", True, ""]], marks)
     s.clear_downloads()
     check(s.save_all() == "saved", s.status())
     check(zip_members(s.downloaded("folded.zip")) == {"über/ärger.txt": b"second",
                                                       "œuvre/x.txt": b"below"}, "the zip")
+
+
+# Before the password goes in: the page's timers record their longest wait, and the moment
+# the list is complete is taken when the state says so.
+WATCH_LISTING = """
+window.watch = {gap: 0, last: performance.now(), start: 0, open: 0};
+setInterval(() => { const now = performance.now();
+  watch.gap = Math.max(watch.gap, now - watch.last); watch.last = now; }, 20);
+new MutationObserver(() => { if (document.body.dataset.state === 'open') watch.open = performance.now(); })
+  .observe(document.body, {attributes: true});
+document.getElementById('open').addEventListener('click', () => { watch.start = performance.now(); });"""
+
+
+def case_many_entries(s, env):
+    """100,000 entries are listed within 10 s of the password (in Chromium) while the page's
+    timers keep running (no task of half a second); the last row scrolls into view and saves
+    its file."""
+    s.load()
+    s.choose(os.path.join(env.fixtures, "many.sdf"), expect="locked")
+    b = s.browser
+    b.run(WATCH_LISTING)
+    check(s.unlock("secret") == "open", s.status())
+    took, gap = b.run("return [watch.open - watch.start, watch.gap]")
+    check(b.run("return document.querySelectorAll('#entries tbody tr').length") == 100000, "rows")
+    print(f"      {s.engine}: listed in {took / 1000:.1f} s, longest wait of a timer {gap:.0f} ms")
+    # The bound is Chromium's; Firefox's figure is printed beside it.
+    check(took < 10000 or s.engine != "chromium", f"listed in {took:.0f} ms")
+    check(gap < 500, f"a timer waited {gap:.0f} ms")
+    last = b.run("const rows = document.querySelectorAll('#entries tbody tr');"
+                 "const row = rows[rows.length - 1]; row.scrollIntoView();"
+                 "const r = row.getBoundingClientRect();"
+                 "return [row.cells[0].textContent, r.top >= 0 && r.bottom <= innerHeight && r.height > 0]")
+    check(last == ["folder 999/file 99999.txt", True], last)
+    s.clear_downloads()
+    check(s.save_row(99999) == "saved", s.status())
+    check(s.downloaded("file 99999.txt") == b"99999", "the last entry's file")
 
 
 def case_deep_names(s, env):
@@ -545,6 +582,7 @@ CASES = {
     "hostile-names": case_hostile_names,
     "folded-names": case_folded_names,
     "deep-names": case_deep_names,
+    "many-entries": case_many_entries,
     "picture-bomb": case_picture_bomb,
     "not-a-package": case_not_a_package,
     "localhost-picker": case_localhost_picker,

@@ -1,12 +1,14 @@
 #include "tools/sdfpack/pack_main.h"
 
 #include <algorithm>
+#include <cctype>
 #include <iostream>
 #include <thread>
 
 #include "crypto/secret.h"
 #include "os/text_1252.h"
 #include "tools/common/exit_codes.h"
+#include "tools/common/interrupt.h"
 #include "tools/common/password_input.h"
 #include "tools/common/progress_line.h"
 #include "tools/common/shown_text.h"
@@ -14,7 +16,9 @@
 #include "tools/sdfpack/calm_design.h"
 #include "tools/sdfpack/decryptor.h"
 #include "tools/sdfpack/inputs.h"
+#include "tools/sdfpack/output_file.h"
 #include "tools/sdfpack/password_choice.h"
+#include "tools/sdfpack/picture.h"
 #include "tools/sdfpack/signing.h"
 #include "tools/sdfpack/texts.h"
 #include "tools/sdfpack/writer.h"
@@ -30,6 +34,7 @@ const char kHelpOptions[] =
     "with everything below them; the receiver's chosen folder takes the place of the root.\n"
     "\n"
     "  -o, --output FILE      the self-decrypting file to write\n"
+    "  --overwrite            replace an existing output (at the end, once the new one is whole)\n"
     "  -C, --directory DIR    take the paths that follow relative to DIR (as tar -C)\n"
     "  -h, --dereference      follow links inside folders (else each is reported, not stored)\n"
     "  --decryptor EXE        the decryptor to append (default: the built-in or installed one)\n"
@@ -38,7 +43,12 @@ const char kHelpOptions[] =
     "  --setup                a setup package (files go to a temporary folder)\n"
     "  --run PATH             start this packed file after extraction (the last one counts)\n"
     "  --language de|en       the window's language (de)\n"
-    "  --picture FILE.bmp     the window's picture\n"
+    "  --picture FILE         the window's picture: PNG, JPEG or BMP, fitted into its 385x185\n"
+    "                         box (default: a padlock in the design's tones)\n"
+    "  --picture-fit box|none box: shrunk where larger and padded to the box (the default);\n"
+    "                         none: the pixels as given\n"
+    "  --title TEXT           the window's top strip when it links nowhere (default: the\n"
+    "                         output's name without .exe)\n"
     "  --description FILE     an .rtf document, or plain UTF-8 text\n"
     "  --link-url URL, --link-caption TEXT, --notice TEXT\n"
     "  --notice-file FILE     the notice's bytes as they are (Windows-1252)\n"
@@ -59,9 +69,10 @@ const char kHelpNotes[] =
 
 struct TOptions {
   std::string Decryptor, Output, Picture, Description, Colors;
-  std::string LinkUrl, LinkCaption, Notice;
+  std::string LinkUrl, LinkCaption, Notice, Title;
+  TPictureFit PictureFit = TPictureFit::Box;
   bool NoticeIsRaw = false;  // from --notice-file: bytes as they are stored
-  bool Setup = false, AllowEmpty = false, FollowLinks = false;
+  bool Setup = false, AllowEmpty = false, FollowLinks = false, Overwrite = false;
   std::string Language = "de";
   std::vector<std::string> Run;
   std::vector<TInput> Inputs;
@@ -99,6 +110,21 @@ int ThreadCount(const std::string& text) {
   return count;
 }
 
+TPictureFit PictureFitOf(const std::string& word) {
+  if (word == "box") return TPictureFit::Box;
+  if (word == "none") return TPictureFit::None;
+  throw EUsage("--picture-fit is box or none");
+}
+
+// What the top strip says when the sender names no link: the package's own title.
+std::string DefaultTitle(const std::string& output) {
+  std::filesystem::path name = std::filesystem::u8path(output).filename();
+  std::string ext = name.extension().u8string();
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (ext == ".exe") name.replace_extension();
+  return name.u8string();
+}
+
 TOptions ParseOptions(const std::vector<std::string>& args) {
   TOptions o;
   std::string folder;
@@ -118,11 +144,14 @@ TOptions ParseOptions(const std::vector<std::string>& args) {
     else if (arg == "-C" || arg == "--directory") folder = FolderAfter(folder, value());
     else if (arg == "--decryptor") o.Decryptor = value();
     else if (arg == "-o" || arg == "--output") o.Output = value();
+    else if (arg == "--overwrite") o.Overwrite = true;
     else if (arg == "--allow-empty") o.AllowEmpty = true;
     else if (arg == "--setup") o.Setup = true;
     else if (arg == "--run") o.Run.push_back(value());
     else if (arg == "--language") o.Language = value();
     else if (arg == "--picture") o.Picture = value();
+    else if (arg == "--picture-fit") o.PictureFit = PictureFitOf(value());
+    else if (arg == "--title") o.Title = value();
     else if (arg == "--description") o.Description = value();
     else if (arg == "--link-url") o.LinkUrl = value();
     else if (arg == "--link-caption") o.LinkCaption = value();
@@ -146,6 +175,10 @@ TOptions ParseOptions(const std::vector<std::string>& args) {
   return o;
 }
 
+// Where the top strip leads when the sender names no address: a blank page in the browser,
+// which is neither dead nor anyone's site.
+constexpr char kNowhereUrl[] = "about:blank";
+
 std::string To1252(const std::string& utf8, const char* what) {
   std::string out;
   if (!os::Windows1252FromUtf8(utf8, out)) throw EPackError(std::string(what) + " does not fit Windows-1252");
@@ -162,18 +195,32 @@ SdfTrailerContents TrailerOf(const TOptions& o) {
     if (!o.Colors.empty()) ApplyDesignSettings(ReadTextFile(o.Colors), t.Design);
   }
   t.Design.Language = o.Language == "en" ? 1 : 0;
-  if (!o.Picture.empty()) t.PictureHeader = DeflateBlock(ReadTextFile(o.Picture), t.PictureData);
+  const std::string picture = o.Picture.empty()
+                                  ? DefaultPicture(t.Design)
+                                  : StoredPicture(ReadTextFile(o.Picture), o.Picture, o.PictureFit, t.Design);
+  t.PictureHeader = DeflateBlock(picture, t.PictureData);
   if (!o.Description.empty()) {
     t.RichTextHeader = DeflateBlock(DescriptionRtf(ReadTextFile(o.Description)), t.RichTextData);
   }
-  t.LinkUrl = To1252(o.LinkUrl, "--link-url");
-  t.LinkCaption = To1252(o.LinkCaption, "--link-caption");
+  // Neither may be empty: the window would show its own placeholder instead.
+  t.LinkUrl = o.LinkUrl.empty() ? kNowhereUrl : To1252(o.LinkUrl, "--link-url");
+  if (!o.LinkCaption.empty()) {
+    t.LinkCaption = To1252(o.LinkCaption, "--link-caption");
+  } else if (!o.LinkUrl.empty()) {
+    t.LinkCaption = t.LinkUrl;
+  } else if (!o.Title.empty()) {
+    t.LinkCaption = To1252(o.Title, "--title");
+  } else if (!os::Windows1252FromUtf8(DefaultTitle(o.Output), t.LinkCaption)) {
+    // A name Windows-1252 cannot hold: a title that is true of any package.
+    t.LinkCaption = o.Language == "en" ? "Encrypted package" : "Verschl\xFCsseltes Paket";
+  }
   t.Notice = o.NoticeIsRaw ? o.Notice : To1252(o.Notice, "--notice");
   return t;
 }
 
 int Pack(const TOptions& o) {
   CheckSignOptions(o.Sign);
+  const TOutputPlace place(o.Output, o.Overwrite);
   TPackJob job;
   job.Output = std::filesystem::u8path(o.Output);
   TCollected inputs = CollectInputs(o.Inputs, job.Output, o.FollowLinks);
@@ -194,7 +241,20 @@ int Pack(const TOptions& o) {
   job.Progress = [&progress](std::int64_t done) { progress.Update(done); };
   job.Level = o.Level;
   job.Threads = o.Threads > 0 ? o.Threads : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  const TPackSummary summary = o.Sign.Sign ? WriteSignedPackage(job, o.Sign) : WritePackage(job);
+  // From here on a signal ends the run through its failure, which removes the side files.
+  CatchInterrupts();
+  TPackSummary summary;
+  try {
+    summary = o.Sign.Sign ? WriteSignedPackage(job, place, o.Sign) : WritePackage(job, place);
+  } catch (const EFailure& e) {
+    progress.Finish();
+    if (e.Kind() != FailureKind::Interrupted) throw;
+    throw EFailure(e.Kind(), "interrupted by " + SignalName(e.SystemCode()) + ": " + o.Output +
+                                 " not written", e.SystemCode());
+  } catch (...) {
+    progress.Finish();
+    throw;
+  }
   progress.Finish();
   password.Deliver();
   const auto files = static_cast<std::int64_t>(job.Entries.size());

@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "crypto/password.h"
+#include "os/error.h"
+#include "package/failure.h"
+#include "tools/common/interrupt.h"
 #include "tools/sdfpack/chunk_deflate.h"
 #include "tools/sdfpack/chunk_pipeline.h"
 #include "tools/sdfpack/cipher.h"
@@ -23,54 +26,44 @@ namespace {
 constexpr std::int64_t kMaxSize = std::numeric_limits<std::int32_t>::max();
 constexpr std::size_t kChunk = 1 << 20;
 
-// The package under its temporary name, which may be written over and cut back (an entry
-// found not to shrink is written again in place); renamed to the output by Keep().
+// The package in its side file, which may be written over and cut back (an entry found not
+// to shrink is written again in place). Every block first asks whether a signal came.
 class TOutput {
  public:
-  explicit TOutput(const fs::path& path)
-      : path_(path), temp_(fs::path(path) += ".sdfpack-part"),
-        out_(temp_, std::ios::binary | std::ios::trunc) {
-    if (!out_) throw EPackError("cannot create " + temp_.u8string());
-  }
-  ~TOutput() {
-    if (kept_) return;
-    out_.close();
-    std::error_code ignored;
-    fs::remove(temp_, ignored);
-  }
+  explicit TOutput(TSideFile& file) : file_(file) {}
   void Write(const void* bytes, std::size_t count) {
+    StopIfInterrupted(kWhat);
     if (position_ + static_cast<std::int64_t>(count) > kMaxSize) {
       throw EPackError("the package file would be over 2 GiB");
     }
-    if (!out_.write(static_cast<const char*>(bytes), static_cast<std::streamsize>(count))) {
-      throw EPackError("cannot write " + temp_.u8string());
+    if (os::FileWrite(file_.Handle(), bytes, static_cast<std::int32_t>(count)) !=
+        static_cast<std::int32_t>(count)) {
+      Fail();
     }
     position_ += static_cast<std::int64_t>(count);
   }
   void Write(const std::string& bytes) { Write(bytes.data(), bytes.size()); }
   void SeekTo(std::int64_t position) {
-    if (!out_.seekp(position)) throw EPackError("cannot write " + temp_.u8string());
+    if (os::FileSeek(file_.Handle(), static_cast<std::int32_t>(position), os::SeekBegin) != position) Fail();
     position_ = position;
   }
   std::int64_t Position() const { return position_; }
-  void Keep() {
-    out_.close();
-    if (!out_) throw EPackError("cannot write " + temp_.u8string());
-    std::error_code error;
-    // A rewritten entry can leave old bytes past the package's end.
-    if (fs::file_size(temp_, error) != static_cast<std::uintmax_t>(position_)) {
-      fs::resize_file(temp_, static_cast<std::uintmax_t>(position_), error);
-    }
-    if (!error) fs::rename(temp_, path_, error);
-    if (error) throw EPackError("cannot write " + path_.u8string() + ": " + error.message());
-    kept_ = true;
+  // A rewritten entry can leave old bytes past the package's end.
+  void Finish() {
+    if (!os::FileSetEnd(file_.Handle())) Fail();
+    file_.Close();
   }
 
  private:
-  fs::path path_, temp_;
-  std::ofstream out_;
+  static constexpr const char* kWhat = "the package";
+  [[noreturn]] void Fail() {
+    const int code = os::LastErrorCode();
+    throw EFailure(os::IsDiskFull(code) ? FailureKind::DiskFull : FailureKind::Io,
+                   "cannot write " + file_.NativePath() + ": " + os::ErrorText(code), code);
+  }
+
+  TSideFile& file_;
   std::int64_t position_ = 0;
-  bool kept_ = false;
 };
 
 // An entry's contents on their way out: encrypted in one chain, in whole blocks, with zero
@@ -225,11 +218,19 @@ std::int64_t TotalInputBytes(const std::vector<TPackEntry>& entries) {
   return total;
 }
 
-TPackSummary WritePackage(const TPackJob& job) {
+TPackSummary WritePackage(const TPackJob& job, const TOutputPlace& place) {
+  TSideFile part(place, "part");
+  const TPackSummary summary = WritePackageInto(job, part);
+  StopIfInterrupted("the package");
+  part.BecomeOutput();
+  return summary;
+}
+
+TPackSummary WritePackageInto(const TPackJob& job, TSideFile& file) {
   TPackSummary summary;
   const AesKey256 key = MakeAesKey(job.DecodedPassword);
   const std::string decryptor = WithoutSignature(job.DecryptorImage);
-  TOutput output(job.Output);
+  TOutput output(file);
   output.Write(decryptor);
   if (job.AlignForSigning) {
     output.Write(std::string(
@@ -257,7 +258,7 @@ TPackSummary WritePackage(const TPackJob& job) {
   summary.FileSize = output.Position();
   summary.InputBytes = entries.Done();
   summary.PackedEntries = entries.PackedEntries();
-  output.Keep();
+  output.Finish();
   return summary;
 }
 

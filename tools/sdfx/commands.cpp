@@ -16,10 +16,11 @@ const std::vector<TCommand>& Commands() {
       {"test", "[--password-file F] FILE", "decrypt and inflate every entry, writing nothing",
        TestCommand, {}, 0, 0},
       {"extract",
-       "[--password-file F] FILE [NAME|PATTERN...] -o DIR [--overwrite|--skip-existing]\n"
+       "[--password-file F] FILE [NAME|PATTERN...] [-o DIR] [--overwrite|--skip-existing]\n"
        "      [--no-space-check] [--threads N]",
-       "write every entry, or the named ones, under DIR (existing files refuse the run unless\n"
-       "      --overwrite replaces or --skip-existing keeps them; what will be written must fit\n"
+       "write every entry, or the named ones, under DIR (by default the current folder;\n"
+       "      existing files refuse the run unless --overwrite replaces or --skip-existing\n"
+       "      keeps them; what will be written must fit\n"
        "      in DIR's free space unless --no-space-check; small entries are written by N\n"
        "      threads, 4 by default)",
        ExtractCommand,
@@ -38,7 +39,8 @@ namespace {
 
 const char kNaming[] =
     "An entry is named by its path below the destination (d/b.txt) or as list prints it\n"
-    "(C:\\d\\b.txt); *, ? and [...] make a pattern, '*' crossing folders.\n"
+    "(C:\\d\\b.txt), a folder's name (d or d/) names everything below it; *, ? and [...]\n"
+    "make a pattern, '*' crossing folders.\n"
     "The password comes from --password-file, the terminal (asked before anything is\n"
     "printed), or standard input; '$$' stands for '$' and '$hh' for a byte, as in the window.\n";
 

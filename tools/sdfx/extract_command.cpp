@@ -10,6 +10,7 @@
 
 #include "extract/extraction.h"
 #include "os/download_mark.h"
+#include "os/error.h"
 #include "os/native_path.h"
 #include "os/system.h"
 #include "package/body.h"
@@ -112,8 +113,9 @@ EFailure ForUser(const EFailure& e, std::int64_t filesDone) {
 }  // namespace
 
 int ExtractCommand(const TCommandArgs& args, std::ostream& out) {
-  if (!args.Has("--output")) throw EFailure(FailureKind::Usage, "no destination: -o DIR");
-  const std::string destination = args.Options.at("--output");
+  // As unzip, tar and 7z do: the current folder unless -o names another. The check of
+  // existing files below keeps what stands there.
+  const std::string destination = args.Has("--output") ? args.Options.at("--output") : ".";
   const int threads = ThreadsOf(args);
   TPackageFile package(args.File);
   const AesKey256 key = package.UnlockWith(args.PasswordFile);
@@ -135,7 +137,10 @@ int ExtractCommand(const TCommandArgs& args, std::ostream& out) {
     throw ForUser(e, 0);
   }
   if (!args.Has("--no-space-check")) CheckFreeSpace(plan.Bytes, dest, destination);
-  if (!os::CreateFolders(dest)) throw EFailure(FailureKind::Io, "cannot create " + destination);
+  if (!os::CreateFolders(dest)) {
+    const auto code = os::LastErrorCode();
+    throw EFailure(FailureKind::Io, "cannot create " + destination + ": " + os::ErrorText(code), code);
+  }
   TStagedOutputFiles files(dest);
 
   const std::int32_t bodySize = TBodyReader(*package.Stream, package.BodySizePosition).BodySize();

@@ -29,7 +29,8 @@ TPackageFile::TPackageFile(const std::string& path, bool checkBlocks) {
       throw EFailure(FailureKind::Damaged, "damaged package: " + path + ": no design record");
     }
     if (checkBlocks) {
-      Trailer->CheckPicture();
+      // Bounded as the window bounds it.
+      Picture = Trailer->ReadPicture();
       Trailer->CheckRichText();
     } else {
       Trailer->LocatePicture();

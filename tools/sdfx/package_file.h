@@ -1,6 +1,7 @@
 // A package file opened for reading: the whole trailer read in the window's order, the body
 // located, and the password checked when one is needed. The picture and the rich text are only
-// located: no command needs their bytes, and a hostile package may claim gigabytes for them.
+// located (info reads them, as bounded as the window): no other command needs their bytes, and
+// a hostile package may claim gigabytes for them.
 #pragma once
 
 #include <functional>
@@ -38,6 +39,7 @@ struct TPackageFile {
   std::int32_t FileSize = 0;
   SdfDesign Design = InitialDesign();
   std::optional<std::string> LinkUrl, LinkCaption, Notice;
+  std::string Picture;  // with checkBlocks, when sound
   std::int32_t BodySizePosition = 0;
 };
 

@@ -55,6 +55,10 @@ EMSCRIPTEN_KEEPALIVE const char* sdf_unlock(const char* typedUtf8) {
   return Answer(State().Reader->Unlock(typedUtf8));
 }
 
+EMSCRIPTEN_KEEPALIVE const char* sdf_entries(int first, int count) {
+  return Answer(State().Reader ? State().Reader->Entries(first, count) : "[]");
+}
+
 // index: an entry's number, or -1 for every entry as one zip.
 EMSCRIPTEN_KEEPALIVE const char* sdf_save(int index) {
   if (!State().Reader) return Answer("{\"ok\":false,\"error\":\"notPackage\",\"detail\":\"\"}");

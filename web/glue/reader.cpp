@@ -157,22 +157,29 @@ std::string TPackageReader::Unlock(const std::string& typedUtf8) {
     key_ = key;
     entries_ = std::move(entries);
 
-    std::string list = "[";
-    for (const TEntry& e : entries_) {
-      if (list.size() > 1) list += ',';
-      list += TJsonObject()
-                  .Add("name", Utf8(e.Name))
-                  .Add("path", e.ZipPath)
-                  .Add("size", e.Body.Header.UnpackedSize)
-                  .Add("packed", IsPacked(e.Body.Header))
-                  .Add("run", e.Body.Header.RunAfterExtract != 0)
-                  .Add("safe", !e.ZipPath.empty())
-                  .Add("replaced", e.Replaced)
-                  .Add("clash", e.FolderClash)
-                  .Text();
-    }
-    return TJsonObject().Add("ok", true).AddRaw("entries", list + "]").Text();
+    return TJsonObject().Add("ok", true).Add("entries", static_cast<std::int64_t>(entries_.size())).Text();
   });
+}
+
+std::string TPackageReader::Entries(std::int32_t first, std::int32_t count) const {
+  std::string list = "[";
+  const auto begin = static_cast<std::size_t>(std::max(first, 0));
+  const std::size_t end = std::min(entries_.size(), begin + static_cast<std::size_t>(std::max(count, 0)));
+  for (std::size_t i = begin; i < end; ++i) {
+    const TEntry& e = entries_[i];
+    if (list.size() > 1) list += ',';
+    list += TJsonObject()
+                .Add("name", Utf8(e.Name))
+                .Add("path", e.ZipPath)
+                .Add("size", e.Body.Header.UnpackedSize)
+                .Add("packed", IsPacked(e.Body.Header))
+                .Add("run", e.Body.Header.RunAfterExtract != 0)
+                .Add("safe", !e.ZipPath.empty())
+                .Add("replaced", e.Replaced)
+                .Add("clash", e.FolderClash)
+                .Text();
+  }
+  return list + "]";
 }
 
 void TPackageReader::Decode(const TEntry& entry, TStream& out, std::int64_t& done,

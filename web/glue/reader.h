@@ -34,8 +34,12 @@ class TPackageReader {
   const std::string& Picture() const { return picture_; }
 
   // Checks the typed password (UTF-8, with the decryptor's "$hh" escapes); on success the
-  // entries: name, path in the zip, size, packed, run, safe, replaced, clash.
+  // number of entries.
   std::string Unlock(const std::string& typedUtf8);
+  // A JSON array of the unlocked entries first to first + count - 1 (fewer at the end): name,
+  // path in the zip, size, packed, run, safe, replaced, clash. The page takes many entries in
+  // pieces, so that no one answer holds them all.
+  std::string Entries(std::int32_t first, std::int32_t count) const;
 
   // Writes entry index's bytes to out; the entry must be safe.
   std::string SaveEntry(int index, TStream& out, const TSaveProgress& progress);

@@ -1,0 +1,65 @@
+# shellcheck shell=bash
+# Packages made to hurt the one who opens them, in the real window under Wine.
+
+# A damaged entry halfway through a run: by the time the error box shows, its file is gone (half
+# a file, or all of it with wrong bytes, would pass for sound); the file before it stays whole.
+case_damaged_file_removed() {
+  local in dir package offset
+  in=$(inputs damaged_file_removed)
+  echo "first" >"$in/a.txt"
+  seq 1 1500000 >"$in/report.txt"
+  echo "last" >"$in/z.txt"
+  pack damaged_file_removed a.txt report.txt z.txt || return
+  dir=$WINEPREFIX/drive_c/e2e/damaged_file_removed
+  package=$dir/damaged_file_removed.exe
+  # a.txt's entry takes a few dozen bytes; 1 MiB into the body lies inside report.txt's.
+  offset=$(($(stat -c %s "$decryptor") + 1048576))
+  head -c 32 /dev/urandom | dd of="$package" bs=1 seek="$offset" conv=notrunc status=none
+  launch damaged_file_removed
+  wait_window "$main_caption" || return
+  fill_in 'C:\e2e\damaged_file_removed\out'
+  press Return
+  wait_window "SDF Fehler" 120 || return
+  [ -e "$dir/out/report.txt" ] &&
+    fail "report.txt stands while the error box shows ($(stat -c %s "$dir/out/report.txt") bytes)"
+  cmp -s "$in/a.txt" "$dir/out/a.txt" || fail "a.txt, written before the damaged entry, is not whole"
+  [ -e "$dir/out/z.txt" ] && fail "the run went on past the damaged entry"
+  press Return
+  expect_no_second_box "SDF Fehler" "error box" || return
+  click_control Button 1
+  expect_exit_0 20
+}
+
+cases+=(damaged_file_removed)
+
+# description_case NAME GENERATOR SHOWN: a package whose description GENERATOR writes; the
+# window must show within seconds (the rich-edit control crashes on deep nesting and stalls for
+# minutes on millions of groups), its description control holding SHOWN.
+description_case() {
+  local in started
+  in=$(inputs "$1")
+  echo "x" >"$in/x.txt"
+  "$2" >"$in/description.rtf"
+  pack "$1" --description description.rtf x.txt || return
+  started=$(date +%s)
+  launch "$1"
+  wait_window "$main_caption" 30 || return
+  [ $(($(date +%s) - started)) -le 20 ] || fail "the window took $(($(date +%s) - started)) s"
+  expect_text "the description" "$3" "$(drv control-text "$main_window" RichEdit20A 0)"
+  click_control Button 1
+  expect_exit_0 20
+}
+
+sound_description() { printf '{\\rtf1 Ein {\\b kurzer} Text}'; }
+nested_braces() { printf '{\\rtf1 '; head -c 2000000 /dev/zero | tr '\0' '{'; printf 'x'; }
+# {\b x} ten million times: 60 MB that deflate takes to a few hundred KiB.
+bold_groups() {
+  printf '{\\rtf1 '
+  awk 'BEGIN { s = "{\\b x}"; for (i = 0; i < 16; i++) s = s s; for (i = 0; i < 152; i++) printf "%s", s }'
+  printf '}'
+}
+case_description_sound() { description_case description_sound sound_description 'Ein kurzer Text'; }
+case_description_nested() { description_case description_nested nested_braces ''; }
+case_description_groups() { description_case description_groups bold_groups ''; }
+
+cases+=(description_sound description_nested description_groups)
