@@ -76,7 +76,8 @@ case_installer() {
   done
   cmp -s "$dir/sdfpack.exe" "$e2e_root/build/windows/tools/sdfpack/sdfpack.exe" ||
     fail "the installed sdfpack.exe is not this build's"
-  grep -q "sdfx extract" "$dir/sdfx.txt" || fail "sdfx.txt is not the manual as text"
+  grep -q "read a self-decrypting file without running it" "$dir/sdfx.txt" ||
+    fail "sdfx.txt is not the manual as text"
   if [ -f "$e2e_root/build/windows/installer/stage/sdf-reader.html" ]; then
     [ -s "$dir/sdf-reader.html" ] || fail "the reader page is not installed"
   fi

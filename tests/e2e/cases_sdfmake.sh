@@ -8,7 +8,9 @@ sdfmake_exe=$e2e_root/build/windows/maker/sdfmake.exe
 maker_caption='SDF Maker'
 maker_sdfx=$e2e_root/build/native/tools/sdfx/sdfx
 
+# Each case starts with nothing remembered from an earlier one.
 launch_maker() {
+  rm -f "$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming/SDF/sdfmake.txt"
   timeout 180 wine "$sdfmake_exe" "$@" >/dev/null 2>&1 &
   program_pid=$!
 }
@@ -26,7 +28,8 @@ wait_maker_status() {
     [ "${status#"$1"}" != "$status" ] && return 0
     sleep 0.2
   done
-  fail "the status line did not say \"$1\" (it says \"$status\")"
+  fail "the status line did not say \"$1\" (it says \"$status\"; see sdfmake_failed.png)"
+  screenshot sdfmake_failed
   return 1
 }
 
@@ -65,7 +68,7 @@ case_sdfmake_keyboard() {
   press End shift+Home
   type_text "C:\\e2e\\$name\\$name.exe"
   press Return
-  wait_maker_status "Made $name.exe: " 120 || return
+  wait_maker_status "Made $name.exe: " 60 || return
   mouse_away
   screenshot sdfmake_96
   press Escape
