@@ -27,19 +27,24 @@ apt-get "${apt[@]}" update -qq
 installed=$(dpkg-query -W -f='${Version}' zlib1g-dev)
 upstream=${installed#*:}; upstream=${upstream%-*}
 mapfile -t listed < <(apt-cache "${apt[@]}" showsrc zlib | sed -n 's/^Version: //p' | sort -u)
+# Each try's own output goes to a log: the versions that fail are expected, not news.
 fetched=
+log=$apt_state/fetch.log
+: >"$log"
 for version in "$installed" "${listed[@]}"; do
   case $version in *:"$upstream"-*|"$upstream"-*) ;; *) continue ;; esac
-  if (cd "$apt_state" && apt-get "${apt[@]}" source --download-only "zlib=$version"); then
+  if (cd "$apt_state" && apt-get "${apt[@]}" source --download-only "zlib=$version") >>"$log" 2>&1; then
     fetched=$version
     break
   fi
   rm -f "$apt_state"/zlib_*
 done
 if [ -z "$fetched" ]; then
-  echo "zlib-source: no source of zlib $upstream could be fetched" >&2
+  echo "zlib-source: no source of zlib $upstream could be fetched; what apt said:" >&2
+  cat "$log" >&2
   exit 1
 fi
+echo "zlib-source: zlib $fetched from Debian's source package"
 
 # apt checked the files against the signed index; the upstream tarball is all we build from.
 tarball=$(ls "$apt_state"/zlib_*.orig.tar.* | head -n 1)

@@ -63,3 +63,39 @@ case_description_nested() { description_case description_nested nested_braces ''
 case_description_groups() { description_case description_groups bold_groups ''; }
 
 cases+=(description_sound description_nested description_groups)
+
+# A signed package with a second entry in its certificate table: Windows judges only the
+# first, so sdfx.exe fails the file rather than pass what it did not look at; so does sdfx.
+case_two_signatures() {
+  local in ca dir log=$e2e_work/two.log
+  in=$(inputs two_signatures)
+  echo "x" >"$in/x.txt"
+  ca=$WINEPREFIX/drive_c/e2e/ca
+  rm -rf "$ca"
+  "$e2e_root/tests/support/make_test_ca.sh" "$ca" rsa || { fail "cannot make the test CA"; return; }
+  pack two_signatures --sign --sign-pkcs12 "$ca/signer.p12" --sign-password-file "$ca/p12.pass" \
+    x.txt || return
+  dir=$WINEPREFIX/drive_c/e2e/two_signatures
+  sdfx_exe_in two_signatures "$log" verify two_signatures.exe --ca 'C:\e2e\ca\ca.pem'
+  expect_verify "one signature" 0 "valid" "$log"
+  # An 8-byte-aligned second entry, and the table's size in the security directory made to
+  # count it (PE32+: the directory's fifth entry).
+  python3 - "$dir/two_signatures.exe" <<'PY' || { fail "cannot add a second signature"; return; }
+import struct, sys
+path = sys.argv[1]
+data = bytearray(open(path, "rb").read())
+pe = struct.unpack_from("<I", data, 0x3C)[0]
+entry = pe + 24 + 112 + 4 * 8
+offset, size = struct.unpack_from("<II", data, entry)
+second = struct.pack("<IHH", 16, 0x200, 2) + b"garbage!"
+data += second
+struct.pack_into("<I", data, entry + 4, size + len(second))
+open(path, "wb").write(data)
+PY
+  sdfx_exe_in two_signatures "$log" verify two_signatures.exe --ca 'C:\e2e\ca\ca.pem'
+  expect_verify "two signatures" 4 "broken: its certificate table holds 2 signatures, and Windows checks only the first" "$log"
+  "$e2e_root/build/native/tools/sdfx/sdfx" verify "$dir/two_signatures.exe" --ca "$ca/ca.pem" \
+    >"$log" 2>&1 && fail "sdfx passes the file with two signatures: $(tr '\n' ' ' <"$log")"
+}
+
+cases+=(two_signatures)

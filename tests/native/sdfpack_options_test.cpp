@@ -6,6 +6,8 @@
 #include "tests/native/tool_fixture.h"
 #include "tools/sdfpack/calm_design.h"
 #include "tools/sdfpack/decryptor.h"
+#include "tools/sdfpack/password_generator.h"
+#include "tools/sdfpack/password_strength.h"
 
 namespace sdf {
 namespace {
@@ -204,6 +206,26 @@ TEST_F(SdfpackOptions, RefusesNamesTheReadersWouldRefuseBeforeWritingAnything) {
   }
 }
 
+// A description every reader would leave out is packed with a note, so that the sender knows.
+TEST_F(SdfpackOptions, NotesADescriptionBeyondTheReadersBounds) {
+  const struct {
+    std::string rtf;
+    bool noted;
+  } cases[] = {
+      {"{\\rtf1 a {\\b short} text}", false},
+      {"{\\rtf1 " + std::string(200, '{') + "x}", true},
+  };
+  for (const auto& c : cases) {
+    Spill(Dir() / "description.rtf", c.rtf);
+    const ToolResult r = Pack(kPassword, "--description description.rtf in/x.txt");
+    ASSERT_EQ(r.Code, 0) << r.Err;
+    EXPECT_EQ(r.Err.find("sdfpack: note: the description nests groups over 100 deep") !=
+                  std::string::npos,
+              c.noted)
+        << r.Err;
+  }
+}
+
 TEST_F(SdfpackOptions, FindsNoDecryptorOutsideItsInstallAndSaysWhereItLooked) {
   const std::vector<fs::path> places = tools::DecryptorPlaces("/opt/sdf/bin/sdfpack");
   ASSERT_EQ(places.size(), 1u);  // no build tree's decryptor for a program outside the tree
@@ -261,6 +283,59 @@ TEST_F(SdfpackOptions, AsksAgainWhenTheTwoPasswordsDiffer) {
       EXPECT_NE(r.Screen.find("the passwords do not match"), std::string::npos) << r.Screen;
       EXPECT_FALSE(fs::exists(Dir() / "out.sdf"));
     }
+  }
+}
+
+// A refused password typed at a terminal is asked for again, three times in all, as a
+// mismatch is; a password file's is refused at once.
+TEST_F(SdfpackOptions, AsksAgainForARefusedPassword) {
+  Spill(Dir() / "stub.exe", DecryptorImage());
+  const fs::path sdfpack = fs::path(SDF_BINARY_DIR) / "tools" / "sdfpack" / "sdfpack";
+  const std::vector<std::string> args{"--decryptor", "stub.exe", "-o", "out.sdf", "in"};
+  const std::string strong = kPassword + "\n" + kPassword + "\n";
+  const struct {
+    std::string Typed;
+    int Code;
+    int Refusals;
+  } cases[] = {
+      {strong, 0, 0},
+      {"hello\nhello\n" + strong, 0, 1},
+      {"hello\nhello\nsecret1\nsecret1\n" + strong, 0, 2},
+      {"hello\nhello\nsecret1\nsecret1\nqwerty\nqwerty\n" + strong, 1, 3},
+  };
+  for (const auto& c : cases) {
+    fs::remove(Dir() / "out.sdf");
+    const TerminalResult r = RunOnTerminal(Dir(), sdfpack, args, c.Typed);
+    EXPECT_EQ(r.Code, c.Code) << r.Screen;
+    int refusals = 0;
+    for (std::size_t at = 0; (at = r.Screen.find("the password is too weak", at)) != std::string::npos; ++at) {
+      ++refusals;
+    }
+    EXPECT_EQ(refusals, c.Refusals) << r.Screen;
+    EXPECT_EQ(fs::exists(Dir() / "out.sdf"), c.Code == 0) << r.Screen;
+    if (c.Code == 0) EXPECT_TRUE(ReadPackage(Dir() / "out.sdf", kPassword).DigestMatches);
+  }
+  Spill(Dir() / "weak.txt", "hello\n");
+  const ToolResult file = Run("sdfpack", "--decryptor stub.exe -o out.sdf --password-file weak.txt in");
+  EXPECT_EQ(file.Code, 1);
+  EXPECT_NE(file.Err.find("the password is too weak"), std::string::npos) << file.Err;
+}
+
+// --help, the refusals and --generate-password name the same bit counts.
+TEST_F(SdfpackOptions, TellsOneSetOfBitCounts) {
+  const std::string minimum = std::to_string(static_cast<int>(tools::kMinimumPasswordBits));
+  const std::string range = minimum + " to " + std::to_string(tools::kMaxPasswordBits);
+  const std::string byDefault = std::to_string(tools::kDefaultPasswordBits) + " by default";
+  const std::string help = Run("sdfpack", "--help").Out;
+  EXPECT_NE(help.find("(" + range + ",\n                         " + byDefault), std::string::npos) << help;
+  EXPECT_NE(help.find("rated below " + minimum + " bits"), std::string::npos) << help;
+  Spill(Dir() / "weak.txt", "hello\n");
+  EXPECT_NE(Run("sdfpack", "-o out.sdf --password-file weak.txt in").Err.find("below " + minimum + " bits"),
+            std::string::npos);
+  for (const char* bits : {"200", "59", "119"}) {
+    const std::string err = Run("sdfpack", std::string("-o out.sdf --generate-password ") + bits +
+                                               " --password-out p.txt in").Err;
+    EXPECT_NE(err.find("holds " + range + " bits (" + byDefault + ")"), std::string::npos) << err;
   }
 }
 

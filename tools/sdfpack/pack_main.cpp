@@ -7,6 +7,7 @@
 
 #include "crypto/secret.h"
 #include "os/text_1252.h"
+#include "package/rich_text_bounds.h"
 #include "tools/common/exit_codes.h"
 #include "tools/common/interrupt.h"
 #include "tools/common/password_input.h"
@@ -200,7 +201,13 @@ SdfTrailerContents TrailerOf(const TOptions& o) {
                                   : StoredPicture(ReadTextFile(o.Picture), o.Picture, o.PictureFit, t.Design);
   t.PictureHeader = DeflateBlock(picture, t.PictureData);
   if (!o.Description.empty()) {
-    t.RichTextHeader = DeflateBlock(DescriptionRtf(ReadTextFile(o.Description)), t.RichTextData);
+    const std::string rtf = DescriptionRtf(ReadTextFile(o.Description));
+    if (!WithinRichTextBounds(rtf)) {
+      std::cerr << "sdfpack: note: the description nests groups over " << MaxRichTextDepth
+                << " deep, holds over " << MaxRichTextGroups << " groups or over "
+                << MaxRichTextBytes << " bytes: every reader leaves it out\n";
+    }
+    t.RichTextHeader = DeflateBlock(rtf, t.RichTextData);
   }
   // Neither may be empty: the window would show its own placeholder instead.
   t.LinkUrl = o.LinkUrl.empty() ? kNowhereUrl : To1252(o.LinkUrl, "--link-url");

@@ -32,6 +32,14 @@ class TParallelRun : public TExtractionRun {
                const ExtractionOptions& options, TOrderedJobs& workers)
       : TExtractionRun(package, noticeTail, key, dest, observer, Streamed(options)),
         workers_(workers) {}
+  // However the run ends, no job outlives it: each one holds the run and a file of it.
+  ~TParallelRun() override {
+    try {
+      Drop();
+    } catch (...) {
+      // A file that cannot be removed is left as the output files leave it.
+    }
+  }
 
  protected:
   // The decisions here and in order; the contents read here, then decrypted, inflated and
@@ -73,9 +81,10 @@ class TParallelRun : public TExtractionRun {
     while (!handedOver_.empty()) {
       std::exception_ptr error;
       if (!workers_.TakeOldest(wait, error)) return;
+      // Still held while it is named, so that a failure there drops it with the rest.
+      observer_.EntryNamed(NamePart(handedOver_.front().Name));
       const THandedOver done = std::move(handedOver_.front());
       handedOver_.pop_front();
-      observer_.EntryNamed(NamePart(done.Name));
       try {
         if (error) std::rethrow_exception(error);
         Report(done);

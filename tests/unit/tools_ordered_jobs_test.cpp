@@ -1,9 +1,12 @@
-// The workers of a streamed run: outcomes come back in the order the jobs were given whatever
-// order they finish in, the budgets hold, and abandoned jobs never start.
+// The tools' workers: jobs run at once on every thread, outcomes come back in the order the
+// jobs were given whatever order they finish in, the budgets hold, and abandoned jobs never
+// start.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -29,6 +32,32 @@ TEST(OrderedJobsTest, OutcomesComeBackInTheOrderGivenWithWhatEachRaised) {
   }
   std::exception_ptr error;
   EXPECT_FALSE(jobs.TakeOldest(true, error));
+}
+
+TEST(OrderedJobsTest, AsManyJobsRunAtOnceAsThereAreThreads) {
+  // Each job waits until all have started: on fewer threads than jobs none would get there.
+  constexpr int kThreads = 4;
+  TOrderedJobs jobs(kThreads, 1 << 20, 64);
+  std::mutex mutex;
+  std::condition_variable changed;
+  int started = 0;
+  std::atomic<int> metAll{0};
+  for (int i = 0; i < kThreads; ++i) {
+    jobs.Submit(
+        [&] {
+          std::unique_lock<std::mutex> lock(mutex);
+          ++started;
+          changed.notify_all();
+          // Bounded, so that jobs run one after another fail the test instead of hanging it.
+          if (changed.wait_for(lock, std::chrono::seconds(60), [&] { return started == kThreads; })) {
+            ++metAll;
+          }
+        },
+        1);
+  }
+  std::exception_ptr error;
+  while (jobs.TakeOldest(true, error)) EXPECT_FALSE(error);
+  EXPECT_EQ(metAll, kThreads);
 }
 
 TEST(OrderedJobsTest, TheWeightAndNumberInFlightStayWithinTheBudgets) {
