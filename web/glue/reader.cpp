@@ -9,6 +9,7 @@
 #include "crypto/secret.h"
 #include "extract/name_clashes.h"
 #include "extract/paths.h"
+#include "package/no_package.h"
 #include "os/text_1252.h"
 #include "package/failure.h"
 #include "streams/zlib_stream.h"
@@ -97,9 +98,13 @@ std::string TPackageReader::Open() {
     }
     trailer_ = std::make_unique<TTrailerReader>(*file_);
     SdfDesign design = InitialDesign();
-    if (!trailer_->CheckMagic() || !trailer_->ReadDesign(design)) {
+    if (!trailer_->CheckMagic()) {
+      if (WhyNoPackage(*file_) == NoPackage::Incomplete) {
+        throw EReaderFailure("incomplete", "damaged or incomplete SDF file");
+      }
       throw EReaderFailure("notPackage", "the file holds no package");
     }
+    if (!trailer_->ReadDesign(design)) throw EReaderFailure("notPackage", "the file holds no package");
     picture_ = AsBmpFile(trailer_->ReadPicture());
     const std::string richText = trailer_->ReadRichText();
     std::string url, caption;
