@@ -30,9 +30,16 @@ var sdfHandlers = {
   },
   save: function (message) {
     Module.sdfHost.lastPercent = -1;
-    postMessage({ type: 'saved', answer: sdfCall('sdf_save', ['number'], [message.index]) });
+    return sdfSave(message.index).then(function (answer) {
+      postMessage({ type: 'saved', answer: answer });
+    });
+  },
+  // The tests choose the AES of every part, so that each path meets the damaged packages.
+  options: function (message) {
+    sdfAes = message.aes;
   },
   close: function () {
+    sdfKey = null;
     Module.ccall('sdf_close', null, [], []);
     Module.sdfHost.files.clear();
     Module.sdfHost.handles = [];
@@ -40,13 +47,137 @@ var sdfHandlers = {
   },
 };
 
+// One message at a time, a save's included: a close waits until the save has ended.
+var sdfQueue = sdfReady;
+
 onmessage = function (event) {
-  sdfReady.then(function () {
-    try {
-      sdfHandlers[event.data.type](event.data);
-    } catch (e) {
-      // Only a fault of the module itself lands here; the page shows it as one.
-      postMessage({ type: 'failed', detail: String(e) });
-    }
+  sdfQueue = sdfQueue.then(function () {
+    return sdfHandlers[event.data.type](event.data);
+  }).catch(function (e) {
+    // Only a fault of the module itself lands here; the page shows it as one.
+    postMessage({ type: 'failed', detail: String(e) });
   });
 };
+
+// --- saving ----------------------------------------------------------------------------------
+// The module names the stored ranges of what is saved; they are read from the file here and
+// decrypted by the browser's own AES-CBC (off this thread, several pieces in flight) where the
+// page runs in a secure context, by the module's otherwise. The module inflates, checks and
+// writes them. The browser's AES insists on PKCS#7 padding, which the format has not: each
+// piece is given a last block that decrypts to a full padding block, the encryption of an
+// empty text with the piece's last cipher block as the IV.
+
+var sdfPiece = 4 << 20;
+var sdfInFlight = 4;
+var sdfSmallPiece = 64 << 10;
+var sdfAes = 'auto';  // or 'browser', 'module': which AES decrypts every part
+var sdfKey = null;  // the unlocked key as the browser's CryptoKey, while a package is open
+
+function sdfBrowserKey() {
+  if (!self.crypto || !crypto.subtle) return Promise.resolve(null);
+  if (sdfKey) return sdfKey;
+  var at = Module.ccall('sdf_key', 'number', [], []);
+  if (!at) return Promise.resolve(null);
+  var raw = HEAPU8.slice(at, at + 32);
+  sdfKey = crypto.subtle.importKey('raw', raw, 'AES-CBC', false, ['encrypt', 'decrypt'])
+    .catch(function () { return null; });
+  raw.fill(0);
+  return sdfKey;
+}
+
+function sdfDecrypt(key, cipher, iv) {
+  var last = cipher.subarray(cipher.length - 16);
+  return crypto.subtle.encrypt({ name: 'AES-CBC', iv: last }, key, new Uint8Array(0))
+    .then(function (padding) {
+      var padded = new Uint8Array(cipher.length + 16);
+      padded.set(cipher);
+      padded.set(new Uint8Array(padding), cipher.length);
+      return crypto.subtle.decrypt({ name: 'AES-CBC', iv: iv }, key, padded);
+    })
+    .then(function (plain) { return { bytes: new Uint8Array(plain), plain: true }; });
+}
+
+// The pieces of the parts, read from the file a few windows ahead of their use: next() gives
+// a promise of {bytes, wanted, first} (first: a part's first piece), or of null after the
+// last. Small parts that lie close together share one read.
+function sdfReadAhead(blob, parts) {
+  var windows = [];
+  var window = null;
+  parts.forEach(function (part) {
+    for (var at = 0; at < part[1]; at += sdfPiece) {
+      var piece = { start: part[0] + at, wanted: Math.min(sdfPiece, part[1] - at), first: at === 0,
+                    part: part[1] };
+      if (!window || piece.start + piece.wanted - window.start > sdfPiece) {
+        window = { start: piece.start, end: piece.start, pieces: [] };
+        windows.push(window);
+      }
+      window.end = piece.start + piece.wanted;
+      window.pieces.push(piece);
+    }
+  });
+  var read = function (w) {
+    return blob.slice(w.start, w.end).arrayBuffer().then(function (buffer) {
+      return w.pieces.map(function (piece) {
+        var from = Math.min(piece.start - w.start, buffer.byteLength);
+        var to = Math.min(from + piece.wanted, buffer.byteLength);
+        return { bytes: new Uint8Array(buffer, from, to - from), wanted: piece.wanted,
+                 first: piece.first, part: piece.part };
+      });
+    });
+  };
+  var started = [], ready = [], taken = 0;
+  return {
+    next: async function () {
+      while (started.length < taken + sdfInFlight && started.length < windows.length) {
+        started.push(read(windows[started.length]));
+      }
+      if (!ready.length) {
+        if (taken >= windows.length) return null;
+        ready = await started[taken];
+        started[taken++] = null;
+      }
+      return ready.shift();
+    },
+  };
+}
+
+async function sdfSave(index) {
+  var begun = sdfCall('sdf_save_begin', ['number'], [index]);
+  if (!begun.ok) return begun;
+  var key = await sdfBrowserKey();
+  var blob = Module.sdfHost.files.get('package');
+  var buffer = Module._malloc(sdfPiece);
+  try {
+    var pending = [];
+    var failed = false;
+    var push = function (piece) {
+      HEAPU8.set(piece.bytes, buffer);
+      failed = !Module.ccall('sdf_save_push', 'number', ['number', 'number', 'number'],
+                             [buffer, piece.bytes.length, piece.plain ? 1 : 0]);
+    };
+    var reads = sdfReadAhead(blob, begun.parts);
+    var iv = null;
+    for (var next = reads.next(); !failed; next = reads.next()) {
+      var read = await next;
+      if (!read) break;
+      if (read.first) iv = new Uint8Array(16);
+      // A file cut short: the module, missing the rest, says so at the end.
+      var whole = read.bytes.length - read.bytes.length % 16;
+      var cipher = read.bytes.subarray(0, whole);
+      if (whole > 0) {
+        // A small part costs the browser's AES more in calls than the module's in work; the
+        // module keeps its own chain, so one part is decrypted by one of them.
+        var browser = sdfAes === 'auto' ? read.part >= sdfSmallPiece : sdfAes === 'browser';
+        pending.push(key && browser ? sdfDecrypt(key, cipher, iv)
+                                                   : Promise.resolve({ bytes: cipher, plain: false }));
+        iv = cipher.slice(whole - 16);
+      }
+      while (pending.length >= sdfInFlight && !failed) push(await pending.shift());
+      if (whole < read.wanted) break;
+    }
+    while (pending.length && !failed) push(await pending.shift());
+  } finally {
+    Module._free(buffer);
+  }
+  return sdfCall('sdf_save_end', [], []);
+}

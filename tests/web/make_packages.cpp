@@ -84,6 +84,25 @@ int main(int argc, char** argv) {
   cut.Add({"C:\\ok\\cut.txt", contents, true, false, zlib.substr(0, zlib.size() / 2)});
   cut.WriteTo(folder + "/cut.sdf");
 
+  // A zlib stream that gives more than the entry's size, one that ends before it (both
+  // damaged), and one followed by bytes that belong to no stream (sound: readers stop at the
+  // stream's end).
+  const struct {
+    const char* File;
+    std::string Contents, Data;
+  } sized[] = {
+      {"long.sdf", contents, sdf::ZlibCompress(contents + "and more")},
+      {"short.sdf", contents + "and more", zlib},
+      {"trailing.sdf", contents, zlib + "bytes after the stream"},
+  };
+  for (const auto& s : sized) {
+    PackageBuilder package;
+    package.Design.Language = 1;
+    package.Add({sound, Text(10), true, false, {}});
+    package.Add({"C:\\ok\\sized.txt", s.Contents, true, false, s.Data});
+    package.WriteTo(folder + "/" + s.File);
+  }
+
   // Four zero bytes inside the encrypted contents of a packed entry: only the zlib checksum
   // tells this one from a sound entry.
   PackageBuilder zeroed;

@@ -185,6 +185,17 @@ def check(condition, message):
         raise AssertionError(message)
 
 
+def tree(folder):
+    """{path below folder: bytes} of every file in it."""
+    files = {}
+    for place, _, names in os.walk(folder):
+        for name in names:
+            path = os.path.join(place, name)
+            with open(path, "rb") as f:
+                files[os.path.relpath(path, folder)] = f.read()
+    return files
+
+
 def zip_members(data):
     with zipfile.ZipFile(io.BytesIO(data)) as archive:
         check(archive.testzip() is None, "a zip member fails its CRC")
@@ -219,7 +230,9 @@ def case_sdfpack_package(s, env):
                     "https://example.org/ Zur Webseite"], links)
     check(b.wait_for("const p = document.getElementById('picture');"
                      "return p.complete && p.naturalWidth"), "the picture shows")
-    check(b.run("return document.getElementById('picture').naturalWidth") == 96, "picture width")
+    # sdfpack centres the picture in the window's picture box of 385 by 185.
+    size = b.run("const p = document.getElementById('picture'); return [p.naturalWidth, p.naturalHeight]")
+    check(size == [385, 185], f"picture size {size}")
     rows = s.rows()
     check(len(rows) == len(env.fixture.files), rows)
     check(any("Dokumente/Brief an Jürgen.txt" in r for r in rows), rows)
@@ -320,21 +333,41 @@ def case_widths(s, env):
         b.viewport(1100, 900)
 
 
+# The module's AES and the browser's each meet every package of the table.
+AES_PATHS = ("module", "browser")
+
+
 def damaged_case(fixture_name, damaged_entry):
     def case(s, env):
-        s.load()
-        s.choose(os.path.join(env.fixtures, fixture_name), expect="locked")
-        check(s.unlock("secret") == "open", s.status())
-        s.clear_downloads()
-        check(s.save_all() == "failed", "a damaged entry fails the zip")
-        check("damaged" in s.status() and damaged_entry in s.status(), s.status())
-        time.sleep(0.5)
-        check(os.listdir(s.downloads) == [], f"nothing delivered: {os.listdir(s.downloads)}")
-        # The sound entry beside it still saves.
-        check(s.save_row(0) == "saved", s.status())
-        check(s.downloaded("sound.txt").startswith(b"line 0 of"), "sound entry")
+        for aes in AES_PATHS:
+            s.load()
+            s.choose(os.path.join(env.fixtures, fixture_name), expect="locked")
+            s.browser.run("worker.postMessage({type: 'options', aes: arguments[0]})", aes)
+            check(s.unlock("secret") == "open", s.status())
+            s.clear_downloads()
+            check(s.save_all() == "failed", f"{aes}: a damaged entry fails the zip")
+            check("damaged" in s.status() and damaged_entry in s.status(), f"{aes}: {s.status()}")
+            check(s.save_row(1) == "failed", f"{aes}: the damaged entry alone fails")
+            time.sleep(0.5)
+            check(os.listdir(s.downloads) == [], f"{aes}: nothing delivered: {os.listdir(s.downloads)}")
+            # The sound entry beside it still saves.
+            check(s.save_row(0) == "saved", s.status())
+            check(s.downloaded("sound.txt").startswith(b"line 0 of"), "sound entry")
     case.__doc__ = f"{fixture_name}: the damaged entry is refused, nothing of it is saved"
     return case
+
+
+def case_trailing_bytes(s, env):
+    """Bytes after the end of an entry's zlib stream are not looked at, as sdfx does not."""
+    want = b"".join(b"line %d of a compressible text\n" % i for i in range(4000))
+    for aes in AES_PATHS:
+        s.load()
+        s.choose(os.path.join(env.fixtures, "trailing.sdf"), expect="locked")
+        s.browser.run("worker.postMessage({type: 'options', aes: arguments[0]})", aes)
+        check(s.unlock("secret") == "open", s.status())
+        s.clear_downloads()
+        check(s.save_row(1) == "saved", f"{aes}: {s.status()}")
+        check(s.downloaded("sized.txt") == want, f"{aes}: the entry's bytes")
 
 
 def case_hostile_names(s, env):
@@ -443,6 +476,28 @@ def case_not_a_package(s, env):
     check("no SDF package" in s.status() or "kein SDF-Paket" in s.status(), s.status())
 
 
+def case_cut_download(s, env):
+    """A download cut short is named damaged or incomplete; the decryptor alone holds no package."""
+    with open(env.fixture.package, "rb") as f:
+        whole = f.read()
+    decryptor_size = os.path.getsize(env.decryptor)
+    cuts = {
+        "cut-end.exe": whole[:-1],
+        "cut-half.exe": whole[:decryptor_size + (len(whole) - decryptor_size) // 2],
+    }
+    for name, data in cuts.items():
+        path = os.path.join(env.work, name)
+        write(path, data)
+        s.load()
+        s.choose(path, expect="failed")
+        check("beschädigt oder unvollständig" in s.status() or "damaged or incomplete" in s.status(),
+              f"{name}: {s.status()}")
+    s.browser.screenshot(os.path.join(env.artifacts, "cut-download.png"))
+    s.load()
+    s.choose(env.decryptor, expect="failed")
+    check("no SDF package" in s.status() or "kein SDF-Paket" in s.status(), s.status())
+
+
 # Names of Windows-1252 beyond ASCII and beyond Latin-1 (euro, dashes, quotes, S and Z with
 # caron), the most a stored name can hold.
 TOOL_NAMES = {
@@ -478,13 +533,7 @@ def listed_and_extracted(tool, archive, out):
         output("7z", "x", "-y", f"-o{out}", archive)
         # 7z lists folders without their slash.
         names = [n + "/" if os.path.isdir(os.path.join(out, n)) else n for n in names]
-    files = {}
-    for folder, _, found in os.walk(out):
-        for name in found:
-            path = os.path.join(folder, name)
-            with open(path, "rb") as f:
-                files[os.path.relpath(path, out)] = f.read()
-    return sorted(names), files
+    return sorted(names), tree(out)
 
 
 def case_zip_tools(s, env):
@@ -579,12 +628,16 @@ CASES = {
     "notice-no": case_notice_no,
     "damaged-cut": damaged_case("cut.sdf", "cut.txt"),
     "damaged-checksum": damaged_case("zeroed.sdf", "zeroed.txt"),
+    "damaged-longer": damaged_case("long.sdf", "sized.txt"),
+    "damaged-shorter": damaged_case("short.sdf", "sized.txt"),
+    "trailing-bytes": case_trailing_bytes,
     "hostile-names": case_hostile_names,
     "folded-names": case_folded_names,
     "deep-names": case_deep_names,
     "many-entries": case_many_entries,
     "picture-bomb": case_picture_bomb,
     "not-a-package": case_not_a_package,
+    "cut-download": case_cut_download,
     "localhost-picker": case_localhost_picker,
     "zip-tools": case_zip_tools,
     "sizes": case_sizes,

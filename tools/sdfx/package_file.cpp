@@ -6,6 +6,7 @@
 #include "crypto/password.h"
 #include "crypto/secret.h"
 #include "package/failure.h"
+#include "package/no_package.h"
 #include "tools/common/password_input.h"
 #include "tools/sdfx/commands.h"
 
@@ -23,7 +24,12 @@ TPackageFile::TPackageFile(const std::string& path, bool checkBlocks) {
   if (!File->IsOpen()) throw EFailure(FailureKind::Io, "cannot open " + path);
   Stream = std::make_unique<TReadAheadStream>(*File);
   Trailer = std::make_unique<TTrailerReader>(*Stream);
-  if (!Trailer->CheckMagic()) throw EFailure(FailureKind::NotAPackage, path + ": not a package");
+  if (!Trailer->CheckMagic()) {
+    if (WhyNoPackage(*Stream) == NoPackage::Incomplete) {
+      throw EFailure(FailureKind::Damaged, path + ": damaged or incomplete SDF file");
+    }
+    throw EFailure(FailureKind::NotAPackage, path + ": not a package");
+  }
   try {
     if (!Trailer->ReadDesign(Design)) {
       throw EFailure(FailureKind::Damaged, "damaged package: " + path + ": no design record");
