@@ -1,6 +1,7 @@
 #include "tools/sdfx/commands.h"
 
 #include "package/failure.h"
+#include "streams/stream.h"
 #include "tools/common/password_input.h"
 #include "tools/common/shown_text.h"
 
@@ -150,6 +151,10 @@ int RunSdfx(int argc, char** argv, std::ostream& out, std::ostream& err) {
     } catch (const EFailure& e) {
       if (e.Kind() == FailureKind::Usage && argc < 3) PrintUsage(err);
       return fail(ExitCodeOf(e), e.what());
+    } catch (const EReadError& e) {
+      // The system's reason, never taken for damage: what could not be read is not known.
+      return fail(ExitCodeOf(EFailure(FailureKind::Io, e.what(), e.SystemCode())),
+                  std::string("cannot read the package: ") + e.what());
     } catch (const std::exception& e) {
       return fail(ExitUsage, e.what());
     }

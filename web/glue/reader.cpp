@@ -86,6 +86,8 @@ std::string TPackageReader::Guarded(Step step) {
     return Failure("damaged", std::string("damaged package: compressed block: ") + e.what());
   } catch (const EAESError& e) {
     return Failure("damaged", std::string("damaged package: ") + e.what());
+  } catch (const EReadError& e) {
+    return Failure("cannotRead", std::string("the file cannot be read: ") + e.what());
   } catch (const std::bad_alloc&) {
     return Failure("memory", "out of memory");
   }
