@@ -1,4 +1,4 @@
-#include "extract/temp_file.h"
+#include "extract/internal/temp_file.h"
 
 #include "extract/paths.h"
 #include "os/system.h"

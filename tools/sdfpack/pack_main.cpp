@@ -180,9 +180,11 @@ SdfTrailerContents TrailerOf(const TOptions& o) {
   if (!o.Description.empty()) {
     const std::string rtf = DescriptionRtf(ReadTextFile(o.Description));
     if (!WithinRichTextBounds(rtf)) {
-      std::cerr << "sdfpack: note: the description nests groups over " << MaxRichTextDepth
-                << " deep, holds over " << MaxRichTextGroups << " groups or over "
-                << MaxRichTextBytes << " bytes: every reader leaves it out\n";
+      std::cerr << "sdfpack: note: the description is beyond what a description holds (over "
+                << MaxRichTextDepth << " groups deep, " << MaxRichTextGroups << " groups, "
+                << MaxRichTextText << " bytes of text, " << MaxRichTextWord
+                << " letters in one word or " << MaxRichTextBytes
+                << " bytes): every reader leaves it out\n";
     }
     t.RichTextHeader = DeflateBlock(rtf, t.RichTextData);
   }
