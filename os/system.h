@@ -42,6 +42,10 @@ bool EmptyFolder(const std::string& path);
 // the system cannot tell.
 std::int64_t FreeSpace(const std::string& path);
 
+// The user's language for the system's own texts is German (Windows: the UI language; POSIX:
+// LC_ALL, LC_MESSAGES or LANG, the first one set).
+bool UserLanguageIsGerman();
+
 // Equal under the user's locale, ignoring case (whole texts, full lengths).
 bool TextEqualsIgnoreCase(const std::string& a, const std::string& b);
 

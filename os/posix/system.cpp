@@ -154,6 +154,14 @@ std::int64_t FreeSpace(const std::string& path) {
   return static_cast<std::int64_t>(info.f_bavail) * static_cast<std::int64_t>(info.f_frsize);
 }
 
+bool UserLanguageIsGerman() {
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (value && *value) return value[0] == 'd' && value[1] == 'e';
+  }
+  return false;
+}
+
 bool TextEqualsIgnoreCase(const std::string& a, const std::string& b) {
   // A fixed Windows-1252 case folding stands in for the user's locale: program texts are
   // Windows-1252 whatever the POSIX locale says. The Windows comparison goes further (it

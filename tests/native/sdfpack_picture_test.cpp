@@ -1,7 +1,6 @@
 // The window's picture as senders have it: PNG, JPEG and BMP files of several sizes and depths
 // fitted into the picture box, anything else refused before any output; and what a package
 // made without picture or link options shows.
-#define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image.h>
 #include <stb_image_write.h>
 

@@ -71,24 +71,39 @@ TEST_F(SdfxCommands, EveryStrayArgumentIsAUsageError) {
   EXPECT_FALSE(fs::exists(Dir() / "dest"));
 }
 
-TEST_F(SdfxCommands, NotAPackageHasItsOwnExitCode) {
+// A download cut short (the decryptor followed by bytes that are no package) is told from a file
+// that is no SDF file at all, the decryptor alone and another program with bytes behind it too.
+TEST_F(SdfxCommands, ACutSdfFileIsToldFromNoSdfFile) {
   Spill(Dir() / "text.txt", "just some text, long enough to hold a trailer's fields........");
-  std::string cut = ReadContents(Dir() / "out.sdf");
-  cut.resize(cut.size() - 1);  // the magic number broken at the end
-  Spill(Dir() / "cut.sdf", cut);
-  std::string damaged = ReadContents(Dir() / "out.sdf");
-  PatchLe32(damaged, static_cast<std::int64_t>(DecryptorImage().size()) + 4 + 16, 0);  // name length 0
+  const std::string whole = ReadContents(Dir() / "out.sdf");
+  Spill(Dir() / "cut.sdf", whole.substr(0, whole.size() - 1));  // the magic broken at the end
+  const std::size_t image = DecryptorImage().size();
+  Spill(Dir() / "half.sdf", whole.substr(0, image + (whole.size() - image) / 2));
+  DecryptorImageOptions other;
+  other.ProductName = "Another program";
+  Spill(Dir() / "other.exe", DecryptorImage(other) + whole.substr(image, 2000));
+  std::string damaged = whole;
+  PatchLe32(damaged, static_cast<std::int64_t>(image) + 4 + 16, 0);  // name length 0
   Spill(Dir() / "damaged.sdf", damaged);
-  const std::pair<const char*, int> cases[] = {
-      {"info stub.exe", 6}, {"info text.txt", 6}, {"list --password-file pw.txt cut.sdf", 6},
-      {"test --password-file pw.txt damaged.sdf", 3}, {"info out.sdf", 0},
+  struct Case {
+    const char* Args;
+    int Code;
+    const char* Message;
   };
-  for (const auto& [args, code] : cases) {
-    const ToolResult r = Run("sdfx", args);
-    EXPECT_EQ(r.Code, code) << args << ": " << r.Err;
-    if (code == 6) {
-      EXPECT_NE(r.Err.find("not a package"), std::string::npos) << r.Err;
-    }
+  const Case cases[] = {
+      {"info stub.exe", 6, "not a package"},
+      {"info text.txt", 6, "not a package"},
+      {"info other.exe", 6, "not a package"},
+      {"list --password-file pw.txt cut.sdf", 3, "damaged or incomplete SDF file"},
+      {"info half.sdf", 3, "damaged or incomplete SDF file"},
+      {"test --password-file pw.txt half.sdf", 3, "damaged or incomplete SDF file"},
+      {"test --password-file pw.txt damaged.sdf", 3, "damaged"},
+      {"info out.sdf", 0, ""},
+  };
+  for (const Case& c : cases) {
+    const ToolResult r = Run("sdfx", c.Args);
+    EXPECT_EQ(r.Code, c.Code) << c.Args << ": " << r.Err;
+    EXPECT_NE(r.Err.find(c.Message), std::string::npos) << c.Args << ": " << r.Err;
   }
 }
 

@@ -181,7 +181,11 @@ TEST_F(SdfxHostileTest, DeepNamesAreCheckedInBoundedMemory) {
       {"100 names of 8,000 levels", 100, 8000, true, "two entries land on one file"},
       {"100 names longer than any Windows path", 100, 16400, false, "unsafe"},
   };
+#ifdef __SANITIZE_ADDRESS__
+  constexpr long kDeepKiB = 256 * 1024;  // the sanitizer's shadow and quarantine come on top
+#else
   constexpr long kDeepKiB = 64 * 1024;
+#endif
   for (const auto& c : cases) {
     PackageBuilder builder;
     AddDeepNames(builder, c.entries, c.levels);

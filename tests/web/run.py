@@ -476,6 +476,28 @@ def case_not_a_package(s, env):
     check("no SDF package" in s.status() or "kein SDF-Paket" in s.status(), s.status())
 
 
+def case_cut_download(s, env):
+    """A download cut short is named damaged or incomplete; the decryptor alone holds no package."""
+    with open(env.fixture.package, "rb") as f:
+        whole = f.read()
+    decryptor_size = os.path.getsize(env.decryptor)
+    cuts = {
+        "cut-end.exe": whole[:-1],
+        "cut-half.exe": whole[:decryptor_size + (len(whole) - decryptor_size) // 2],
+    }
+    for name, data in cuts.items():
+        path = os.path.join(env.work, name)
+        write(path, data)
+        s.load()
+        s.choose(path, expect="failed")
+        check("beschädigt oder unvollständig" in s.status() or "damaged or incomplete" in s.status(),
+              f"{name}: {s.status()}")
+    s.browser.screenshot(os.path.join(env.artifacts, "cut-download.png"))
+    s.load()
+    s.choose(env.decryptor, expect="failed")
+    check("no SDF package" in s.status() or "kein SDF-Paket" in s.status(), s.status())
+
+
 # Names of Windows-1252 beyond ASCII and beyond Latin-1 (euro, dashes, quotes, S and Z with
 # caron), the most a stored name can hold.
 TOOL_NAMES = {
@@ -615,6 +637,7 @@ CASES = {
     "many-entries": case_many_entries,
     "picture-bomb": case_picture_bomb,
     "not-a-package": case_not_a_package,
+    "cut-download": case_cut_download,
     "localhost-picker": case_localhost_picker,
     "zip-tools": case_zip_tools,
     "sizes": case_sizes,

@@ -9,6 +9,7 @@
 #include "crypto/secret.h"
 #include "extract/name_clashes.h"
 #include "extract/paths.h"
+#include "package/no_package.h"
 #include "os/text_1252.h"
 #include "package/failure.h"
 #include "streams/zlib_stream.h"
@@ -85,6 +86,8 @@ std::string TPackageReader::Guarded(Step step) {
     return Failure("damaged", std::string("damaged package: compressed block: ") + e.what());
   } catch (const EAESError& e) {
     return Failure("damaged", std::string("damaged package: ") + e.what());
+  } catch (const EReadError& e) {
+    return Failure("cannotRead", std::string("the file cannot be read: ") + e.what());
   } catch (const std::bad_alloc&) {
     return Failure("memory", "out of memory");
   }
@@ -97,9 +100,13 @@ std::string TPackageReader::Open() {
     }
     trailer_ = std::make_unique<TTrailerReader>(*file_);
     SdfDesign design = InitialDesign();
-    if (!trailer_->CheckMagic() || !trailer_->ReadDesign(design)) {
+    if (!trailer_->CheckMagic()) {
+      if (WhyNoPackage(*file_) == NoPackage::Incomplete) {
+        throw EReaderFailure("incomplete", "damaged or incomplete SDF file");
+      }
       throw EReaderFailure("notPackage", "the file holds no package");
     }
+    if (!trailer_->ReadDesign(design)) throw EReaderFailure("notPackage", "the file holds no package");
     picture_ = AsBmpFile(trailer_->ReadPicture());
     const std::string richText = trailer_->ReadRichText();
     std::string url, caption;
