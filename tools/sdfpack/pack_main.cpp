@@ -232,14 +232,13 @@ int Pack(const TOptions& o) {
   TPackSummary summary;
   try {
     summary = o.Sign.Sign ? WriteSignedPackage(job, place, o.Sign) : WritePackage(job, place);
-  } catch (const EFailure& e) {
-    progress.Finish();
-    if (e.Kind() != FailureKind::Interrupted) throw;
-    throw EFailure(e.Kind(), "interrupted by " + SignalName(e.SystemCode()) + ": " + o.Output +
-                                 " not written", e.SystemCode());
   } catch (...) {
+    // Whatever failed once a signal came (the signer ends with the same Ctrl+C) failed by it.
     progress.Finish();
-    throw;
+    const int signal = InterruptSignal();
+    if (signal == 0) throw;
+    throw EFailure(FailureKind::Interrupted,
+                   "interrupted by " + SignalName(signal) + ": " + o.Output + " not written", signal);
   }
   progress.Finish();
   password.Deliver();
