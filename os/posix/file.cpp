@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstdint>
 
-#include "os/open_mode.h"
+#include "os/internal/open_mode.h"
 #include "os/posix/native_path.h"
 
 namespace os {

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "os/open_mode.h"
+#include "os/internal/open_mode.h"
 #include "os/win32/wide_path.h"
 
 namespace os {

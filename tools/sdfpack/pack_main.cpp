@@ -180,9 +180,11 @@ SdfTrailerContents TrailerOf(const TOptions& o) {
   if (!o.Description.empty()) {
     const std::string rtf = DescriptionRtf(ReadTextFile(o.Description));
     if (!WithinRichTextBounds(rtf)) {
-      std::cerr << "sdfpack: note: the description nests groups over " << MaxRichTextDepth
-                << " deep, holds over " << MaxRichTextGroups << " groups or over "
-                << MaxRichTextBytes << " bytes: every reader leaves it out\n";
+      std::cerr << "sdfpack: note: the description is beyond what a description holds (over "
+                << MaxRichTextDepth << " groups deep, " << MaxRichTextGroups << " groups, "
+                << MaxRichTextText << " bytes of text, " << MaxRichTextWord
+                << " letters in one word or " << MaxRichTextBytes
+                << " bytes): every reader leaves it out\n";
     }
     t.RichTextHeader = DeflateBlock(rtf, t.RichTextData);
   }
@@ -230,14 +232,13 @@ int Pack(const TOptions& o) {
   TPackSummary summary;
   try {
     summary = o.Sign.Sign ? WriteSignedPackage(job, place, o.Sign) : WritePackage(job, place);
-  } catch (const EFailure& e) {
-    progress.Finish();
-    if (e.Kind() != FailureKind::Interrupted) throw;
-    throw EFailure(e.Kind(), "interrupted by " + SignalName(e.SystemCode()) + ": " + o.Output +
-                                 " not written", e.SystemCode());
   } catch (...) {
+    // Whatever failed once a signal came (the signer ends with the same Ctrl+C) failed by it.
     progress.Finish();
-    throw;
+    const int signal = InterruptSignal();
+    if (signal == 0) throw;
+    throw EFailure(FailureKind::Interrupted,
+                   "interrupted by " + SignalName(signal) + ": " + o.Output + " not written", signal);
   }
   progress.Finish();
   password.Deliver();
