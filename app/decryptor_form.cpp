@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "extract/paths.h"
+#include "package/pe_image.h"
 #include "ui/design.h"
 #include "ui/link_settings.h"
 #include "ui/picture.h"
@@ -54,16 +55,23 @@ void TDecryptorForm::LoadPackage() {
   state_.FailedAttempts = 0;
   state_.ProgramDir = FolderPart(packagePath_.substr(0, kModulePathLimit));
   toolkit_.SetText(controls_.DestinationEdit, state_.ProgramDir);
-  // Nothing here may escape: whatever fails, the window just closes.
+  // Nothing here may escape: whatever fails, the file is refused with a box and the window
+  // closes. Only a notice answered No closes it without a word.
+  bool designApplied = false;
   try {
     Picture = toolkit_.LoadBitmap(std::string());
     PackageStream = std::make_unique<TFileStream>(packagePath_, os::AccessRead | os::ShareDenyNone);
     trailer_ = std::make_unique<TTrailerReader>(*PackageStream);
     toolkit_.CenterOnScreen(controls_.MainWindow);
-    if (!CheckMagic()) return Close();
+    if (!CheckMagic()) {
+      // The bare decryptor ends where its image ends; anything else was cut short or damaged.
+      if (BytesAfterImage(*PackageStream) == 0) return RefuseFile(kExitNoPackage, false);
+      return RefuseFile(kExitDamaged, false);
+    }
     SdfDesign design = InitialDesign();
-    if (!ReadDesign(design)) return Close();
+    if (!ReadDesign(design)) return RefuseFile(kExitDamaged, false);
     ApplyDesign(toolkit_, controls_, design, state_.LanguageIndex);
+    designApplied = true;
     if (state_.InstallMode) {
       toolkit_.SetEnabled(controls_.DestinationEdit, false);
       toolkit_.SetVisible(controls_.DestinationEdit, false);
@@ -77,8 +85,21 @@ void TDecryptorForm::LoadPackage() {
     if (ShowNotice() < 0) return Close();
     toolkit_.SetCaret(controls_.RichTextView, 0);
   } catch (...) {
-    Close();
+    RefuseFile(kExitDamaged, designApplied);
   }
+}
+
+// Before the window is shown, so the box has no owner, as the notice has not.
+void TDecryptorForm::RefuseFile(int exitCode, bool packageLanguage) {
+  if (!packageLanguage)
+    state_.LanguageIndex = os::UserLanguageIsGerman() ? LanguageGerman : LanguageEnglish;
+  exitCode_ = exitCode;
+  const char* key = exitCode == kExitNoPackage
+                        ? "Dieses Programm enth\xE4lt keine Dateien."
+                        : "Die Datei ist besch\xE4" "digt oder unvollst\xE4ndig. Bitte laden Sie sie noch einmal herunter.";
+  toolkit_.MessageBox(tk::kNoControl, Translate("SDF Fehler"), Translate(key),
+                      tk::mb::Ok | tk::mb::IconExclamation);
+  Close();
 }
 
 // Picture, rich text and the link texts, in the order their positions depend on each other.

@@ -23,6 +23,10 @@
 
 namespace sdf {
 
+// Exit codes of a file refused at start-up, those sdfx gives for the same files.
+constexpr int kExitDamaged = 3;    // cut short or damaged: fetch it again
+constexpr int kExitNoPackage = 6;  // the bare program: it holds no files
+
 class TDecryptorForm : public ExtractionObserver {
  public:
   // packagePath: the file that holds the package (the program's own file; a package in tests).
@@ -34,6 +38,9 @@ class TDecryptorForm : public ExtractionObserver {
   TDecryptorForm& operator=(const TDecryptorForm&) = delete;
 
   const WindowControls& Controls() const { return controls_; }
+  // The process's exit code once the loop has ended: 0, or kExitDamaged / kExitNoPackage when
+  // start-up refused the file.
+  int ExitCode() const { return exitCode_; }
   const TRunState& State() const { return state_; }
 
   // Start-up and the two buttons.
@@ -72,6 +79,8 @@ class TDecryptorForm : public ExtractionObserver {
   // Lets the window handle what is queued; a failing handler cannot abort a run half way.
   void ProcessPendingMessages();
   void LoadStartUpBlocks();
+  // Says why the file cannot be used, in the package's language or the user's, and closes.
+  void RefuseFile(int exitCode, bool packageLanguage);
   bool PasswordAccepted();
   void SettleDestination();
   void ExtractIntoDestination();
@@ -87,6 +96,7 @@ class TDecryptorForm : public ExtractionObserver {
   std::unique_ptr<TFileStream> PackageStream;
   std::unique_ptr<TTrailerReader> trailer_;  // reads through PackageStream; keeps the tails
   std::unique_ptr<tk::Bitmap> Picture;
+  int exitCode_ = 0;
 };
 
 }  // namespace sdf

@@ -10,5 +10,5 @@ int main() {
   const std::unique_ptr<tk::Toolkit> toolkit = tk::CreateWin32Toolkit();
   sdf::TDecryptorForm form(*toolkit, os::SystemShell(), os::ModulePath());
   toolkit->RunLoop(form.Controls().MainWindow);
-  return 0;
+  return form.ExitCode();
 }

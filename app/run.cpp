@@ -104,9 +104,9 @@ void TDecryptorForm::SettleDestination() {
   }
   state_.TargetDirOk = false;
   try {
-    state_.TargetDirOk = FolderExists(state_.TargetDir) ||
+    state_.TargetDirOk = os::FolderExists(state_.TargetDir) ||
                          (!state_.TargetDir.empty() && os::CreateFolders(state_.TargetDir) &&
-                          FolderExists(state_.TargetDir));
+                          os::FolderExists(state_.TargetDir));
   } catch (...) {
     state_.TargetDirOk = false;
   }

@@ -8,7 +8,7 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Make and read self-decrypting files for W
 set(CPACK_PACKAGE_CONTACT "SDF project <sdf@example.org>")
 set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
 
-if(WIN32)
+if(SDF_PLATFORM STREQUAL win32)
   # One folder a Windows user unpacks: the two programs and the README.
   install(TARGETS sdfpack sdfx RUNTIME DESTINATION .)
   install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION .)
@@ -23,10 +23,11 @@ else()
                           \"or name one with -DSDF_DECRYPTOR=...\")
     endif()")
   install(FILES ${SDF_DECRYPTOR} DESTINATION ${CMAKE_INSTALL_DATADIR}/sdf)
-  install(FILES ${PROJECT_SOURCE_DIR}/docs/man/sdfpack.1 ${PROJECT_SOURCE_DIR}/docs/man/sdfx.1
+  # Made by the build from the option tables (tools/docs).
+  install(FILES ${CMAKE_BINARY_DIR}/docs/sdfpack.1 ${CMAKE_BINARY_DIR}/docs/sdfx.1
     DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   foreach(tool sdfpack sdfx)
-    install(FILES ${PROJECT_SOURCE_DIR}/tools/shell/${tool}.bash
+    install(FILES ${CMAKE_BINARY_DIR}/docs/${tool}.bash
       DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME ${tool})
   endforeach()
   set(CPACK_GENERATOR DEB)

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "crypto/secret.h"
+
 namespace sdf {
 namespace {
 
@@ -78,6 +80,14 @@ void TSecHash::HashBuffer(const void* data, std::int32_t count, std::uint8_t* ou
   for (int i = 0; i < 8; ++i) block_[63 - i] = static_cast<std::uint8_t>(bits >> (8 * i));
   ProcessBlock();
   for (int i = 0; i < 5; ++i) PutLittleEndian(h_[i], out + 4 * i);
+  Wipe();
+}
+
+void TSecHash::Wipe() {
+  WipeBytes(block_, sizeof block_);
+  WipeBytes(w_, sizeof w_);
+  WipeBytes(h_, sizeof h_);
+  for (std::uint32_t* word : {&a_, &b_, &c_, &d_, &e_}) WipeBytes(word, sizeof *word);
 }
 
 void TSecHash::HashString(const std::string& text, std::uint8_t* out) {

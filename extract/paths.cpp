@@ -60,11 +60,6 @@ std::string BackslashSeparators(std::string path) {
   return path;
 }
 
-std::string WithBackslash(std::string folder) {
-  if (folder.empty() || folder.back() != '\\') folder += '\\';
-  return folder;
-}
-
 std::string FolderPart(const std::string& path) {
   const auto mark = LastFolderMark(path);
   return mark == std::string::npos ? std::string() : path.substr(0, mark + 1);
@@ -74,8 +69,6 @@ std::string NamePart(const std::string& path) {
   const auto mark = LastFolderMark(path);
   return mark == std::string::npos ? path : path.substr(mark + 1);
 }
-
-bool FolderExists(const std::string& path) { return os::FolderExists(path); }
 
 bool IsSafeStoredName(const std::string& stored) {
   if (stored.size() > kMaxStoredName) return false;
@@ -99,7 +92,7 @@ bool IsSafeStoredName(const std::string& stored) {
 std::string OutputPath(const std::string& dest, const std::string& name) {
   const std::string stored = BackslashSeparators(name);
   const std::string folder = FolderPart(stored);
-  std::string out = WithBackslash(dest);
+  std::string out = os::WithBackslash(dest);
   if (folder.size() > 3) {
     out += stored.substr(3);
   } else if (!folder.empty()) {
@@ -112,7 +105,7 @@ std::string OutputPath(const std::string& dest, const std::string& name) {
 
 std::string LinkedFolderBelow(const std::string& dest, const std::string& outPath) {
   // The search starts after dest's own separator: dest may be a link.
-  std::string::size_type at = WithBackslash(dest).size();
+  std::string::size_type at = os::WithBackslash(dest).size();
   while ((at = outPath.find('\\', at)) != std::string::npos) {
     const std::string folder = outPath.substr(0, at++);
     if (os::IsLink(folder)) return folder;

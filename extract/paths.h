@@ -9,14 +9,11 @@ namespace sdf {
 // '/' read as '\', as Windows reads it: the one separator rule, for stored names and for the
 // paths a user gives a tool.
 std::string BackslashSeparators(std::string path);
-// folder with one backslash at its end (added when missing; an empty folder becomes "\").
-std::string WithBackslash(std::string folder);
 
 // Up to and including the last backslash or colon; empty when there is none.
 std::string FolderPart(const std::string& path);
 // What follows the last backslash or colon.
 std::string NamePart(const std::string& path);
-bool FolderExists(const std::string& path);
 
 // A stored name is safe when it is a drive root ("C:\") followed by one or more plain
 // components, or one plain component alone ("report.txt", "C:report.txt"). Plain: not empty,
@@ -28,7 +25,7 @@ constexpr std::size_t kMaxStoredName = 32767;
 constexpr std::size_t kMaxComponent = 255;
 bool IsSafeStoredName(const std::string& name);
 
-// WithBackslash(dest) + the stored name (BackslashSeparators) without its drive root; touches
+// os::WithBackslash(dest) + the stored name (BackslashSeparators) without its drive root; touches
 // no disk. For a
 // safe name (IsSafeStoredName) the result lies below dest and names no device.
 std::string OutputPath(const std::string& dest, const std::string& name);

@@ -14,6 +14,8 @@ void RestrictDllSearch();
 
 // Full path of the running program.
 std::string ModulePath();
+// folder with one backslash at its end (added when missing; an empty folder becomes "\").
+std::string WithBackslash(std::string folder);
 // The process's current folder, without a trailing backslash (except a drive root).
 std::string CurrentFolder();
 // The user's folder for temporary files, ending in a backslash; empty on failure.
@@ -39,6 +41,10 @@ bool EmptyFolder(const std::string& path);
 // Bytes the current user may still write on the volume that holds the folder path; -1 when
 // the system cannot tell.
 std::int64_t FreeSpace(const std::string& path);
+
+// The user's language for the system's own texts is German (Windows: the UI language; POSIX:
+// LC_ALL, LC_MESSAGES or LANG, the first one set).
+bool UserLanguageIsGerman();
 
 // Equal under the user's locale, ignoring case (whole texts, full lengths).
 bool TextEqualsIgnoreCase(const std::string& a, const std::string& b);

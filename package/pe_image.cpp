@@ -110,6 +110,17 @@ std::optional<TPeSigningLayout> ReadPeSigningLayout(TStream& file) {
   return layout;
 }
 
+std::int64_t BytesAfterImage(TStream& file) {
+  const auto layout = ReadPeSigningLayout(file);
+  if (!layout) {
+    const auto headers = ReadPeHeaders(file);
+    return headers ? std::max<std::int64_t>(0, headers->FileSize - headers->SectionsEnd) : -1;
+  }
+  if (!layout->TableValid) return layout->FileSize - layout->SectionsEnd;
+  const std::int64_t after = std::int64_t{layout->TableOffset} - layout->SectionsEnd;
+  return after < 8 ? 0 : after;
+}
+
 std::vector<std::pair<std::int32_t, std::int32_t>> AuthenticodeRanges(const TPeSigningLayout& layout) {
   const auto table = static_cast<std::int32_t>(layout.TableOffset);
   return {{0, layout.ChecksumPosition},

@@ -66,6 +66,11 @@ constexpr std::uint32_t PeCertificateHeaderSize = 8;
 // directory entry (fewer than five directory entries). Leaves the stream anywhere.
 std::optional<TPeSigningLayout> ReadPeSigningLayout(TStream& file);
 
+// How many bytes of file lie past its program image: after its headers and sections, and before
+// its certificate table when it is signed (the up to 7 zero bytes signing pads the image with
+// count for nothing). -1 when it is no PE file. A package appended to a program lies there.
+std::int64_t BytesAfterImage(TStream& file);
+
 // The byte ranges [first, second) an Authenticode digest covers: the file up to the table but
 // the checksum field and the security directory entry. layout must have TableValid.
 std::vector<std::pair<std::int32_t, std::int32_t>> AuthenticodeRanges(const TPeSigningLayout& layout);

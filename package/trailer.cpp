@@ -4,6 +4,7 @@
 #include "package/body.h"
 #include "package/failure.h"
 #include "package/package_end.h"
+#include "package/rich_text_bounds.h"
 #include "streams/zlib_stream.h"
 
 namespace sdf {
@@ -131,7 +132,14 @@ std::string TTrailerReader::PictureStep(BlockRead read) {
 }
 
 std::string TTrailerReader::RichTextStep(BlockRead read) {
-  return ReadBlock(pictureTail_ + SdfEntryHeaderSize, richTextTail_, richText_, read);
+  // The bounds need the bytes, even where only the state is asked for.
+  std::string rtf = ReadBlock(pictureTail_ + SdfEntryHeaderSize, richTextTail_, richText_,
+                              read == BlockRead::Check ? BlockRead::Keep : read);
+  if (richText_.State == BlockState::Inflated && !WithinRichTextBounds(rtf)) {
+    richText_.State = BlockState::BeyondBounds;
+    return {};
+  }
+  return read == BlockRead::Keep ? rtf : std::string();
 }
 
 std::optional<std::string> TTrailerReader::ReadText(std::int32_t previousTail,

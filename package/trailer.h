@@ -12,7 +12,8 @@
 // A picture or rich text whose compressed data is damaged (a bad checksum, a stream that does
 // not end right after UnpackedSize bytes) is left out, like a picture that is no bitmap: the
 // window starts without it. One that would inflate beyond MaxBlockInflated is left out unread,
-// so a small package cannot claim gigabytes of memory. The stream stays the caller's and is
+// so a small package cannot claim gigabytes of memory; so is a rich text beyond the bounds
+// of rich_text_bounds.h, which would crash or stall the control. The stream stays the caller's and is
 // left wherever the last read put it.
 #pragma once
 
@@ -37,6 +38,7 @@ enum class BlockState {
   Located,   // only its header was read (LocatePicture, LocateRichText)
   TooLarge,  // UnpackedSize is above MaxBlockInflated: left out, never inflated
   Damaged,   // its zlib data is damaged or fails its checksum: left out
+  BeyondBounds,  // a rich text beyond rich_text_bounds.h (nesting, groups, size): left out
 };
 
 struct TTrailerBlock {

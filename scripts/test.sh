@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The whole test suite: the layer check, the native, sanitized and Windows builds, each built
-# and run through CTest (the Windows one under Wine), then the fuzz and end-to-end scripts and
-# the browser reader's tests in headless Chromium and headless Firefox ESR.
+# and run through CTest (the Windows one under Wine), the threaded tests under ThreadSanitizer,
+# then the fuzz and end-to-end scripts and the browser reader's tests in headless Chromium and
+# headless Firefox ESR.
 # Every stage runs even after a failure; the exit code is non-zero when any stage failed.
 #
 #   SDF_JOBS=N   parallel build and test jobs (default: the processor count, at most 16)
@@ -42,9 +43,20 @@ preset() {
     ctest --preset "$name" -j"$jobs" --timeout 900
 }
 
+# The tests that start threads, under ThreadSanitizer: the engine and sdfx's run with workers,
+# the tools' ordered jobs, sdfx's extraction and its signals.
+threaded_under_tsan() {
+  cmake --preset tsan >/dev/null &&
+    cmake --build --preset tsan -j"$jobs" --target sdf_unit_tests sdf_native_tests sdfx sdfpack &&
+    build/tsan/tests/sdf_unit_tests --gtest_brief=1 \
+      --gtest_filter='*StreamedWithWorkers*:OrderedJobsTest.*:ParallelRunTest.*' &&
+    build/tsan/tests/sdf_native_tests --gtest_brief=1 --gtest_filter='SdfxExtractTest.*'
+}
+
 stage "layers" python3 scripts/check_layers.py --self-test
 stage "native build and tests" preset native
 stage "asan build and tests" preset asan
+stage "threaded tests under ThreadSanitizer" threaded_under_tsan
 stage "windows build and tests under Wine" preset windows
 stage "install and packages" bash tests/package/run.sh
 stage "fuzz" bash scripts/fuzz.sh

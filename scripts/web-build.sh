@@ -5,7 +5,7 @@ set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$here"
 jobs=${SDF_JOBS:-$(nproc)}
-bash scripts/web-zlib.sh
+bash scripts/zlib-source.sh
 # emscripten's JavaScript optimiser needs acorn, which Debian keeps in its node folder.
 export NODE_PATH=/usr/share/nodejs
 cmake --preset web >/dev/null

@@ -1,8 +1,10 @@
-// When a window's close takes effect. Dispatches of input nest: a handler that runs long lets
-// the window handle what is pending meanwhile (ProcessMessages), as a run showing its progress
-// does. A window closed from such a nested dispatch would be pulled away from the handler still
-// running in it, so that close waits until the outermost dispatch has returned; a close outside
-// any nesting takes effect at once.
+// When a window's close takes effect. Dispatches nest: a handler that runs long lets the window
+// handle what is pending meanwhile (ProcessMessages), as a run showing its progress does, and a
+// message box or the folder dialog runs a modal loop of its own that dispatches too. A window
+// closed from any of these would be pulled away from the code still running below it, so a
+// close takes effect at once only when the outermost loop dispatches it with nothing else on
+// the stack; otherwise it waits until control is back in that loop. Before the loop runs (a box
+// at start-up), a close waits for the loop.
 #pragma once
 
 #include "toolkit/toolkit.h"
@@ -11,16 +13,23 @@ namespace tk {
 
 class DeferredClose {
  public:
-  void BeginDispatch() { ++depth_; }
-  // A dispatch has ended: the window whose close is due now, or kNoControl.
-  [[nodiscard]] ControlId EndDispatch();
-  // A close of the window arrives: true when it takes effect now, false when it waits for the
-  // outermost dispatch to end.
+  // Around the outermost loop: a close deferred before it is due once it starts.
+  [[nodiscard]] ControlId EnterLoop();
+  void LeaveLoop() { inLoop_ = false; }
+  // Around each dispatch, each ProcessMessages and each modal loop of a box or dialog. End
+  // gives the window whose close is due now (control is back in the outermost loop), or
+  // kNoControl.
+  void Begin() { ++depth_; }
+  [[nodiscard]] ControlId End();
+  // A close of the window arrives: true when it takes effect now, false when it waits.
   [[nodiscard]] bool Close(ControlId window);
   bool Waiting() const { return deferred_ != kNoControl; }
 
  private:
-  int depth_ = 0;  // dispatches under way
+  ControlId Due();
+
+  bool inLoop_ = false;
+  int depth_ = 0;  // dispatches and modal loops under way
   ControlId deferred_ = kNoControl;
 };
 

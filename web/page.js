@@ -19,6 +19,7 @@ const TEXTS = {
     wrongPassword: 'Falsches Passwort.',
     closedAfterThree: 'Dreimal falsches Passwort: die Datei wurde geschlossen. Sie können sie erneut öffnen.',
     notPackage: 'Diese Datei enthält kein SDF-Paket.',
+    incomplete: 'Die SDF-Datei ist beschädigt oder unvollständig. Bitte laden Sie sie erneut herunter.',
     damaged: 'Das Paket ist beschädigt',
     unsafeName: 'Unsicherer Name, nicht gespeichert',
     memory: 'Nicht genug Speicher.',
@@ -46,6 +47,7 @@ const TEXTS = {
     wrongPassword: 'Wrong password.',
     closedAfterThree: 'Three wrong passwords: the file was closed. You may open it again.',
     notPackage: 'This file holds no SDF package.',
+    incomplete: 'The SDF file is damaged or incomplete. Please download it again.',
     damaged: 'The package is damaged',
     unsafeName: 'Unsafe name, not saved',
     memory: 'Not enough memory.',
@@ -153,12 +155,21 @@ function formatSize(bytes) {
     value /= 1000;
     ++unit;
   }
-  const digits = unit === 0 ? { maximumFractionDigits: 0 } : { maximumSignificantDigits: 3 };
-  return value.toLocaleString(document.documentElement.lang, digits) + '\u00a0' + UNITS[unit];
+  return numberFormat(unit === 0 ? 'whole' : 'short').format(value) + '\u00a0' + UNITS[unit];
 }
 
 function exactSize(bytes) {
-  return texts.bytes(bytes.toLocaleString(document.documentElement.lang));
+  return texts.bytes(numberFormat('whole').format(bytes));
+}
+
+// One formatter per language and kind: making one costs more than a list row.
+const FORMATS = { whole: { maximumFractionDigits: 0 }, short: { maximumSignificantDigits: 3 } };
+const formats = new Map();
+
+function numberFormat(kind) {
+  const key = document.documentElement.lang + ' ' + kind;
+  if (!formats.has(key)) formats.set(key, new Intl.NumberFormat(document.documentElement.lang, FORMATS[kind]));
+  return formats.get(key);
 }
 
 function resetPackage(message) {
@@ -226,8 +237,7 @@ const HANDLERS = {
     const answer = message.answer;
     if (answer.ok) {
       $('unlock').hidden = true;
-      showEntries(answer.entries);
-      setState('open', texts.entries(answer.entries.length));
+      startEntries(answer.entries);
       return;
     }
     if (answer.error !== 'wrongPassword') {
@@ -245,11 +255,21 @@ const HANDLERS = {
     $('password').focus();
     setState('failed', 'wrongPassword');
   },
+  entries(message) {
+    // A piece asked for by a package since closed is not this one's.
+    if (!opened || !opened.entries || message.first !== opened.entries.length) return;
+    addEntries(message.entries);
+    if (opened.entries.length < opened.count) requestEntries();
+    else setState('open', texts.entries(opened.count));
+  },
   progress(message) {
     $('progress').value = message.percent;
   },
   chunk(message) {
     if (pendingSave) pendingSave.write(message.chunk);
+  },
+  restart() {
+    if (pendingSave) pendingSave.restart();
   },
   saved(message) {
     const save = pendingSave;
@@ -282,53 +302,82 @@ function askPassword() {
   setState('locked');
 }
 
-function showEntries(entries) {
-  opened.entries = entries;
-  const body = $('entries').tBodies[0];
-  body.replaceChildren();
-  entries.forEach((entry, index) => {
-    const row = body.insertRow();
-    const name = row.insertCell();
-    const path = entry.safe ? entry.path : entry.name;
-    const slash = path.lastIndexOf('/');
-    if (slash >= 0) {
-      const folder = document.createElement('span');
-      folder.className = 'folder';
-      folder.textContent = path.slice(0, slash + 1);
-      name.append(folder);
-    }
-    name.append(path.slice(slash + 1));
-    const size = row.insertCell();
-    size.className = 'size';
-    size.textContent = formatSize(entry.size);
-    size.title = exactSize(entry.size);
-    const action = row.insertCell();
-    if (!entry.safe) {
-      row.className = 'refused';
-      action.textContent = texts.refused;
-    } else {
-      const button = document.createElement('button');
-      button.type = 'button';
-      button.textContent = texts.save;
-      button.className = 'save';
-      button.addEventListener('click', () => save(index, path.slice(slash + 1)));
-      action.append(button);
-      if (entry.replaced) action.append(' ' + texts.replaced);
-      if (entry.clash) {
-        row.className = 'clash';
-        action.append(' ' + texts.clash);
-      }
-    }
-  });
+// The entries come from the worker in pieces; each piece becomes one row group of its own,
+// built off the page in one fragment, which the browser lays out only when it is scrolled
+// near (content-visibility), so that a package of 100,000 entries lists in linear time and
+// the page answers all the while.
+function startEntries(count) {
+  opened.entries = [];
+  opened.count = count;
+  for (const group of [...$('entries').tBodies]) group.remove();
   $('contents').hidden = false;
+  setState('listing', texts.entries(count));
+  if (count > 0) requestEntries();
+  else setState('open', texts.entries(0));
 }
 
+function requestEntries() {
+  worker.postMessage({ type: 'entries', first: opened.entries.length });
+}
+
+function addEntries(entries) {
+  const group = document.createElement('tbody');
+  for (const entry of entries) group.append(entryRow(entry, opened.entries.length + group.rows.length));
+  opened.entries.push(...entries);
+  $('entries').append(group);
+  group.style.containIntrinsicSize = `auto ${entries.length * 2.3}em`;
+}
+
+function entryRow(entry, index) {
+  const row = document.createElement('tr');
+  const name = row.insertCell();
+  const path = entry.safe ? entry.path : entry.name;
+  const slash = path.lastIndexOf('/');
+  if (slash >= 0) {
+    const folder = document.createElement('span');
+    folder.className = 'folder';
+    folder.textContent = path.slice(0, slash + 1);
+    name.append(folder);
+  }
+  name.append(path.slice(slash + 1));
+  const note = (text) => {
+    const line = document.createElement('span');
+    line.className = 'note';
+    line.textContent = text;
+    name.append(line);
+  };
+  const size = row.insertCell();
+  size.className = 'size';
+  size.textContent = formatSize(entry.size);
+  size.title = exactSize(entry.size);
+  const action = row.insertCell();
+  if (!entry.safe) {
+    row.className = 'refused';
+    note(texts.refused);
+    return row;
+  }
+  const button = document.createElement('button');
+  button.type = 'button';
+  button.textContent = texts.save;
+  button.className = 'save';
+  button.dataset.index = index;
+  action.append(button);
+  if (entry.replaced) note(texts.replaced);
+  if (entry.clash) {
+    row.className = 'clash';
+    note(texts.clash);
+  }
+  return row;
+}
+
+// One switch for every button of the list, however long it is.
 function setButtonsEnabled(enabled) {
-  for (const button of document.querySelectorAll('#contents button')) button.disabled = !enabled;
+  $('contents').disabled = !enabled;
 }
 
 // Where the saved bytes go: the browser's save-file picker writes them to the file as they
 // come; without one, they are kept as the parts of a Blob, handed over as a download at the end.
+// A save that starts again from its first byte (see the worker's sdfSave) restarts its target.
 async function openTarget(fileName) {
   if (typeof window.showSaveFilePicker === 'function') {
     const handle = await window.showSaveFilePicker({ suggestedName: fileName });
@@ -336,6 +385,7 @@ async function openTarget(fileName) {
     let queue = Promise.resolve();
     return {
       write: (chunk) => { queue = queue.then(() => writable.write(chunk)); },
+      restart: () => { queue = queue.then(() => writable.truncate(0)); },
       finish: () => queue.then(() => writable.close()),
       abort: () => queue.then(() => writable.abort()),
     };
@@ -344,6 +394,7 @@ async function openTarget(fileName) {
   return {
     // One Blob per chunk, so that the browser may keep the bytes out of the page's memory.
     write: (chunk) => parts.push(new Blob([chunk])),
+    restart: () => { parts = []; },
     finish: async () => {
       const url = URL.createObjectURL(new Blob(parts, { type: 'application/octet-stream' }));
       parts = [];
@@ -357,6 +408,10 @@ async function openTarget(fileName) {
     },
     abort: async () => { parts = []; },
   };
+}
+
+function fileNameOf(entry) {
+  return entry.path.slice(entry.path.lastIndexOf('/') + 1);
 }
 
 async function save(index, fileName) {
@@ -405,5 +460,9 @@ $('unlock').addEventListener('submit', (event) => {
   worker.postMessage({ type: 'unlock', password: $('password').value });
 });
 $('save-all').addEventListener('click', () => save(-1, zipName()));
+$('entries').addEventListener('click', (event) => {
+  const button = event.target.closest('button.save');
+  if (button) save(Number(button.dataset.index), fileNameOf(opened.entries[button.dataset.index]));
+});
 $('close').addEventListener('click', () => resetPackage());
 applyLanguage(texts);

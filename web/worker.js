@@ -6,6 +6,8 @@ function sdfCall(name, types, args) {
   return JSON.parse(UTF8ToString(answer));
 }
 
+var sdfEntryPiece = 500;
+
 var sdfHandlers = {
   open: function (message) {
     Module.sdfHost.files.set('package', message.file);
@@ -20,11 +22,26 @@ var sdfHandlers = {
   unlock: function (message) {
     postMessage({ type: 'unlocked', answer: sdfCall('sdf_unlock', ['string'], [message.password]) });
   },
+  // The page asks for the list piece by piece, each when it has shown the one before, so
+  // that its own tasks come in between.
+  entries: function (message) {
+    var entries = sdfCall('sdf_entries', ['number', 'number'], [message.first, sdfEntryPiece]);
+    postMessage({ type: 'entries', first: message.first, entries: entries });
+  },
   save: function (message) {
     Module.sdfHost.lastPercent = -1;
-    postMessage({ type: 'saved', answer: sdfCall('sdf_save', ['number'], [message.index]) });
+    return sdfSave(message.index, false).then(function (answer) {
+      postMessage({ type: 'saved', answer: answer });
+    });
+  },
+  // The tests choose the AES of every part and whose inflation runs, so that each path meets
+  // the damaged packages; the benchmark compares them.
+  options: function (message) {
+    if (message.aes) sdfAes = message.aes;
+    if (message.inflation !== undefined) sdfBrowserInflation = message.inflation && typeof DecompressionStream === 'function';
   },
   close: function () {
+    sdfKey = null;
     Module.ccall('sdf_close', null, [], []);
     Module.sdfHost.files.clear();
     Module.sdfHost.handles = [];
@@ -32,13 +49,207 @@ var sdfHandlers = {
   },
 };
 
+// One message at a time, a save's included: a close waits until the save has ended.
+var sdfQueue = sdfReady;
+
 onmessage = function (event) {
-  sdfReady.then(function () {
-    try {
-      sdfHandlers[event.data.type](event.data);
-    } catch (e) {
-      // Only a fault of the module itself lands here; the page shows it as one.
-      postMessage({ type: 'failed', detail: String(e) });
-    }
+  sdfQueue = sdfQueue.then(function () {
+    return sdfHandlers[event.data.type](event.data);
+  }).catch(function (e) {
+    // Only a fault of the module itself lands here; the page shows it as one.
+    postMessage({ type: 'failed', detail: String(e) });
   });
 };
+
+// --- saving ----------------------------------------------------------------------------------
+// The module names the stored ranges of what is saved; they are read from the file here and
+// decrypted by the browser's own AES-CBC (off this thread, several pieces in flight) where the
+// page runs in a secure context, by the module's otherwise. The module inflates, checks and
+// writes them. The browser's AES insists on PKCS#7 padding, which the format has not: each
+// piece is given a last block that decrypts to a full padding block, the encryption of an
+// empty text with the piece's last cipher block as the IV.
+
+var sdfPiece = 4 << 20;
+var sdfInFlight = 4;
+var sdfSmallPiece = 64 << 10;
+var sdfAes = 'auto';  // or 'browser', 'module': which AES decrypts every part
+var sdfKey = null;  // the unlocked key as the browser's CryptoKey, while a package is open
+
+function sdfBrowserKey() {
+  if (!self.crypto || !crypto.subtle) return Promise.resolve(null);
+  if (sdfKey) return sdfKey;
+  var at = Module.ccall('sdf_key', 'number', [], []);
+  if (!at) return Promise.resolve(null);
+  var raw = HEAPU8.slice(at, at + 32);
+  sdfKey = crypto.subtle.importKey('raw', raw, 'AES-CBC', false, ['encrypt', 'decrypt'])
+    .catch(function () { return null; });
+  raw.fill(0);
+  return sdfKey;
+}
+
+function sdfDecrypt(key, cipher, iv) {
+  var last = cipher.subarray(cipher.length - 16);
+  return crypto.subtle.encrypt({ name: 'AES-CBC', iv: last }, key, new Uint8Array(0))
+    .then(function (padding) {
+      var padded = new Uint8Array(cipher.length + 16);
+      padded.set(cipher);
+      padded.set(new Uint8Array(padding), cipher.length);
+      return crypto.subtle.decrypt({ name: 'AES-CBC', iv: iv }, key, padded);
+    })
+    .then(function (plain) { return { bytes: new Uint8Array(plain), plain: true }; });
+}
+
+// The pieces of the parts, read from the file a few windows ahead of their use: next() gives
+// a promise of {bytes, wanted, first} (first: a part's first piece), or of null after the
+// last. Small parts that lie close together share one read.
+function sdfReadAhead(blob, parts) {
+  var windows = [];
+  var window = null;
+  parts.forEach(function (part) {
+    for (var at = 0; at < part[1]; at += sdfPiece) {
+      var wanted = Math.min(sdfPiece, part[1] - at);
+      var piece = { start: part[0] + at, wanted: wanted, first: at === 0, last: at + wanted === part[1],
+                    part: part[1], packed: part[2] };
+      if (!window || piece.start + piece.wanted - window.start > sdfPiece) {
+        window = { start: piece.start, end: piece.start, pieces: [] };
+        windows.push(window);
+      }
+      window.end = piece.start + piece.wanted;
+      window.pieces.push(piece);
+    }
+  });
+  var read = function (w) {
+    return blob.slice(w.start, w.end).arrayBuffer().then(function (buffer) {
+      return w.pieces.map(function (piece) {
+        var from = Math.min(piece.start - w.start, buffer.byteLength);
+        var to = Math.min(from + piece.wanted, buffer.byteLength);
+        return { bytes: new Uint8Array(buffer, from, to - from), piece: piece };
+      });
+    });
+  };
+  var started = [], ready = [], taken = 0;
+  return {
+    next: async function () {
+      while (started.length < taken + sdfInFlight && started.length < windows.length) {
+        started.push(read(windows[started.length]));
+      }
+      if (!ready.length) {
+        if (taken >= windows.length) return null;
+        ready = await started[taken];
+        started[taken++] = null;
+      }
+      return ready.shift();
+    },
+  };
+}
+
+// The browser's inflation of one packed entry: its plain bytes go in with write() (no more
+// than the entry's packed size is taken), what comes out goes to inflated(bytes); finish()
+// resolves once the stream has ended, its checksum right, and rejects on any fault, bytes
+// after the end of the stream included (which the readers do not look at).
+function sdfInflater(packed, inflated) {
+  var stream = new DecompressionStream('deflate');
+  var writer = stream.writable.getWriter();
+  var reader = stream.readable.getReader();
+  var reading = (async function () {
+    for (;;) {
+      var next = await reader.read();
+      if (next.done) return;
+      inflated(next.value);
+    }
+  })();
+  var left = packed;
+  return {
+    write: function (bytes) {
+      var data = bytes.subarray(0, Math.max(0, Math.min(bytes.length, left)));
+      left -= data.length;
+      return data.length ? writer.write(data) : Promise.resolve();
+    },
+    finish: function () {
+      return Promise.all([writer.close(), reading]);
+    },
+    abort: function () {
+      writer.abort().catch(function () {});
+    },
+  };
+}
+
+var sdfBrowserInflation = typeof DecompressionStream === 'function';
+
+// exact: every packed entry inflated by the module. The browser's inflation is stricter than
+// the readers in one point (bytes after a stream's end); when it refuses anything, the save
+// starts again on the module's, whose verdict is the readers'.
+async function sdfSave(index, exact) {
+  var begun = sdfCall('sdf_save_begin', ['number'], [index]);
+  if (!begun.ok) return begun;
+  var key = await sdfBrowserKey();
+  var blob = Module.sdfHost.files.get('package');
+  var buffer = Module._malloc(sdfPiece);
+  var inflater = null;
+  var refused = false;
+  try {
+    var pending = [];
+    var failed = false;
+    var push = function (bytes, kind) {
+      while (bytes.length > 0 && !failed) {
+        var some = bytes.subarray(0, sdfPiece);
+        HEAPU8.set(some, buffer);
+        failed = !Module.ccall('sdf_save_push', 'number', ['number', 'number', 'number'],
+                               [buffer, some.length, kind]);
+        bytes = bytes.subarray(some.length);
+      }
+    };
+    var consume = async function (decrypted) {
+      var piece = decrypted.piece;
+      if (!decrypted.plain || piece.packed < 0 || exact || !sdfBrowserInflation) {
+        push(decrypted.bytes, decrypted.plain ? 1 : 0);
+        return;
+      }
+      if (piece.first) inflater = sdfInflater(piece.packed, function (bytes) { push(bytes, 2); });
+      await inflater.write(decrypted.bytes);
+      if (!piece.last) return;
+      await inflater.finish();
+      inflater = null;
+      if (!failed) failed = !Module.ccall('sdf_save_skip', 'number', ['number'], [piece.part]);
+    };
+    var reads = sdfReadAhead(blob, begun.parts);
+    var iv = null;
+    try {
+      for (var next = reads.next(); !failed; next = reads.next()) {
+        var read = await next;
+        if (!read) break;
+        var piece = read.piece;
+        if (piece.first) iv = new Uint8Array(16);
+        // A file cut short: the module, missing the rest, says so at the end.
+        var whole = read.bytes.length - read.bytes.length % 16;
+        var cipher = read.bytes.subarray(0, whole);
+        if (whole > 0) {
+          // A small part costs the browser's AES more in calls than the module's in work; the
+          // module keeps its own chain, so one part is decrypted by one of them.
+          var browser = sdfAes === 'auto' ? piece.part >= sdfSmallPiece : sdfAes === 'browser';
+          var decrypted = key && browser ? sdfDecrypt(key, cipher, iv)
+                                         : Promise.resolve({ bytes: cipher, plain: false });
+          pending.push(decrypted.then(function (piece) {
+            return function (d) { d.piece = piece; return d; };
+          }(piece)));
+          iv = cipher.slice(whole - 16);
+        }
+        while (pending.length >= sdfInFlight && !failed) await consume(await pending.shift());
+        if (whole < piece.wanted) break;
+      }
+      while (pending.length && !failed) await consume(await pending.shift());
+    } catch (error) {
+      if (exact) throw error;
+      refused = true;  // the browser's inflation refused the data
+    }
+  } finally {
+    if (inflater) inflater.abort();
+    Module._free(buffer);
+  }
+  if (refused) {
+    // What the page has of this save is dropped; the next begin drops the module's.
+    postMessage({ type: 'restart' });
+    return sdfSave(index, true);
+  }
+  return sdfCall('sdf_save_end', [], []);
+}

@@ -10,6 +10,7 @@
 #include <cerrno>
 
 #include "os/posix/native_path.h"
+#include "os/system.h"
 
 namespace os {
 namespace {
@@ -17,11 +18,6 @@ namespace {
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 
 int Fd(std::intptr_t handle) { return static_cast<int>(handle); }
-
-std::string WithBackslash(std::string path) {
-  if (path.empty() || path.back() != '\\') path += '\\';
-  return path;
-}
 
 // Without replacing: the kernel's own refusal where the file system has it; else a second
 // link made (which fails where anything stands) and the first removed. A file system with

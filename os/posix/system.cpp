@@ -88,9 +88,7 @@ std::string CurrentFolder() {
 
 std::string TempFolder() {
   const char* variable = std::getenv("TMPDIR");
-  std::string folder = ProgramPath(variable != nullptr && *variable != '\0' ? variable : "/tmp");
-  if (folder.back() != '\\') folder += '\\';
-  return folder;
+  return WithBackslash(ProgramPath(variable != nullptr && *variable != '\0' ? variable : "/tmp"));
 }
 
 std::string CreateTempFile(const std::string& prefix) {
@@ -150,7 +148,18 @@ bool EmptyFolder(const std::string& path) {
 std::int64_t FreeSpace(const std::string& path) {
   struct statvfs info;
   if (statvfs(NativePath(path).c_str(), &info) != 0) return -1;
+  // A file system of no blocks (proc, sysfs) holds no files: its "0 free" tells nothing, and
+  // the destination's creation says what is wrong there.
+  if (info.f_blocks == 0) return -1;
   return static_cast<std::int64_t>(info.f_bavail) * static_cast<std::int64_t>(info.f_frsize);
+}
+
+bool UserLanguageIsGerman() {
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (value && *value) return value[0] == 'd' && value[1] == 'e';
+  }
+  return false;
 }
 
 bool TextEqualsIgnoreCase(const std::string& a, const std::string& b) {

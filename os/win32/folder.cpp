@@ -13,6 +13,7 @@
 #include <cstring>
 #include <vector>
 
+#include "os/system.h"
 #include "os/win32/reparse_tag.h"
 #include "os/win32/wide_path.h"
 
@@ -27,7 +28,9 @@ constexpr ACCESS_MASK kFolderAccess = FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE
 
 HANDLE Handle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
 
-// A name inside a folder, as the native calls take it: counted UTF-16 without a terminator.
+// A name inside a folder, as the native calls take it: counted UTF-16 without a terminator. A
+// name the program spelling cannot hold comes as a native prefix of its own (os/native_path.h),
+// which WidePath takes as UTF-8.
 class NtName {
  public:
   explicit NtName(const std::string& name) : wide_(name) {
@@ -85,8 +88,7 @@ NameKind KindOf(HANDLE handle) {
 }  // namespace
 
 Folder Folder::Open(const std::string& path) {
-  std::string folder = path;
-  if (folder.empty() || folder.back() != '\\') folder += '\\';
+  const std::string folder = WithBackslash(path);
   // The caller's own choice of folder: a link there is followed.
   HANDLE handle = CreateFileW(WidePath(folder).Get(), FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES,
                               kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);

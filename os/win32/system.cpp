@@ -139,6 +139,8 @@ std::int64_t FreeSpace(const std::string& path) {
   return static_cast<std::int64_t>(available.QuadPart);
 }
 
+bool UserLanguageIsGerman() { return PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_GERMAN; }
+
 bool TextEqualsIgnoreCase(const std::string& a, const std::string& b) {
   return CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.data(),
                         static_cast<int>(a.size()), b.data(),

@@ -1,7 +1,8 @@
 // A test driver for the end-to-end script: finds and inspects the windows of another program on
 // the same Wine desktop and prints what it finds on stdout, one value per line. It gives no
-// input of its own (xdotool types and clicks), except pressing a message box's button by
-// command. Exit code 0: found, 1: not found or timed out, 2: usage.
+// input of its own (xdotool types and clicks), except pressing a message box's button and
+// posting a message, as another program (Task Manager, a logoff, Explorer) would, by command.
+// Exit code 0: found, 1: not found or timed out, 2: usage.
 //
 // Texts on the command line may hold \xHH escapes, so that Windows-1252 bytes pass through any
 // locale; texts printed are the windows' bytes as they are. A CAPTION of the form class:NAME
@@ -14,12 +15,16 @@
 //   box-text CAPTION                the static texts of a dialog (a message box), one per line
 //   button-rect CAPTION TEXT        rectangle of the dialog's button with this text (no & marks)
 //   press-button CAPTION TEXT       clicks that button
+//   post CAPTION MESSAGE [WPARAM]   posts the message (a number) to the window
 //   focused-class CAPTION           class of the focused control of the window's thread, and
 //                                   its index among the window's controls of that class
 //   control-text CAPTION CLASS N    text of the window's N-th control (from 0) of that class
 //   control-rect CAPTION CLASS N    its rectangle on the screen: left top width height
 //   password-char CAPTION CLASS N   an edit's password character as a number (0: none)
 //   visible CAPTION CLASS N         "1" when the control is visible, else "0"
+//   list-count CAPTION N            the number of rows of the window's N-th list view
+//   drop-files CAPTION PATH...      posts WM_DROPFILES with these paths, as Explorer's drop
+//                                   does, the block written into the window's process
 //   temp-folder                     the user's temporary folder
 //   wait-pixel X Y RRGGBB SECONDS   the screen shows this colour at X, Y (for timings)
 #include <windows.h>
@@ -155,6 +160,40 @@ HWND ButtonByText(HWND dialog, const std::string& text) {
   return nullptr;
 }
 
+// The DROPFILES block Explorer hands a window: the header, then the wide paths, each ended by
+// a null, and one more null. The handle is the block's address in the target process, where
+// the receiver's DragQueryFile reads it.
+int DropFiles(HWND window, const std::vector<std::string>& paths) {
+  std::wstring names;
+  for (const std::string& path : paths) {
+    const int length = MultiByteToWideChar(1252, 0, path.c_str(), -1, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(1252, 0, path.c_str(), -1, wide.data(), length);
+    names += wide;  // with its null
+  }
+  names += L'\0';
+  struct Header {
+    DWORD pFiles;
+    POINT pt;
+    BOOL fNC;
+    BOOL fWide;
+  } header{sizeof(Header), {10, 10}, FALSE, TRUE};
+  std::string block(reinterpret_cast<const char*>(&header), sizeof header);
+  block.append(reinterpret_cast<const char*>(names.data()), names.size() * sizeof(wchar_t));
+
+  DWORD processId = 0;
+  GetWindowThreadProcessId(window, &processId);
+  const HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE, FALSE, processId);
+  if (!process) return 1;
+  void* remote = VirtualAllocEx(process, nullptr, block.size(), MEM_COMMIT | MEM_RESERVE,
+                                PAGE_READWRITE);
+  const bool written =
+      remote && WriteProcessMemory(process, remote, block.data(), block.size(), nullptr);
+  CloseHandle(process);
+  if (!written) return 1;
+  return PostMessageW(window, WM_DROPFILES, reinterpret_cast<WPARAM>(remote), 0) ? 0 : 1;
+}
+
 int Usage() {
   std::fprintf(stderr, "usage: driver COMMAND ARGUMENTS (see the source's header)\n");
   return 2;
@@ -218,6 +257,12 @@ int Run(const std::vector<std::string>& a) {
     }
     return 0;
   }
+  if (command == "drop-files" && a.size() >= 3) return DropFiles(window, {a.begin() + 2, a.end()});
+  if (command == "post" && (a.size() == 3 || a.size() == 4)) {
+    const UINT message = static_cast<UINT>(std::strtoul(a[2].c_str(), nullptr, 0));
+    const WPARAM wParam = a.size() == 4 ? std::strtoul(a[3].c_str(), nullptr, 0) : 0;
+    return PostMessageA(window, message, wParam, 0) ? 0 : 1;
+  }
   if (command == "focused-class" && a.size() == 2) {
     GUITHREADINFO info{};
     info.cbSize = sizeof info;
@@ -240,6 +285,8 @@ int Run(const std::vector<std::string>& a) {
     PrintRect(control);
   } else if (command == "password-char") {
     Print(std::to_string(SendMessageA(control, EM_GETPASSWORDCHAR, 0, 0)));
+  } else if (command == "list-count") {
+    Print(std::to_string(SendMessageA(control, 0x1004 /* LVM_GETITEMCOUNT */, 0, 0)));
   } else if (command == "visible") {
     Print(IsWindowVisible(control) ? "1" : "0");
   } else {

@@ -18,7 +18,9 @@ case_sdfpack_exe() {
   (cd "$in" && timeout 120 wine "$sdfpack_exe" -o 'C:\e2e\sdfpack_exe\sdfpack_exe.exe' \
       --password-file "$e2e_work/password" --weak-password --colors initial tree) >"$e2e_work/sdfpack.log" 2>&1 ||
     { fail "sdfpack.exe: $(tail -1 "$e2e_work/sdfpack.log")"; return; }
-  linux=$e2e_work/sdfpack_exe_linux.exe
+  # The same name: the default title is the output's.
+  linux=$e2e_work/linux/sdfpack_exe.exe
+  rm -rf "${linux%/*}" && mkdir -p "${linux%/*}"
   (cd "$in" && "$sdfpack" --decryptor "$decryptor" -o "$linux" \
       --password-file "$e2e_work/password" --weak-password --colors initial tree) >/dev/null 2>&1 ||
     { fail "sdfpack (Linux) failed"; return; }

@@ -6,6 +6,8 @@
 #include "tests/native/tool_fixture.h"
 #include "tools/sdfpack/calm_design.h"
 #include "tools/sdfpack/decryptor.h"
+#include "tools/sdfpack/password_generator.h"
+#include "tools/sdfpack/password_strength.h"
 
 namespace sdf {
 namespace {
@@ -75,7 +77,7 @@ TEST_F(SdfpackOptions, NeverPacksTheOutputIntoItself) {
   Spill(Dir() / "pw.txt", kPassword + "\n");
   const std::string args = "--decryptor stub.exe --password-file pw.txt -o in/d/out.sdf -C in d";
   ASSERT_EQ(Run("sdfpack", args).Code, 0);
-  const ToolResult again = Run("sdfpack", args);  // in/d/out.sdf stands inside the folder now
+  const ToolResult again = Run("sdfpack", args + " --overwrite");  // in/d/out.sdf stands inside the folder now
   ASSERT_EQ(again.Code, 0) << again.Err;
   EXPECT_NE(again.Err.find("d/out.sdf: not stored: it is the package being made"), std::string::npos)
       << again.Err;
@@ -83,7 +85,7 @@ TEST_F(SdfpackOptions, NeverPacksTheOutputIntoItself) {
   for (const Entry& e : ReadPackage(Dir() / "in" / "d" / "out.sdf", kPassword).Entries) names.push_back(e.Name);
   EXPECT_EQ(names, (std::vector<std::string>{"C:\\d\\a.txt", "C:\\d\\sub\\b.txt"}));
   for (const auto& item : fs::directory_iterator(Dir() / "in" / "d")) {
-    EXPECT_EQ(item.path().string().find(".sdfpack-part"), std::string::npos) << "left behind";
+    EXPECT_EQ(item.path().filename().string().rfind(".sdfpack-", 0), std::string::npos) << "left behind";
   }
 }
 
@@ -119,6 +121,108 @@ TEST_F(SdfpackOptions, RefusesWhatWindowsWouldMisread) {
     EXPECT_EQ(r.Code, 1) << c.Args;
     EXPECT_NE(r.Err.find(c.Message), std::string::npos) << c.Args << ": " << r.Err;
     EXPECT_FALSE(fs::exists(Dir() / "out.sdf")) << c.Args;
+  }
+}
+
+// Links inside an input folder lead anywhere the sender can read (another user's planted
+// link to /etc/shadow): reported and left out, followed only with -h, a loop walked once.
+TEST_F(SdfpackOptions, LeavesLinksInsideFoldersOutUnlessToldToFollowThem) {
+  Spill(Dir() / "secret.txt", "not for the package");
+  Spill(Dir() / "elsewhere" / "o.txt", "o");
+  const fs::path links = Dir() / "in" / "links";
+  Spill(links / "real.txt", "r");
+  fs::create_symlink(Dir() / "secret.txt", links / "shadow_link");
+  fs::create_symlink(Dir() / "elsewhere", links / "folder_link");
+  fs::create_symlink(Dir() / "nowhere", links / "dangling");
+  fs::create_symlink(links, links / "loop");
+  struct Case {
+    std::string Args;
+    std::vector<std::string> Names;
+    std::vector<std::string> Notes;
+  };
+  const Case cases[] = {
+      {"-C in links",
+       {"C:\\links\\real.txt"},
+       {"links/shadow_link: not stored: a link (-h follows links)",
+        "links/folder_link/: not stored: a link (-h follows links)",
+        "links/dangling: not stored: a link (-h follows links)",
+        "links/loop/: not stored: a link (-h follows links)"}},
+      {"-h -C in links",
+       {"C:\\links\\folder_link\\o.txt", "C:\\links\\real.txt", "C:\\links\\shadow_link"},
+       {"links/dangling: not stored: a link to nothing",
+        "links/loop/: not stored: a folder packed already (through a link)"}},
+      // The user's own choice on the command line is followed.
+      {"-C in/links shadow_link", {"C:\\shadow_link"}, {}},
+  };
+  for (const Case& c : cases) {
+    const ToolResult r = Pack(kPassword, c.Args);
+    ASSERT_EQ(r.Code, 0) << c.Args << ": " << r.Err;
+    EXPECT_EQ(StoredNames(), c.Names) << c.Args;
+    for (const std::string& note : c.Notes) {
+      EXPECT_NE(r.Err.find("sdfpack: " + note + "\n"), std::string::npos) << c.Args << ": " << r.Err;
+    }
+    for (const Entry& e : ReadPackage(Dir() / "out.sdf", kPassword).Entries) {
+      if (c.Args.find("-h") == std::string::npos && c.Args.find("shadow_link") == std::string::npos) {
+        EXPECT_NE(e.Contents, "not for the package") << c.Args << ": " << e.Name;
+      }
+    }
+  }
+}
+
+// The readers' own rules, applied before anything is written: every name they would refuse is
+// listed, and the names come out escaped.
+TEST_F(SdfpackOptions, RefusesNamesTheReadersWouldRefuseBeforeWritingAnything) {
+  const std::vector<std::string> unsafe = {"new\nline.txt", "esc\x1b[2J.txt", "a:b.txt", "CON",
+                                           "nul.txt",       "a<b>.txt",        "q?.txt",  "dot.",
+                                           "space "};
+  for (const std::string& name : unsafe) Spill(Dir() / "bad" / name, "x");
+  Spill(Dir() / "bad" / "fine.txt", "fine");
+  Spill(Dir() / "clash" / "a", "a file");
+  Spill(Dir() / "clash" / "A" / "b", "a file in a folder of the same name");
+  const struct {
+    const char* args;
+    std::vector<std::string> says;
+  } cases[] = {
+      {"-C bad .",
+       {"9 names that Windows cannot hold or the readers refuse as unsafe: ", "C:\\new\\nline.txt",
+        "C:\\esc\\033[2J.txt", "C:\\a:b.txt", "C:\\CON", "C:\\nul.txt", "C:\\a<b>.txt",
+        "C:\\q?.txt", "C:\\dot.", "C:\\space "}},
+      {"-C clash .",
+       {"a file and a folder of one name cannot stand side by side: C:\\a (the folder of "
+        "C:\\A\\b)"}},
+  };
+  for (const auto& c : cases) {
+    fs::remove(Dir() / "out.sdf");
+    const ToolResult r = Pack(kPassword, c.args);
+    EXPECT_EQ(r.Code, 1) << c.args << ": " << r.Err;
+    for (const std::string& piece : c.says) {
+      EXPECT_NE(r.Err.find(piece), std::string::npos) << c.args << ": " << piece << "\n" << r.Err;
+    }
+    EXPECT_EQ(r.Err.find('\x1b'), std::string::npos) << r.Err;
+    EXPECT_FALSE(fs::exists(Dir() / "out.sdf")) << c.args;
+    for (const auto& item : fs::directory_iterator(Dir())) {
+      EXPECT_EQ(item.path().string().find(".sdfpack-part"), std::string::npos) << "left behind";
+    }
+  }
+}
+
+// A description every reader would leave out is packed with a note, so that the sender knows.
+TEST_F(SdfpackOptions, NotesADescriptionBeyondTheReadersBounds) {
+  const struct {
+    std::string rtf;
+    bool noted;
+  } cases[] = {
+      {"{\\rtf1 a {\\b short} text}", false},
+      {"{\\rtf1 " + std::string(200, '{') + "x}", true},
+  };
+  for (const auto& c : cases) {
+    Spill(Dir() / "description.rtf", c.rtf);
+    const ToolResult r = Pack(kPassword, "--description description.rtf in/x.txt");
+    ASSERT_EQ(r.Code, 0) << r.Err;
+    EXPECT_EQ(r.Err.find("sdfpack: note: the description is beyond what a description holds") !=
+                  std::string::npos,
+              c.noted)
+        << r.Err;
   }
 }
 
@@ -179,6 +283,59 @@ TEST_F(SdfpackOptions, AsksAgainWhenTheTwoPasswordsDiffer) {
       EXPECT_NE(r.Screen.find("the passwords do not match"), std::string::npos) << r.Screen;
       EXPECT_FALSE(fs::exists(Dir() / "out.sdf"));
     }
+  }
+}
+
+// A refused password typed at a terminal is asked for again, three times in all, as a
+// mismatch is; a password file's is refused at once.
+TEST_F(SdfpackOptions, AsksAgainForARefusedPassword) {
+  Spill(Dir() / "stub.exe", DecryptorImage());
+  const fs::path sdfpack = fs::path(SDF_BINARY_DIR) / "tools" / "sdfpack" / "sdfpack";
+  const std::vector<std::string> args{"--decryptor", "stub.exe", "-o", "out.sdf", "in"};
+  const std::string strong = kPassword + "\n" + kPassword + "\n";
+  const struct {
+    std::string Typed;
+    int Code;
+    int Refusals;
+  } cases[] = {
+      {strong, 0, 0},
+      {"hello\nhello\n" + strong, 0, 1},
+      {"hello\nhello\nsecret1\nsecret1\n" + strong, 0, 2},
+      {"hello\nhello\nsecret1\nsecret1\nqwerty\nqwerty\n" + strong, 1, 3},
+  };
+  for (const auto& c : cases) {
+    fs::remove(Dir() / "out.sdf");
+    const TerminalResult r = RunOnTerminal(Dir(), sdfpack, args, c.Typed);
+    EXPECT_EQ(r.Code, c.Code) << r.Screen;
+    int refusals = 0;
+    for (std::size_t at = 0; (at = r.Screen.find("the password is too weak", at)) != std::string::npos; ++at) {
+      ++refusals;
+    }
+    EXPECT_EQ(refusals, c.Refusals) << r.Screen;
+    EXPECT_EQ(fs::exists(Dir() / "out.sdf"), c.Code == 0) << r.Screen;
+    if (c.Code == 0) EXPECT_TRUE(ReadPackage(Dir() / "out.sdf", kPassword).DigestMatches);
+  }
+  Spill(Dir() / "weak.txt", "hello\n");
+  const ToolResult file = Run("sdfpack", "--decryptor stub.exe -o out.sdf --password-file weak.txt in");
+  EXPECT_EQ(file.Code, 1);
+  EXPECT_NE(file.Err.find("the password is too weak"), std::string::npos) << file.Err;
+}
+
+// --help, the refusals and --generate-password name the same bit counts.
+TEST_F(SdfpackOptions, TellsOneSetOfBitCounts) {
+  const std::string minimum = std::to_string(static_cast<int>(tools::kMinimumPasswordBits));
+  const std::string range = minimum + " to " + std::to_string(tools::kMaxPasswordBits);
+  const std::string byDefault = std::to_string(tools::kDefaultPasswordBits) + " by default";
+  const std::string help = Run("sdfpack", "--help").Out;
+  EXPECT_NE(help.find("(" + range + ",\n                         " + byDefault), std::string::npos) << help;
+  EXPECT_NE(help.find("rated below " + minimum + " bits"), std::string::npos) << help;
+  Spill(Dir() / "weak.txt", "hello\n");
+  EXPECT_NE(Run("sdfpack", "-o out.sdf --password-file weak.txt in").Err.find("below " + minimum + " bits"),
+            std::string::npos);
+  for (const char* bits : {"200", "59", "119"}) {
+    const std::string err = Run("sdfpack", std::string("-o out.sdf --generate-password ") + bits +
+                                               " --password-out p.txt in").Err;
+    EXPECT_NE(err.find("holds " + range + " bits (" + byDefault + ")"), std::string::npos) << err;
   }
 }
 

@@ -1,6 +1,10 @@
 // sdfpack and sdfx as a user runs them, with the library readers checking what sdfpack wrote.
+#include <cstdio>
+
 #include "tests/native/tool_fixture.h"
 #include "tools/sdfpack/calm_design.h"
+#include "tools/sdfpack/picture.h"
+#include "tools/sdfpack/writer.h"
 
 namespace sdf {
 namespace {
@@ -36,7 +40,8 @@ TEST_F(SdfpackRoundTrip, StoresFilesAndFoldersUnderADriveRootInNameOrder) {
   EXPECT_EQ(r.Entries[4].Name, "C:\\d\\text.txt");
   EXPECT_TRUE(IsPacked(r.Entries[4].Header));
   EXPECT_EQ(r.Entries[4].Contents, std::string(5000, 'a') + "tail");
-  EXPECT_EQ(r.Entries[4].Header.PackedSize, static_cast<std::int32_t>(ZlibCompress(r.Entries[4].Contents).size()));
+  EXPECT_EQ(r.Entries[4].Header.PackedSize, static_cast<std::int32_t>(
+                ZlibCompress(r.Entries[4].Contents, tools::kDefaultLevel).size()));
 
   const ToolResult list = Sdfx("list", kPassword);
   EXPECT_EQ(list.Code, 0) << list.Err;
@@ -55,11 +60,16 @@ TEST_F(SdfpackRoundTrip, NoEntriesAndAllTextsEmpty) {
   const Read r = ReadPackage(Dir() / "out.sdf", kPassword);
   EXPECT_TRUE(r.Entries.empty());
   EXPECT_FALSE(r.Notice);
-  EXPECT_EQ(r.RichTextTail, 136);
-  EXPECT_EQ(r.NoticeTail, r.RichTextTail + 12);
-  EXPECT_TRUE(r.Picture.empty());
+  EXPECT_EQ(r.Picture, tools::DefaultPicture(tools::CalmDesign()));
   const ToolResult info = Run("sdfx", "info out.sdf");
   EXPECT_EQ(info.Code, 0);
+  int pictureStored = 0;
+  const auto picture = info.Out.find("picture: ");
+  ASSERT_NE(picture, std::string::npos) << info.Out;
+  ASSERT_EQ(std::sscanf(info.Out.c_str() + picture, "picture: %d bytes stored", &pictureStored), 1);
+  EXPECT_EQ(r.RichTextTail, 136 + pictureStored);
+  EXPECT_EQ(r.LinkUrl, "about:blank");
+  EXPECT_EQ(r.LinkCaption, "out.sdf");
   EXPECT_NE(info.Out.find("kind: archive"), std::string::npos);
   EXPECT_NE(info.Out.find("entries: 0"), std::string::npos);
   EXPECT_NE(info.Out.find("body size: 4"), std::string::npos);
@@ -105,7 +115,8 @@ TEST_F(SdfpackRoundTrip, FortyBytePasswordKeysWithItsFirst32) {
 TEST_F(SdfpackRoundTrip, SetupEnglishPictureDescriptionLinksAndColours) {
   Spill(Dir() / "setup.exe", "MZ setup");
   Spill(Dir() / "readme.txt", "read me");
-  Spill(Dir() / "pic.bmp", "BM" + test::RandomBytes(3000, 3));
+  // A BMP of the box's size comes through as it was.
+  Spill(Dir() / "pic.bmp", tools::DefaultPicture(InitialDesign()));
   Spill(Dir() / "about.txt", "Gr\xC3\xBC\xC3\x9F" "e {braces} back\\slash\nline two");
   Spill(Dir() / "colors.ini", "# colours\nLinkColor = 0x123456\nOkButtonColor=255\n");
   Spill(Dir() / "notice.bin", std::string("Yes?\0hidden", 11));
@@ -121,7 +132,7 @@ TEST_F(SdfpackRoundTrip, SetupEnglishPictureDescriptionLinksAndColours) {
   EXPECT_EQ(r.Design.LinkColor, 0x123456u);
   EXPECT_EQ(r.Design.OkButtonColor, 255u);
   EXPECT_EQ(r.Design.ExitButtonColor, tools::CalmDesign().ExitButtonColor);  // untouched: default
-  EXPECT_EQ(r.Picture, "BM" + test::RandomBytes(3000, 3));
+  EXPECT_EQ(r.Picture, tools::DefaultPicture(InitialDesign()));
   EXPECT_EQ(r.RichText.compare(0, 5, "{\\rtf"), 0);
   EXPECT_NE(r.RichText.find("Gr\\'fc\\'dfe \\{braces\\} back\\\\slash\\par"), std::string::npos)
       << r.RichText;

@@ -60,7 +60,6 @@ TEST_F(SdfxCommands, EveryStrayArgumentIsAUsageError) {
       {"list", "no FILE given"},
       {"cat --password-file pw.txt out.sdf", "needs"},
       {"cat --password-file pw.txt out.sdf x.txt d/b.txt", "unexpected argument d/b.txt"},
-      {"extract --password-file pw.txt out.sdf", "no destination: -o DIR"},
       {"extract --password-file pw.txt out.sdf -o dest --frob", "unknown option --frob"},
   };
   for (const Case& c : cases) {
@@ -72,24 +71,39 @@ TEST_F(SdfxCommands, EveryStrayArgumentIsAUsageError) {
   EXPECT_FALSE(fs::exists(Dir() / "dest"));
 }
 
-TEST_F(SdfxCommands, NotAPackageHasItsOwnExitCode) {
+// A download cut short (the decryptor followed by bytes that are no package) is told from a file
+// that is no SDF file at all, the decryptor alone and another program with bytes behind it too.
+TEST_F(SdfxCommands, ACutSdfFileIsToldFromNoSdfFile) {
   Spill(Dir() / "text.txt", "just some text, long enough to hold a trailer's fields........");
-  std::string cut = ReadContents(Dir() / "out.sdf");
-  cut.resize(cut.size() - 1);  // the magic number broken at the end
-  Spill(Dir() / "cut.sdf", cut);
-  std::string damaged = ReadContents(Dir() / "out.sdf");
-  PatchLe32(damaged, static_cast<std::int64_t>(DecryptorImage().size()) + 4 + 16, 0);  // name length 0
+  const std::string whole = ReadContents(Dir() / "out.sdf");
+  Spill(Dir() / "cut.sdf", whole.substr(0, whole.size() - 1));  // the magic broken at the end
+  const std::size_t image = DecryptorImage().size();
+  Spill(Dir() / "half.sdf", whole.substr(0, image + (whole.size() - image) / 2));
+  DecryptorImageOptions other;
+  other.ProductName = "Another program";
+  Spill(Dir() / "other.exe", DecryptorImage(other) + whole.substr(image, 2000));
+  std::string damaged = whole;
+  PatchLe32(damaged, static_cast<std::int64_t>(image) + 4 + 16, 0);  // name length 0
   Spill(Dir() / "damaged.sdf", damaged);
-  const std::pair<const char*, int> cases[] = {
-      {"info stub.exe", 6}, {"info text.txt", 6}, {"list --password-file pw.txt cut.sdf", 6},
-      {"test --password-file pw.txt damaged.sdf", 3}, {"info out.sdf", 0},
+  struct Case {
+    const char* Args;
+    int Code;
+    const char* Message;
   };
-  for (const auto& [args, code] : cases) {
-    const ToolResult r = Run("sdfx", args);
-    EXPECT_EQ(r.Code, code) << args << ": " << r.Err;
-    if (code == 6) {
-      EXPECT_NE(r.Err.find("not a package"), std::string::npos) << r.Err;
-    }
+  const Case cases[] = {
+      {"info stub.exe", 6, "not a package"},
+      {"info text.txt", 6, "not a package"},
+      {"info other.exe", 6, "not a package"},
+      {"list --password-file pw.txt cut.sdf", 3, "damaged or incomplete SDF file"},
+      {"info half.sdf", 3, "damaged or incomplete SDF file"},
+      {"test --password-file pw.txt half.sdf", 3, "damaged or incomplete SDF file"},
+      {"test --password-file pw.txt damaged.sdf", 3, "damaged"},
+      {"info out.sdf", 0, ""},
+  };
+  for (const Case& c : cases) {
+    const ToolResult r = Run("sdfx", c.Args);
+    EXPECT_EQ(r.Code, c.Code) << c.Args << ": " << r.Err;
+    EXPECT_NE(r.Err.find(c.Message), std::string::npos) << c.Args << ": " << r.Err;
   }
 }
 
@@ -105,6 +119,11 @@ TEST_F(SdfxCommands, ExtractsTheNamedEntriesOnly) {
       {"'d/*' x.txt", {"x.txt", "d/b.txt", "d/sub/c.bin", "d/Gr\xC3\xBC\xC3\x9F" "e.txt"}},
       {"'d/s?b/[a-c].bin'", {"d/sub/c.bin"}},
       {"'d/Gr\xC3\xBC\xC3\x9F" "e.txt'", {"d/Gr\xC3\xBC\xC3\x9F" "e.txt"}},
+      // A folder's name, as tar takes it: everything below it, and only that.
+      {"d", {"d/b.txt", "d/sub/c.bin", "d/Gr\xC3\xBC\xC3\x9F" "e.txt"}},
+      {"d/ x.txt", {"x.txt", "d/b.txt", "d/sub/c.bin", "d/Gr\xC3\xBC\xC3\x9F" "e.txt"}},
+      {"'C:\\d\\sub\\'", {"d/sub/c.bin"}},
+      {"d/sub//", {"d/sub/c.bin"}},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -117,10 +136,32 @@ TEST_F(SdfxCommands, ExtractsTheNamedEntriesOnly) {
   // The run on one thread chooses the same way as the one with workers.
   ASSERT_EQ(Run("sdfx", "extract --threads 1 --password-file pw.txt out.sdf 'd/*.txt' -o one").Code, 0);
   EXPECT_EQ(Extracted(Dir() / "one"), (std::set<std::string>{"d/b.txt", "d/Gr\xC3\xBC\xC3\x9F" "e.txt"}));
-  const ToolResult missing = Run("sdfx", "extract --password-file pw.txt out.sdf x.txt nothing.txt -o none");
-  EXPECT_EQ(missing.Code, 1);
-  EXPECT_NE(missing.Err.find("no entry named nothing.txt"), std::string::npos) << missing.Err;
-  EXPECT_TRUE(Extracted(Dir() / "none").empty());  // checked before anything is written
+  for (const char* name : {"nothing.txt", "d/s", "D"}) {  // a name's start is no folder
+    const ToolResult missing =
+        Run("sdfx", std::string("extract --password-file pw.txt out.sdf x.txt ") + name + " -o none");
+    EXPECT_EQ(missing.Code, 1) << name;
+    EXPECT_NE(missing.Err.find(std::string("no entry named ") + name), std::string::npos) << missing.Err;
+    EXPECT_TRUE(Extracted(Dir() / "none").empty());  // checked before anything is written
+  }
+}
+
+// Without -o, as unzip, tar and 7z do: into the current folder, where existing files refuse
+// the run as they do anywhere.
+TEST_F(SdfxCommands, ExtractsIntoTheCurrentFolderByDefault) {
+  fs::create_directories(Dir() / "here");
+  fs::rename(Dir() / "out.sdf", Dir() / "here" / "out.sdf");
+  Spill(Dir() / "here" / "pw.txt", kPassword + "\n");
+  const ToolResult r = Run("sdfx", "extract --password-file here/pw.txt here/out.sdf d/sub");
+  ASSERT_EQ(r.Code, 0) << r.Err;
+  EXPECT_EQ(ReadContents(Dir() / "d" / "sub" / "c.bin"), std::string("\r\n\0\x1A\xFF", 5));
+  EXPECT_NE(r.Out.find("1 file extracted into .\n"), std::string::npos) << r.Out;
+
+  Spill(Dir() / "x.txt", "the user's own");
+  const ToolResult again = Run("sdfx", "extract --password-file here/pw.txt here/out.sdf");
+  EXPECT_EQ(again.Code, 1);
+  EXPECT_NE(again.Err.find("x.txt"), std::string::npos) << again.Err;
+  EXPECT_EQ(ReadContents(Dir() / "x.txt"), "the user's own");
+  EXPECT_FALSE(fs::exists(Dir() / "d" / "b.txt"));  // refused before anything was written
 }
 
 TEST_F(SdfxCommands, CatWritesOneEntryByteForByte) {

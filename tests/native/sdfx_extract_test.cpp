@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "package/writer.h"
+#include "tests/native/tool_run.h"
 #include "tests/support/decryptor_image.h"
 #include "tests/support/package_builder.h"
 #include "tests/support/temp_folder.h"
@@ -52,41 +53,6 @@ std::string Quoted(const fs::path& path) { return "'" + path.string() + "'"; }
 int RunShell(const std::string& command, const fs::path& log) {
   const int status = std::system((command + " >" + Quoted(log) + " 2>&1").c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// Whether a file of the run's temporary names stands in folder, holding more than bytes.
-bool TemporaryFileIn(const fs::path& folder, std::uintmax_t bytes) {
-  std::error_code error;
-  for (const auto& item : fs::directory_iterator(folder, error)) {
-    const std::string name = item.path().filename().string();
-    if (name.rfind(".sdfx-", 0) == 0 && item.file_size(error) > bytes && !error) return true;
-  }
-  return false;
-}
-
-// Runs argv with its output to log; once a temporary file over 1 MiB stands in watched, the
-// signal goes to it. The exit code as a shell gives it (128 + a signal that ended it).
-int RunAndSignal(const std::vector<std::string>& argv, const fs::path& log, const fs::path& watched,
-                 int signal) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  std::vector<char*> args;
-  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-  args.push_back(nullptr);
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return -1;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!TemporaryFileIn(watched, 1 << 20) && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  kill(pid, signal);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 class SdfxExtractTest : public testing::Test {
@@ -197,6 +163,40 @@ TEST_F(SdfxExtractTest, PathsFromTheCommandLineAreTakenAsGiven) {
   EXPECT_EQ(Test(renamed), 0) << ReadContents(Log());
 }
 
+// Refusals of a destination say what is wrong there and what would help, nothing else.
+TEST_F(SdfxExtractTest, RefusedDestinationsSayWhatIsWrong) {
+  const fs::path package = Pack();
+  const fs::path folderAt = root_.Path() / "folder-at-a-file";
+  fs::create_directories(folderAt / "empty.txt");
+  const fs::path fileAt = root_.Path() / "file-at-a-folder";
+  Write(fileAt / "docs", "a file where a folder must go");
+  const struct {
+    const char* what;
+    fs::path dest;
+    const char* extra;
+    int code;
+    const char* says;
+    const char* never;
+  } cases[] = {
+      {"a folder where a file must go, --overwrite", folderAt, " --overwrite", 1,
+       "a folder stands where a file must go", "(--overwrite replaces it)"},
+      {"a folder where a file must go", folderAt, "", 1, "a folder stands where a file must go",
+       "(--overwrite replaces it)"},
+      {"a file where a folder must go, --overwrite", fileAt, " --overwrite", 1,
+       "a file stands where a folder must go", "(--overwrite replaces it)"},
+      {"a destination no folder can be made in", "/proc/nonexist", "", 1,
+       "cannot create /proc/nonexist: ", "not enough space"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Extract(package, c.dest, c.extra), c.code) << c.what;
+    const std::string log = ReadContents(Log());
+    EXPECT_NE(log.find(c.says), std::string::npos) << c.what << ": " << log;
+    EXPECT_EQ(log.find(c.never), std::string::npos) << c.what << ": " << log;
+  }
+  EXPECT_TRUE(fs::is_directory(folderAt / "empty.txt"));
+  EXPECT_EQ(ReadContents(fileAt / "docs"), "a file where a folder must go");
+}
+
 TEST_F(SdfxExtractTest, AWrongPasswordWritesNothing) {
   const fs::path package = Pack();
   Write(root_.Path() / "password", "wrong\n");
@@ -239,6 +239,32 @@ TEST_F(SdfxExtractTest, RefusesHostileAndDamagedPackagesWithNothingOutsideTheDes
                                                       {"dest/third.txt", "third"}};
     EXPECT_EQ(Files(area), expected) << c.what;
     EXPECT_NE(ReadContents(Log()).find(c.listed), std::string::npos) << ReadContents(Log());
+  }
+}
+
+// What extract refuses as a whole in its first pass, test refuses too, naming the entries: a
+// package that tests sound also extracts.
+TEST_F(SdfxExtractTest, TestRefusesWhatExtractsFirstPassRefuses) {
+  const struct {
+    const char* what;
+    const char* first;
+    const char* second;
+    std::string says;
+  } cases[] = {
+      {"two entries on one file", "C:\\d\\same.txt", "C:\\D\\SAME.TXT",
+       "two entries land on one file: C:\\d\\same.txt and C:\\D\\SAME.TXT"},
+      {"a file where another needs a folder", "C:\\d", "C:\\d\\inner.txt",
+       "the file of C:/d is a folder of C:/d/inner.txt"},
+  };
+  for (const auto& c : cases) {
+    PackageBuilder builder;
+    builder.Password = kPassword;
+    builder.Add({c.first, "1", false, false, {}}).Add({c.second, "2", false, false, {}});
+    builder.WriteTo(root_.Path() / "built.exe");
+    EXPECT_EQ(Test(root_.Path() / "built.exe"), 3) << c.what;
+    EXPECT_NE(ReadContents(Log()).find(c.says), std::string::npos) << ReadContents(Log());
+    EXPECT_EQ(Extract(root_.Path() / "built.exe", root_.Path() / "refused"), 3) << c.what;
+    EXPECT_NE(ReadContents(Log()).find(c.says), std::string::npos) << ReadContents(Log());
   }
 }
 
@@ -449,7 +475,7 @@ TEST_F(SdfxExtractTest, ASignalLeavesOnlyCompleteFiles) {
       fs::remove_all(dest);
       fs::create_directories(dest);
       if (c.overwrite) Write(dest / "big.bin", "the user's own");
-      code = RunAndSignal(argv, Log(), dest, c.signal);
+      code = RunAndSignal(argv, Log(), dest, ".sdfx-", c.signal);
     }
     const std::string log = ReadContents(Log());
     EXPECT_EQ(code, 128 + c.signal) << what << ": " << log;

@@ -87,6 +87,17 @@ TEST_F(SdfxHostileTest, PackageTextsReachTheTerminalEscaped) {
   }
 }
 
+// The window shows a notice up to its first zero byte; sdfx shows no more than that.
+TEST_F(SdfxHostileTest, InfoShowsTheNoticeAsTheWindowShowsIt) {
+  PackageBuilder builder;
+  builder.Notice = std::string("shown\0hidden behind a zero byte", 31);
+  builder.Add({"C:\\a.txt", "a", false, false, {}});
+  builder.WriteTo(Package());
+  const ToolRun run = Sdfx("info");
+  EXPECT_NE(run.Out.find("notice: \"shown\"\n"), std::string::npos) << run.Out;
+  EXPECT_EQ(run.Out.find("hidden"), std::string::npos) << run.Out;
+}
+
 // A picture of zeros that inflates to 256 MiB from about 1 MiB stored: the bomb, scaled down so
 // that the test is quick, still four times the bound and far above the memory allowed below.
 void WriteBombPackage(const fs::path& path) {
@@ -111,6 +122,27 @@ TEST_F(SdfxHostileTest, InfoOnAPictureBombStaysSmallAndSaysTheBlockIsTooLarge) {
   EXPECT_NE(run.Out.find("picture: "), std::string::npos);
   EXPECT_NE(run.Out.find("268435456 bytes inflated: too large"), std::string::npos) << run.Out;
   EXPECT_LT(run.PeakKiB, kAllowedKiB);
+}
+
+// Descriptions that crash or stall the rich-edit control, small as packages: sdfx info says
+// the window leaves them out.
+TEST_F(SdfxHostileTest, InfoSaysTheWindowLeavesADescriptionBombOut) {
+  std::string groups = "{\\rtf1";
+  for (int i = 0; i < 10000000; ++i) groups += "{\\b x}";
+  const std::string bombs[] = {std::string(2000000, '{'), groups + "}"};
+  for (const std::string& bomb : bombs) {
+    PackageBuilder builder;
+    builder.RichText = bomb;
+    builder.Add({"C:\\a.txt", "a", false, false, {}});
+    builder.WriteTo(Package());
+    const ToolRun run = Sdfx("info");
+    EXPECT_EQ(run.Code, 0) << run.Err;
+    EXPECT_NE(run.Out.find("bytes inflated: beyond what a description holds (over 100 groups deep, "
+                           "16384 groups, 262144 bytes of text, 8192 letters in one word or "
+                           "16777216 bytes), left out by the window"),
+              std::string::npos)
+        << run.Out.substr(0, 600);
+  }
 }
 
 class SilentShell : public os::Shell {
@@ -150,7 +182,11 @@ TEST_F(SdfxHostileTest, DeepNamesAreCheckedInBoundedMemory) {
       {"100 names of 8,000 levels", 100, 8000, true, "two entries land on one file"},
       {"100 names longer than any Windows path", 100, 16400, false, "unsafe"},
   };
+#ifdef __SANITIZE_ADDRESS__
+  constexpr long kDeepKiB = 256 * 1024;  // the sanitizer's shadow and quarantine come on top
+#else
   constexpr long kDeepKiB = 64 * 1024;
+#endif
   for (const auto& c : cases) {
     PackageBuilder builder;
     AddDeepNames(builder, c.entries, c.levels);
@@ -166,6 +202,11 @@ TEST_F(SdfxHostileTest, DeepNamesAreCheckedInBoundedMemory) {
     EXPECT_NE(run.Err.find(c.says), std::string::npos) << c.what << ": " << run.Err.substr(0, 300);
     EXPECT_LT(run.PeakKiB, kDeepKiB) << c.what;
     EXPECT_TRUE(!fs::exists(dest) || fs::is_empty(dest)) << c.what;
+    // test's first pass refuses what extract refuses, within the same bound.
+    const ToolRun tested = Sdfx("test", {});
+    EXPECT_EQ(tested.Code, 3) << c.what << ": " << tested.Err.substr(0, 300);
+    EXPECT_NE(tested.Err.find(c.says), std::string::npos) << c.what << ": " << tested.Err.substr(0, 300);
+    EXPECT_LT(tested.PeakKiB, kDeepKiB) << c.what;
   }
 }
 

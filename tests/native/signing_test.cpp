@@ -331,6 +331,39 @@ TEST_F(Signing, PasswordTypedAtTheTerminalReachesTheSigner) {
 }
 
 // Every option reaches the signer as one argument of its own, through no shell.
+// A signal while the signer runs: a Ctrl+C reaches the signer too, which fails; a SIGTERM for
+// sdfpack alone lets it finish. Either way the run ends as interrupted, with nothing left
+// beside the output and the older output as it was.
+TEST_F(Signing, ASignalWhileSigningLeavesNothingBehind) {
+  const struct {
+    const char* Signal;
+    const char* SignerEnds;
+    int Code;
+  } cases[] = {{"INT", "exit 1", 130}, {"TERM", "cp \"$in\" \"$out\"", 143}};
+  for (const auto& c : cases) {
+    Spill(Dir() / "out.exe", "an older output");
+    Spill(Dir() / "bin" / "osslsigncode",
+          std::string("#!/bin/sh\n"
+                      "while [ $# -gt 0 ]; do\n"
+                      "  case $1 in -in) in=$2 ;; -out) out=$2 ;; esac\n"
+                      "  shift\n"
+                      "done\n"
+                      "kill -") + c.Signal + " $PPID\n" + c.SignerEnds + "\n");
+    fs::permissions(Dir() / "bin" / "osslsigncode", fs::perms::owner_all);
+    const Shell r = Sh("PATH=\"$PWD/bin:$PATH\" " + kSdfpack +
+                       " --decryptor decryptor.exe -o out.exe --overwrite --password-file pw.txt"
+                       " --sign --sign-cert c.pem --sign-key k.pem in");
+    EXPECT_EQ(r.Code, c.Code) << c.Signal << "\n" << r.Out;
+    EXPECT_NE(r.Out.find(std::string("sdfpack: interrupted by SIG") + c.Signal + ": out.exe not written"),
+              std::string::npos)
+        << r.Out;
+    EXPECT_EQ(Bytes("out.exe"), "an older output") << c.Signal;
+    for (const auto& item : fs::directory_iterator(Dir())) {
+      EXPECT_NE(item.path().filename().string().rfind(".sdfpack-", 0), 0u) << item.path();
+    }
+  }
+}
+
 TEST_F(Signing, OptionsReachTheSignerAsArguments) {
   Spill(Dir() / "bin" / "osslsigncode",
         "#!/bin/sh\n"
@@ -363,9 +396,9 @@ TEST_F(Signing, OptionsReachTheSignerAsArguments) {
   // No side file stays beside the output.
   std::vector<std::string> left;
   for (const auto& item : fs::directory_iterator(Dir())) left.push_back(item.path().filename());
-  for (const std::string& name : left) EXPECT_EQ(name.find('~'), std::string::npos) << name;
+  for (const std::string& name : left) EXPECT_NE(name.rfind(".sdfpack-", 0), 0u) << name;
 
-  ASSERT_EQ(Sh(path + kSdfpack + " --decryptor decryptor.exe -o out.exe --password-file pw.txt"
+  ASSERT_EQ(Sh(path + kSdfpack + " --decryptor decryptor.exe -o out.exe --overwrite --password-file pw.txt"
                     " --sign --sign-pkcs12 my.p12 --sign-password-file p12.txt in").Code, 0);
   EXPECT_NE(Bytes("signer.args").find("-pkcs12\nmy.p12\n-readpass\np12.txt\n"), std::string::npos);
 }
@@ -377,7 +410,9 @@ TEST_F(Signing, RefusalsNameTheCauseAndLeaveNoOutput) {
     std::string Line;
     const char* Says;
   };
-  const std::string pack = kSdfpack + " --decryptor decryptor.exe -o out.exe --password-file pw.txt ";
+  // Even a run that may replace the older output leaves it as it was when it fails.
+  const std::string pack =
+      kSdfpack + " --decryptor decryptor.exe -o out.exe --overwrite --password-file pw.txt ";
   const Case cases[] = {
       {"no signer installed", "PATH=/nonexistent " + pack + "--sign --sign-pkcs12 ca/signer.p12 in",
        "apt-get install osslsigncode"},
@@ -399,7 +434,7 @@ TEST_F(Signing, RefusalsNameTheCauseAndLeaveNoOutput) {
     EXPECT_EQ(Bytes("out.exe"), "an older output") << c.What;
   }
   for (const auto& item : fs::directory_iterator(Dir())) {
-    EXPECT_EQ(item.path().filename().string().find('~'), std::string::npos) << item.path();
+    EXPECT_NE(item.path().filename().string().rfind(".sdfpack-", 0), 0u) << item.path();
   }
 }
 

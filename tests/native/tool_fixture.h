@@ -102,11 +102,12 @@ class ToolTest : public ::testing::Test {
     return r;
   }
 
-  // Packs with the typed password text; returns sdfpack's result.
+  // Packs with the typed password text into out.sdf, replacing the last test's; returns
+  // sdfpack's result.
   ToolResult Pack(const std::string& typedPassword, const std::string& args) {
     Spill(Dir() / "stub.exe", test::DecryptorImage());
     Spill(Dir() / "pw.txt", typedPassword + "\n");
-    return Run("sdfpack", "--decryptor stub.exe -o out.sdf --password-file pw.txt " + args);
+    return Run("sdfpack", "--decryptor stub.exe -o out.sdf --overwrite --password-file pw.txt " + args);
   }
 
   ToolResult Sdfx(const std::string& command, const std::string& typedPassword,

@@ -1,15 +1,56 @@
 #include "tests/native/tool_run.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include "tests/support/temp_folder.h"
 
 namespace sdf::test {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+bool GrownFileIn(const fs::path& folder, const std::string& prefix, std::uintmax_t bytes) {
+  std::error_code error;
+  for (const auto& item : fs::directory_iterator(folder, error)) {
+    const std::string name = item.path().filename().string();
+    if (name.rfind(prefix, 0) == 0 && item.file_size(error) > bytes && !error) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+int RunAndSignal(const std::vector<std::string>& argv, const fs::path& log, const fs::path& watched,
+                 const std::string& prefix, int signal, std::uintmax_t minBytes) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  std::vector<char*> args;
+  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return -1;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!GrownFileIn(watched, prefix, minBytes) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  kill(pid, signal);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
 
 ToolRun RunTool(const std::vector<std::string>& argv, const fs::path& input) {
   TempFolder logs("tool");

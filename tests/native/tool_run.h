@@ -1,6 +1,7 @@
 // Runs one of the built tools as a user would, with its output and its peak memory.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -15,6 +16,13 @@ struct ToolRun {
 
 // argv[0] is the program's path; standard input is input (a file), or /dev/null when empty.
 ToolRun RunTool(const std::vector<std::string>& argv, const std::filesystem::path& input = {});
+
+// Runs argv with its output to log; once a file whose name starts with prefix and holds more
+// than minBytes stands in watched, the signal goes to it. The exit code as a shell gives it
+// (128 + a signal that ended it).
+int RunAndSignal(const std::vector<std::string>& argv, const std::filesystem::path& log,
+                 const std::filesystem::path& watched, const std::string& prefix, int signal,
+                 std::uintmax_t minBytes = 1 << 20);
 
 // The built tools.
 std::string SdfxPath();

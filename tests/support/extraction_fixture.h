@@ -15,13 +15,13 @@
 
 #include "crypto/aes.h"
 #include "extract/extraction.h"
-#include "extract/parallel_extraction.h"
 #include "os/file.h"
 #include "package/failure.h"
 #include "streams/stream.h"
 #include "tests/support/builder_entry.h"
 #include "tests/support/package_builder.h"
 #include "tests/support/temp_folder.h"
+#include "tools/sdfx/parallel/parallel_extraction.h"
 
 namespace sdf::test {
 

@@ -87,6 +87,9 @@ TEST_P(IntegrityTest, DamagedCompressedContentsAreRefusedAndEarlierFilesStayExac
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Run(Damaged(good, c.offset), at), "damaged") << c.what;
+    // What came out of it, half a file or all of it with wrong bytes, is not the file.
+    const fs::path damaged = c.damagedEntry == 0 ? Dest() / "docs" / "packed.txt" : Dest() / "last.txt";
+    EXPECT_FALSE(fs::exists(damaged)) << c.what;
     for (int i = 0; i < c.damagedEntry; ++i) {
       EXPECT_EQ(ReadContents(Dest() / "docs" / (i == 0 ? "packed.txt" : "stored.bin")),
                 builder_.Entries[i].Contents)

@@ -112,8 +112,8 @@ TEST_F(PathFolderTest, OutputPathReplacesTheDriveRootAndMakesTheFolders) {
   }
   EXPECT_TRUE(fs::is_directory(root_.Path() / "out" / "data" / "sub"));
   EXPECT_TRUE(fs::is_directory(root_.Path() / "out" / "tree"));
-  EXPECT_TRUE(FolderExists(Dest() + "\\data"));
-  EXPECT_FALSE(FolderExists(Dest() + "\\report.txt"));
+  EXPECT_TRUE(os::FolderExists(Dest() + "\\data"));
+  EXPECT_FALSE(os::FolderExists(Dest() + "\\report.txt"));
 }
 
 TEST_F(PathFolderTest, SetupFolderAndTemporaryFilesLieInTheUsersTemporaryFolder) {

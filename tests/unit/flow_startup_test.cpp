@@ -1,10 +1,15 @@
-// Start-up: the package description dressing the window, and every way it closes silently.
+// Start-up: the package description dressing the window, a file refused with a box that says
+// why, and the notice answered No, the one way it closes silently.
 #include <functional>
+#include <optional>
 
 #include "package/records.h"
+#include "package/rich_text_bounds.h"
+#include "tests/support/decryptor_image.h"
 #include "tests/support/flow_fixture.h"
 #include "ui/link_settings.h"
 #include "ui/picture.h"
+#include "ui/texts.h"
 
 namespace sdf::test {
 namespace {
@@ -25,13 +30,19 @@ struct StartUpCase {
   int NoticeAnswer;  // 0: none scripted
   bool Closes;
   bool RichTextLeftOut = false;
+  int ExitCode = 0;  // kExitDamaged: refused with the damaged-file box
+  bool DesignRead = false;
 };
+
+const char kDamagedFile[] =
+    "Die Datei ist besch\xE4" "digt oder unvollst\xE4ndig. Bitte laden Sie sie noch einmal herunter.";
+const char kDamagedFileEnglish[] = "The file is damaged or incomplete. Please download it again.";
 
 std::ostream& operator<<(std::ostream& out, const StartUpCase& c) { return out << c.Name; }
 
 class StartUp : public FlowTest, public ::testing::WithParamInterface<StartUpCase> {};
 
-TEST_P(StartUp, ClosesWithoutAMessageOrOpens) {
+TEST_P(StartUp, OpensOrClosesWithItsReason) {
   const StartUpCase& c = GetParam();
   if (c.Build) c.Build(Package);
   Package.WriteTo(PackageFile, &Layout);
@@ -45,10 +56,19 @@ TEST_P(StartUp, ClosesWithoutAMessageOrOpens) {
   Run();
 
   EXPECT_EQ(Tk.Closed(), c.Closes);
+  EXPECT_EQ(Form->ExitCode(), c.ExitCode);
   EXPECT_TRUE(Beeps().empty());
   const std::vector<tk::BoxShown> boxes = Boxes();
-  ASSERT_EQ(boxes.size(), Package.Notice.empty() ? 0u : 1u) << "only the notice may ask";
-  if (!Package.Notice.empty()) {
+  const bool asks = !Package.Notice.empty() || c.ExitCode != 0;
+  ASSERT_EQ(boxes.size(), asks ? 1u : 0u) << "only the notice or the refusal may speak";
+  if (c.ExitCode != 0) {
+    EXPECT_EQ(boxes[0].Owner, tk::kNoControl);
+    // Without a design record read, in the user's language; after it, in the package's.
+    const bool german = c.DesignRead || os::UserLanguageIsGerman();
+    EXPECT_EQ(boxes[0].Caption, german ? "SDF Fehler" : "SDF-Error");
+    EXPECT_EQ(boxes[0].Text, german ? kDamagedFile : kDamagedFileEnglish);
+    EXPECT_EQ(boxes[0].Flags, tk::mb::Ok | tk::mb::IconExclamation);
+  } else if (!Package.Notice.empty()) {
     EXPECT_EQ(boxes[0].Owner, tk::kNoControl);
     EXPECT_EQ(boxes[0].Caption, "Hinweis");
     EXPECT_EQ(boxes[0].Text, Package.Notice);
@@ -62,9 +82,10 @@ TEST_P(StartUp, ClosesWithoutAMessageOrOpens) {
 
 const StartUpCase kStartUpCases[] = {
     {"Ordinary", nullptr, nullptr, 0, false},
-    {"WrongMagic", [](PackageBuilder& p) { p.Magic = 130262; }, nullptr, 0, true},
+    {"WrongMagic", [](PackageBuilder& p) { p.Magic = 130262; }, nullptr, 0, true, false,
+     kExitDamaged},
     {"FileShorterThanTheMagic", nullptr,
-     [](std::string& file, const PackageLayout&) { file = "MZ"; }, 0, true},
+     [](std::string& file, const PackageLayout&) { file = "MZ"; }, 0, true, false, kExitDamaged},
     {"PictureThatIsNoBitmap", [](PackageBuilder& p) { p.Picture = "not a bitmap at all"; }, nullptr,
      0, false},
     // A block that claims more than the bound is left out unread, as a picture that is no bitmap.
@@ -83,11 +104,22 @@ const StartUpCase kStartUpCases[] = {
     {"DamagedRichText", nullptr,
      [](std::string& file, const PackageLayout& at) { DamageBlock(file, at.RichTextHeaderAt); }, 0,
      false, true},
+    // Descriptions that would crash or stall the rich-edit control: left out, no box.
+    {"RichTextNestedTwoMillionDeep",
+     [](PackageBuilder& p) { p.RichText = std::string(2000000, '{') + std::string(2000000, '}'); },
+     nullptr, 0, false, true},
+    {"RichTextOfTooManyGroups",
+     [](PackageBuilder& p) {
+       p.RichText = "{\\rtf1";
+       for (std::size_t i = 0; i < MaxRichTextGroups; ++i) p.RichText += "{\\b x}";
+       p.RichText += "}";
+     },
+     nullptr, 0, false, true},
     {"LinkLengthBeforeTheFile", nullptr,
      [](std::string& file, const PackageLayout& at) {
        PatchLe32(file, at.LinkUrlLengthAt, 0x7FFFFFF0);
      },
-     0, true},
+     0, true, false, kExitDamaged, true},
     {"NoticeAnsweredNo", [](PackageBuilder& p) { p.Notice = "Nur f\xFCr Kollegen. Weiter?"; },
      nullptr, tk::mb::IdNo, true},
     {"NoticeAnsweredYes", [](PackageBuilder& p) { p.Notice = "Nur f\xFCr Kollegen. Weiter?"; },
@@ -95,6 +127,79 @@ const StartUpCase kStartUpCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Flow, StartUp, ::testing::ValuesIn(kStartUpCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// A file whose package cannot be read says why before any window shows, and the program ends
+// with an exit code that is not success: a download cut short (the decryptor followed by part
+// of its package) is damaged or incomplete, the decryptor alone holds no files.
+struct RefusedCase {
+  const char* Name;
+  std::function<void(std::string& file, const PackageLayout&)> Damage;
+  int ExitCode;
+  const char* German;
+  const char* English;
+  // The package's language, when its design can be read; else the box speaks the user's.
+  std::optional<std::uint8_t> PackageLanguage;
+};
+
+std::ostream& operator<<(std::ostream& out, const RefusedCase& c) { return out << c.Name; }
+
+class Refused : public FlowTest, public ::testing::WithParamInterface<RefusedCase> {};
+
+const char kNoFiles[] = "Dieses Programm enth\xE4lt keine Dateien.";
+const char kNoFilesEnglish[] = "This program holds no files.";
+
+TEST_P(Refused, SaysWhyAndEndsWithItsExitCode) {
+  const RefusedCase& c = GetParam();
+  Package.Prefix = DecryptorImage();
+  Package.Design.Language = c.PackageLanguage.value_or(LanguageGerman);
+  Package.Add(Entry("C:\a.txt", std::string(5000, 'a'), true));
+  Package.WriteTo(PackageFile, &Layout);
+  std::string file = ReadContents(PackageFile);
+  c.Damage(file, Layout);
+  WriteContents(PackageFile, file);
+  Form = std::make_unique<TDecryptorForm>(Tk, Shell, ProgramPathOf(PackageFile));
+  QueueExtract();  // never taken: the window closes first
+  Run();
+
+  const auto boxes = Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  const bool german = c.PackageLanguage ? *c.PackageLanguage == LanguageGerman
+                                        : os::UserLanguageIsGerman();
+  EXPECT_EQ(boxes[0].Caption, german ? "SDF Fehler" : "SDF-Error");
+  EXPECT_EQ(boxes[0].Text, german ? c.German : c.English);
+  EXPECT_EQ(boxes[0].Owner, tk::kNoControl);
+  EXPECT_TRUE(Tk.Closed());
+  EXPECT_EQ(Form->ExitCode(), c.ExitCode);
+  EXPECT_FALSE(fs::exists(Dest));
+}
+
+void CutInTheBody(std::string& file, const PackageLayout&) {
+  file.resize(DecryptorImage().size() + (file.size() - DecryptorImage().size()) / 2);
+}
+
+const RefusedCase kRefusedCases[] = {
+    {"CutDownload", CutInTheBody, kExitDamaged, kDamagedFile, kDamagedFileEnglish},
+    {"CutSignedDownload",
+     [](std::string& file, const PackageLayout& at) {
+       CutInTheBody(file, at);
+       file = AppendCertificateTable(file);
+     },
+     kExitDamaged, kDamagedFile, kDamagedFileEnglish},
+    {"BareDecryptor", [](std::string& file, const PackageLayout&) { file = DecryptorImage(); },
+     kExitNoPackage, kNoFiles, kNoFilesEnglish},
+    {"SignedBareDecryptor",
+     [](std::string& file, const PackageLayout&) { file = AppendCertificateTable(DecryptorImage()); },
+     kExitNoPackage, kNoFiles, kNoFilesEnglish},
+    // The design was read: the package's language, whatever the user's.
+    {"EnglishPackageWithALengthOutsideTheFile",
+     [](std::string& file, const PackageLayout& at) {
+       PatchLe32(file, at.LinkUrlLengthAt, 0x7FFFFFF0);
+     },
+     kExitDamaged, kDamagedFile, kDamagedFileEnglish, LanguageEnglish},
+};
+
+INSTANTIATE_TEST_SUITE_P(Flow, Refused, ::testing::ValuesIn(kRefusedCases),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(FlowTest, AFailedMagicLeavesTheConstructionAppearance) {

@@ -4,6 +4,7 @@
 
 #include "crypto/password.h"
 #include "package/failure.h"
+#include "package/rich_text_bounds.h"
 #include "package/trailer.h"
 #include "streams/zlib_stream.h"
 #include "tests/support/package_builder.h"
@@ -319,6 +320,87 @@ TEST(PackageTrailer, BlocksAboveTheBoundAreLeftOutUnreadAndTheTrailerReadsOn) {
     EXPECT_EQ(r.RichText, c.richTextClaim ? "" : b.RichText) << c.what;
     EXPECT_EQ(r.LinkUrl, b.LinkUrl) << c.what;
     EXPECT_EQ(r.Notice, b.Notice) << c.what;
+  }
+}
+
+std::string Repeated(const std::string& piece, std::size_t times) {
+  std::string text;
+  text.reserve(piece.size() * times);
+  for (std::size_t i = 0; i < times; ++i) text += piece;
+  return text;
+}
+
+std::string Nested(int depth) {
+  return std::string(static_cast<std::size_t>(depth), '{') + "x" +
+         std::string(static_cast<std::size_t>(depth), '}');
+}
+
+TEST(RichTextBounds, GroupsNestingAndSizeAreCountedAsTheControlCountsThem) {
+  const std::string picture = "{\\pict\\pngblip " + std::string(200000, 'a') + "}";
+  const struct {
+    const char* what;
+    std::string rtf;
+    bool within;
+  } cases[] = {
+      {"a description with a picture",
+       "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red0\\green0\\blue0;}\\f0 Text "
+       "{\\b bold} {\\field{\\*\\fldinst HYPERLINK x}{\\fldrslt y}}" + picture + "}",
+       true},
+      {"nested to the bound", Nested(MaxRichTextDepth), true},
+      {"one level deeper", Nested(MaxRichTextDepth + 1), false},
+      {"two million nested groups", Nested(2000000), false},
+      {"as many groups as allowed", "{" + Repeated("{\\b x} ", MaxRichTextGroups - 1) + "}", true},
+      {"one group more", "{" + Repeated("{\\b x} ", MaxRichTextGroups) + "}", false},
+      {"escaped braces are text", "{" + Repeated("\\{ ", 50000) + Repeated("\\} ", 50000) + "}", true},
+      {"raw bytes of \\bin", "{\\bin300 " + std::string(300, '{') + "}", true},
+      {"a \\bin count beyond the text", "{\\bin99999999999 {{{", true},
+      {"no \\bin but a longer word", "{\\binfsxn" + Nested(MaxRichTextDepth) + "}", false},
+      {"text up to its bound", "{" + Repeated("a word ", MaxRichTextText / 7) + "}", true},
+      {"more text", "{" + Repeated("a word ", MaxRichTextText / 7 + 1) + "}", false},
+      {"a word up to its bound", "{" + std::string(MaxRichTextWord, 'x') + "}", true},
+      {"a longer word", "{" + std::string(MaxRichTextWord + 1, 'x') + "}", false},
+      {"words end at a line break",
+       "{" + std::string(MaxRichTextWord, 'x') + "\\par " + std::string(MaxRichTextWord, 'x') + "}",
+       true},
+      {"but not at a change of format",
+       "{{\\b " + std::string(MaxRichTextWord, 'x') + "}{\\i x}}", false},
+      {"a picture's digits are no text",
+       "{\\rtf1 {\\*\\shppict{\\pict\\pngblip " + std::string(4 * MaxRichTextText, 'a') +
+           "}} text}",
+       true},
+      {"nor are a hidden destination's", "{{\\*\\themedata " + std::string(4 * MaxRichTextText, 'a') + "}}",
+       true},
+      {"text after a picture counts again",
+       "{{\\pict " + std::string(1000, 'a') + "}" + std::string(MaxRichTextWord + 1, 'x') + "}",
+       false},
+      {"the size bound", "{\\pict " + std::string(MaxRichTextBytes - 8, 'a') + "}", true},
+      {"one byte over it", "{\\pict " + std::string(MaxRichTextBytes - 7, 'a') + "}", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(WithinRichTextBounds(c.rtf), c.within) << c.what;
+}
+
+// Left out as a damaged one is, whether it is read or only checked; the trailer reads on.
+TEST(PackageTrailer, ARichTextBeyondTheBoundsIsLeftOut) {
+  for (const bool check : {false, true}) {
+    PackageBuilder b;
+    b.RichText = Nested(MaxRichTextDepth + 1);
+    b.Notice = "after the blocks";
+    auto stream = MemoryStreamOf(b.Build());
+    TTrailerReader reader(*stream);
+    ASSERT_TRUE(reader.CheckMagic());
+    SdfDesign design = InitialDesign();
+    ASSERT_TRUE(reader.ReadDesign(design));
+    reader.ReadPicture();
+    if (check) {
+      reader.CheckRichText();
+    } else {
+      EXPECT_EQ(reader.ReadRichText(), "");
+    }
+    EXPECT_EQ(reader.RichTextBlock().State, BlockState::BeyondBounds) << check;
+    std::string text;
+    reader.ReadLinkUrl(text);
+    reader.ReadLinkCaption(text);
+    EXPECT_EQ(reader.ReadNotice(), b.Notice) << check;
   }
 }
 

@@ -200,35 +200,39 @@ TEST(NavigationTest, TabAndTheArrowKeysMoveTheFocusUnlessTheControlKeepsThem) {
     EXPECT_EQ(FocusMoveFor(c.Key, c.Held, c.Focused), c.Expected) << c.Name;
 }
 
-TEST(DeferredCloseTest, ACloseTakesEffectOnceNoDispatchIsNested) {
-  // Steps: '(' a dispatch begins, ')' one ends, 'c' a close of window 1 arrives. Expected:
-  // for 'c', "now" or "waits"; for ')', the window due then ("1") or nothing ("-").
+TEST(DeferredCloseTest, ACloseTakesEffectOnlyBackInTheOutermostLoop) {
+  // Steps: 'L' the outermost loop starts, '(' a dispatch, a ProcessMessages or a modal loop
+  // begins, ')' one ends, 'c' a close of window 1 arrives. Expected: for 'c', "now" or
+  // "waits"; for ')' and 'L', the window due then ("1") or nothing ("-").
   struct Case {
     std::string Steps;
     std::vector<std::string> Expected;
   };
   const Case cases[] = {
-      {"c", {"now"}},                                      // outside any dispatch
-      {"(c)", {"now", "-"}},                               // the loop's own dispatch
-      {"((c))", {"waits", "-", "1"}},                      // from a handler's nested loop
-      {"(((c)))", {"waits", "-", "-", "1"}},
-      {"((c)(", {"waits", "-"}},                           // still nested: still waiting
-      {"((c))(c)", {"waits", "-", "1", "now", "-"}},
-      {"))(c)", {"-", "-", "now", "-"}},                   // stray ends count for nothing
+      {"Lc", {"-", "now"}},                                // the loop, between dispatches
+      {"L(c)", {"-", "now", "-"}},                         // the loop's own dispatch
+      {"L((c))", {"-", "waits", "-", "1"}},                // a handler's nested dispatch
+      {"L(((c)))", {"-", "waits", "-", "-", "1"}},         // a box's loop inside a run
+      {"L((c)(", {"-", "waits", "-"}},                     // still nested: still waiting
+      {"L((c))(c)", {"-", "waits", "-", "1", "now", "-"}},
+      {"L))(c)", {"-", "-", "-", "now", "-"}},             // stray ends count for nothing
+      {"c", {"waits"}},                                    // before the loop
+      {"(c)", {"waits", "-"}},                             // a box at start-up
+      {"(c)L", {"waits", "-", "1"}},                       // due once the loop starts
   };
   for (const Case& c : cases) {
     DeferredClose closes;
     std::vector<std::string> seen;
+    auto record = [&seen](ControlId due) { seen.push_back(due == kNoControl ? "-" : std::to_string(due)); };
     for (const char step : c.Steps) {
-      if (step == '(') closes.BeginDispatch();
-      if (step == ')') {
-        const ControlId due = closes.EndDispatch();
-        seen.push_back(due == kNoControl ? "-" : std::to_string(due));
-      }
+      if (step == 'L') record(closes.EnterLoop());
+      if (step == '(') closes.Begin();
+      if (step == ')') record(closes.End());
       if (step == 'c') seen.push_back(closes.Close(1) ? "now" : "waits");
     }
     EXPECT_EQ(seen, c.Expected) << c.Steps;
-    EXPECT_EQ(closes.Waiting(), c.Steps == "((c)(") << c.Steps;
+    const bool waiting = c.Steps == "L((c)(" || c.Steps == "c" || c.Steps == "(c)";
+    EXPECT_EQ(closes.Waiting(), waiting) << c.Steps;
   }
 }
 

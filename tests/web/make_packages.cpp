@@ -50,6 +50,15 @@ int main(int argc, char** argv) {
   folded.Add({"C:\\\x9C" "uvre\\x.txt", "below", false, false, {}});
   folded.WriteTo(folder + "/folded.sdf");
 
+  // 100,000 small entries in 1,000 folders: the list must show them all, and soon.
+  PackageBuilder many;
+  many.Design.Language = 1;
+  for (int i = 0; i < 100000; ++i) {
+    const std::string number = std::to_string(i);
+    many.Add({"C:\\folder " + std::to_string(i / 100) + "\\file " + number + ".txt", number, false, false, {}});
+  }
+  many.WriteTo(folder + "/many.sdf");
+
   // Names thousands of folders deep, each under a folder of its own: opened in memory linear
   // in their length; those longer than any Windows path are refused one by one.
   PackageBuilder deep;
@@ -74,6 +83,25 @@ int main(int argc, char** argv) {
   cut.Add({sound, Text(10), true, false, {}});
   cut.Add({"C:\\ok\\cut.txt", contents, true, false, zlib.substr(0, zlib.size() / 2)});
   cut.WriteTo(folder + "/cut.sdf");
+
+  // A zlib stream that gives more than the entry's size, one that ends before it (both
+  // damaged), and one followed by bytes that belong to no stream (sound: readers stop at the
+  // stream's end).
+  const struct {
+    const char* File;
+    std::string Contents, Data;
+  } sized[] = {
+      {"long.sdf", contents, sdf::ZlibCompress(contents + "and more")},
+      {"short.sdf", contents + "and more", zlib},
+      {"trailing.sdf", contents, zlib + "bytes after the stream"},
+  };
+  for (const auto& s : sized) {
+    PackageBuilder package;
+    package.Design.Language = 1;
+    package.Add({sound, Text(10), true, false, {}});
+    package.Add({"C:\\ok\\sized.txt", s.Contents, true, false, s.Data});
+    package.WriteTo(folder + "/" + s.File);
+  }
 
   // Four zero bytes inside the encrypted contents of a packed entry: only the zlib checksum
   // tells this one from a sound entry.

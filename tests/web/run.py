@@ -60,6 +60,9 @@ class Fixture:
             "Dokumente/leer.txt": b"",
             "Bilder/rauschen.bin": os.urandom(3 << 20),
             "Bilder/text.txt": b"".join(b"Zeile %d eines langen Textes\n" % i for i in range(90000)),
+            # Random bytes, then text: sdfpack's stream holds stored blocks, then deflated ones.
+            "Bilder/gemischt.bin": os.urandom(1 << 20) + b"".join(
+                b"Satz %d im zweiten Teil\n" % i for i in range(50000))[:(1 << 20) + 1],
             "liesmich.txt": b"Bitte zuerst lesen.\r\n",
             LONG_NAME: b"lang",
         }
@@ -182,6 +185,17 @@ def check(condition, message):
         raise AssertionError(message)
 
 
+def tree(folder):
+    """{path below folder: bytes} of every file in it."""
+    files = {}
+    for place, _, names in os.walk(folder):
+        for name in names:
+            path = os.path.join(place, name)
+            with open(path, "rb") as f:
+                files[os.path.relpath(path, folder)] = f.read()
+    return files
+
+
 def zip_members(data):
     with zipfile.ZipFile(io.BytesIO(data)) as archive:
         check(archive.testzip() is None, "a zip member fails its CRC")
@@ -216,7 +230,9 @@ def case_sdfpack_package(s, env):
                     "https://example.org/ Zur Webseite"], links)
     check(b.wait_for("const p = document.getElementById('picture');"
                      "return p.complete && p.naturalWidth"), "the picture shows")
-    check(b.run("return document.getElementById('picture').naturalWidth") == 96, "picture width")
+    # sdfpack centres the picture in the window's picture box of 385 by 185.
+    size = b.run("const p = document.getElementById('picture'); return [p.naturalWidth, p.naturalHeight]")
+    check(size == [385, 185], f"picture size {size}")
     rows = s.rows()
     check(len(rows) == len(env.fixture.files), rows)
     check(any("Dokumente/Brief an Jürgen.txt" in r for r in rows), rows)
@@ -317,21 +333,41 @@ def case_widths(s, env):
         b.viewport(1100, 900)
 
 
+# The module's AES and the browser's each meet every package of the table.
+AES_PATHS = ("module", "browser")
+
+
 def damaged_case(fixture_name, damaged_entry):
     def case(s, env):
-        s.load()
-        s.choose(os.path.join(env.fixtures, fixture_name), expect="locked")
-        check(s.unlock("secret") == "open", s.status())
-        s.clear_downloads()
-        check(s.save_all() == "failed", "a damaged entry fails the zip")
-        check("damaged" in s.status() and damaged_entry in s.status(), s.status())
-        time.sleep(0.5)
-        check(os.listdir(s.downloads) == [], f"nothing delivered: {os.listdir(s.downloads)}")
-        # The sound entry beside it still saves.
-        check(s.save_row(0) == "saved", s.status())
-        check(s.downloaded("sound.txt").startswith(b"line 0 of"), "sound entry")
+        for aes in AES_PATHS:
+            s.load()
+            s.choose(os.path.join(env.fixtures, fixture_name), expect="locked")
+            s.browser.run("worker.postMessage({type: 'options', aes: arguments[0]})", aes)
+            check(s.unlock("secret") == "open", s.status())
+            s.clear_downloads()
+            check(s.save_all() == "failed", f"{aes}: a damaged entry fails the zip")
+            check("damaged" in s.status() and damaged_entry in s.status(), f"{aes}: {s.status()}")
+            check(s.save_row(1) == "failed", f"{aes}: the damaged entry alone fails")
+            time.sleep(0.5)
+            check(os.listdir(s.downloads) == [], f"{aes}: nothing delivered: {os.listdir(s.downloads)}")
+            # The sound entry beside it still saves.
+            check(s.save_row(0) == "saved", s.status())
+            check(s.downloaded("sound.txt").startswith(b"line 0 of"), "sound entry")
     case.__doc__ = f"{fixture_name}: the damaged entry is refused, nothing of it is saved"
     return case
+
+
+def case_trailing_bytes(s, env):
+    """Bytes after the end of an entry's zlib stream are not looked at, as sdfx does not."""
+    want = b"".join(b"line %d of a compressible text\n" % i for i in range(4000))
+    for aes in AES_PATHS:
+        s.load()
+        s.choose(os.path.join(env.fixtures, "trailing.sdf"), expect="locked")
+        s.browser.run("worker.postMessage({type: 'options', aes: arguments[0]})", aes)
+        check(s.unlock("secret") == "open", s.status())
+        s.clear_downloads()
+        check(s.save_row(1) == "saved", f"{aes}: {s.status()}")
+        check(s.downloaded("sized.txt") == want, f"{aes}: the entry's bytes")
 
 
 def case_hostile_names(s, env):
@@ -361,14 +397,51 @@ def case_folded_names(s, env):
     s.choose(os.path.join(env.fixtures, "folded.sdf"), expect="locked")
     check(s.unlock("secret") == "open", s.status())
     marks = s.browser.run("return [...document.querySelectorAll('#entries tbody tr')]"
-                          ".map(r => (r.className || '-') + ' ' + r.cells[2].textContent.trim())")
-    check(marks == ["- Save replaced by a later entry",
-                    "clash Save not in the ZIP: another entry needs a folder of this name",
-                    "- Save", "- Save"], marks)
+                          ".map(r => [r.className, r.querySelector('button.save') !== null,"
+                          " [...r.querySelectorAll('.note')].map(n => n.textContent).join('; ')])")
+    check(marks == [["", True, "replaced by a later entry"],
+                    ["clash", True, "not in the ZIP: another entry needs a folder of this name"],
+                    ["", True, ""], ["", True, ""]], marks)
     s.clear_downloads()
     check(s.save_all() == "saved", s.status())
     check(zip_members(s.downloaded("folded.zip")) == {"über/ärger.txt": b"second",
                                                       "œuvre/x.txt": b"below"}, "the zip")
+
+
+# Before the password goes in: the page's timers record their longest wait, and the moment
+# the list is complete is taken when the state says so.
+WATCH_LISTING = """
+window.watch = {gap: 0, last: performance.now(), start: 0, open: 0};
+setInterval(() => { const now = performance.now();
+  watch.gap = Math.max(watch.gap, now - watch.last); watch.last = now; }, 20);
+new MutationObserver(() => { if (document.body.dataset.state === 'open') watch.open = performance.now(); })
+  .observe(document.body, {attributes: true});
+document.getElementById('open').addEventListener('click', () => { watch.start = performance.now(); });"""
+
+
+def case_many_entries(s, env):
+    """100,000 entries are listed within 10 s of the password (in Chromium) while the page's
+    timers keep running (no task of half a second); the last row scrolls into view and saves
+    its file."""
+    s.load()
+    s.choose(os.path.join(env.fixtures, "many.sdf"), expect="locked")
+    b = s.browser
+    b.run(WATCH_LISTING)
+    check(s.unlock("secret") == "open", s.status())
+    took, gap = b.run("return [watch.open - watch.start, watch.gap]")
+    check(b.run("return document.querySelectorAll('#entries tbody tr').length") == 100000, "rows")
+    print(f"      {s.engine}: listed in {took / 1000:.1f} s, longest wait of a timer {gap:.0f} ms")
+    # The bound is Chromium's; Firefox's figure is printed beside it.
+    check(took < 10000 or s.engine != "chromium", f"listed in {took:.0f} ms")
+    check(gap < 500, f"a timer waited {gap:.0f} ms")
+    last = b.run("const rows = document.querySelectorAll('#entries tbody tr');"
+                 "const row = rows[rows.length - 1]; row.scrollIntoView();"
+                 "const r = row.getBoundingClientRect();"
+                 "return [row.cells[0].textContent, r.top >= 0 && r.bottom <= innerHeight && r.height > 0]")
+    check(last == ["folder 999/file 99999.txt", True], last)
+    s.clear_downloads()
+    check(s.save_row(99999) == "saved", s.status())
+    check(s.downloaded("file 99999.txt") == b"99999", "the last entry's file")
 
 
 def case_deep_names(s, env):
@@ -400,6 +473,28 @@ def case_not_a_package(s, env):
     """A file without a package is named as such."""
     s.load()
     s.choose(os.path.join(env.fixtures, "stub.exe"), expect="failed")
+    check("no SDF package" in s.status() or "kein SDF-Paket" in s.status(), s.status())
+
+
+def case_cut_download(s, env):
+    """A download cut short is named damaged or incomplete; the decryptor alone holds no package."""
+    with open(env.fixture.package, "rb") as f:
+        whole = f.read()
+    decryptor_size = os.path.getsize(env.decryptor)
+    cuts = {
+        "cut-end.exe": whole[:-1],
+        "cut-half.exe": whole[:decryptor_size + (len(whole) - decryptor_size) // 2],
+    }
+    for name, data in cuts.items():
+        path = os.path.join(env.work, name)
+        write(path, data)
+        s.load()
+        s.choose(path, expect="failed")
+        check("beschädigt oder unvollständig" in s.status() or "damaged or incomplete" in s.status(),
+              f"{name}: {s.status()}")
+    s.browser.screenshot(os.path.join(env.artifacts, "cut-download.png"))
+    s.load()
+    s.choose(env.decryptor, expect="failed")
     check("no SDF package" in s.status() or "kein SDF-Paket" in s.status(), s.status())
 
 
@@ -438,13 +533,7 @@ def listed_and_extracted(tool, archive, out):
         output("7z", "x", "-y", f"-o{out}", archive)
         # 7z lists folders without their slash.
         names = [n + "/" if os.path.isdir(os.path.join(out, n)) else n for n in names]
-    files = {}
-    for folder, _, found in os.walk(out):
-        for name in found:
-            path = os.path.join(folder, name)
-            with open(path, "rb") as f:
-                files[os.path.relpath(path, out)] = f.read()
-    return sorted(names), files
+    return sorted(names), tree(out)
 
 
 def case_zip_tools(s, env):
@@ -539,11 +628,16 @@ CASES = {
     "notice-no": case_notice_no,
     "damaged-cut": damaged_case("cut.sdf", "cut.txt"),
     "damaged-checksum": damaged_case("zeroed.sdf", "zeroed.txt"),
+    "damaged-longer": damaged_case("long.sdf", "sized.txt"),
+    "damaged-shorter": damaged_case("short.sdf", "sized.txt"),
+    "trailing-bytes": case_trailing_bytes,
     "hostile-names": case_hostile_names,
     "folded-names": case_folded_names,
     "deep-names": case_deep_names,
+    "many-entries": case_many_entries,
     "picture-bomb": case_picture_bomb,
     "not-a-package": case_not_a_package,
+    "cut-download": case_cut_download,
     "localhost-picker": case_localhost_picker,
     "zip-tools": case_zip_tools,
     "sizes": case_sizes,

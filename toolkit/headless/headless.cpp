@@ -187,6 +187,7 @@ int HeadlessToolkit::MessageBox(ControlId owner, const std::string& caption,
     answer = boxAnswers_.front();
     boxAnswers_.pop_front();
   }
+  RunModalLoop();
   events_.emplace_back(BoxShown{owner, caption, text, flags, answer});
   if (owner != kNoControl) Activate(tree_.RootOf(owner));
   return answer;
@@ -202,6 +203,7 @@ std::optional<std::string> HeadlessToolkit::BrowseFolder(ControlId owner,
     answer = std::move(folderAnswers_.front());
     folderAnswers_.pop_front();
   }
+  RunModalLoop();
   events_.emplace_back(FolderAsked{owner, title, answer});
   return answer;
 }
@@ -243,6 +245,7 @@ std::vector<std::string> HeadlessToolkit::NextFiles() {
 std::vector<std::string> HeadlessToolkit::OpenFiles(ControlId owner, const std::string& title,
                                                     const std::vector<FileType>&, bool multiple) {
   if (owner != kNoControl) At(owner);
+  RunModalLoop();
   std::vector<std::string> answer = NextFiles();
   if (!multiple && answer.size() > 1) answer.resize(1);
   events_.emplace_back(FileAsked{owner, title, false, {}, answer});
@@ -254,6 +257,7 @@ std::optional<std::string> HeadlessToolkit::SaveFile(ControlId owner, const std:
                                                      const std::vector<FileType>&,
                                                      const std::string& suggested) {
   if (owner != kNoControl) At(owner);
+  RunModalLoop();
   std::vector<std::string> answer = NextFiles();
   if (answer.size() > 1) answer.resize(1);
   events_.emplace_back(FileAsked{owner, title, true, suggested, answer});

@@ -25,6 +25,9 @@
 // The form's controls (toolkit/forms.h) behave as the system's: a press on a check box, or
 // Space while it has the focus, ticks or clears it before its Click handler runs; a list keeps
 // the selection a Select step sets.
+// While a box or a dialog is open its modal loop runs the posted close and the PostedClose
+// steps at the head of the script, as the system's loop dispatches posted messages, and counts
+// as a nested dispatch (deferred_close.h).
 //
 // Paints are recorded once the window is on screen: RunLoop, ProcessMessages and ProcessPaint
 // paint what is pending (new, invalidated or shown again). An unknown id throws
@@ -121,7 +124,8 @@ using Event = std::variant<BoxShown, Beeped, FolderAsked, FileAsked, WindowMinim
 // A user action for the script. Input reaches only a control that is visible and enabled
 // together with its parents; other input is dropped, as the real window would ignore it.
 struct UserAction {
-  enum class Kind { Type, Click, KeyUp, PressKey, ReleaseKey, ClickLink, CloseWindow, Select, Drop };
+  enum class Kind { Type, Click, KeyUp, PressKey, ReleaseKey, ClickLink, CloseWindow, Select, Drop,
+                    PostClose };
   Kind What = Kind::Click;
   ControlId Target = kNoControl;
   std::string Text;  // Type: the new text; ClickLink: the address
@@ -151,6 +155,9 @@ UserAction ClickLink(ControlId richText, std::string url);  // the Link handler;
 UserAction CloseWindow(ControlId window);                   // the window's close control
 UserAction Select(ControlId list, std::vector<int> rows);   // focuses the list, selects rows
 UserAction Drop(ControlId window, std::vector<std::string> paths);  // files from Explorer
+// A close posted by another program (Task Manager's End task, a logoff). Posted messages reach
+// the window also while a box or the folder dialog is open, whose loops take no input.
+UserAction PostedClose(ControlId window);
 }  // namespace user
 
 class HeadlessToolkit : public Toolkit, public Forms {
@@ -250,6 +257,9 @@ class HeadlessToolkit : public Toolkit, public Forms {
   bool ClosePending() const;
   bool RunStep();
   void Dispatch(const UserAction* action);  // nullptr: the posted close
+  void EndNesting();                        // and destroys the window whose close is due
+  bool PostedStepReady() const;
+  void RunModalLoop();                      // a box's or a dialog's
   void Perform(const UserAction& action);
   void CloseNow(ControlId window);          // the close control, or the posted close
   void Destroy(ControlId window);

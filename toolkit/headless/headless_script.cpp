@@ -75,6 +75,7 @@ UserAction Drop(ControlId window, std::vector<std::string> paths) {
   action.Paths = std::move(paths);
   return action;
 }
+UserAction PostedClose(ControlId window) { return Make(UserAction::Kind::PostClose, window); }
 }  // namespace user
 
 void HeadlessToolkit::Queue(UserAction action) { When(nullptr, std::move(action)); }
@@ -88,9 +89,10 @@ void HeadlessToolkit::When(std::function<bool()> condition, UserAction action) {
   switch (action.What) {
     case UserAction::Kind::Type: require(ControlKind::Edit, "an edit"); break;
     case UserAction::Kind::ClickLink: require(ControlKind::RichText, "a rich-text view"); break;
-    case UserAction::Kind::CloseWindow: require(ControlKind::Window, "a window"); break;
     case UserAction::Kind::Select: require(ControlKind::List, "a list"); break;
     case UserAction::Kind::Drop: require(ControlKind::Window, "a window"); break;
+    case UserAction::Kind::CloseWindow:
+    case UserAction::Kind::PostClose: require(ControlKind::Window, "a window"); break;
     case UserAction::Kind::Click:
     case UserAction::Kind::KeyUp: At(action.Target); break;
     default: break;
@@ -128,15 +130,42 @@ bool HeadlessToolkit::RunStep() {
 }
 
 void HeadlessToolkit::Dispatch(const UserAction* action) {
-  closes_.BeginDispatch();
+  closes_.Begin();
   try {
     if (action) Perform(*action);
     else CloseNow(std::exchange(postedClose_, kNoControl));
   } catch (...) {
-    (void)closes_.EndDispatch();
+    (void)closes_.End();
     throw;
   }
-  if (const ControlId due = closes_.EndDispatch(); due != kNoControl) Destroy(due);
+  EndNesting();
+}
+
+void HeadlessToolkit::EndNesting() {
+  if (const ControlId due = closes_.End(); due != kNoControl) Destroy(due);
+}
+
+bool HeadlessToolkit::PostedStepReady() const {
+  if (steps_.empty() || steps_.front().Action.What != UserAction::Kind::PostClose) return false;
+  return !steps_.front().Condition || steps_.front().Condition();
+}
+
+void HeadlessToolkit::RunModalLoop() {
+  // The system's loop hands posted messages straight to the window, past our Dispatch: only
+  // counting the loop itself keeps a close there from taking effect under the box's caller.
+  closes_.Begin();
+  for (;;) {
+    if (postedClose_ != kNoControl) {
+      CloseNow(std::exchange(postedClose_, kNoControl));
+    } else if (PostedStepReady()) {
+      const ControlId window = steps_.front().Action.Target;
+      steps_.pop_front();
+      PostClose(window);
+    } else {
+      break;
+    }
+  }
+  EndNesting();
 }
 
 void HeadlessToolkit::Perform(const UserAction& action) {
@@ -191,6 +220,7 @@ void HeadlessToolkit::Perform(const UserAction& action) {
       if (const auto& drop = At(target).Drop) drop(action.Paths);
       return;
     }
+    case UserAction::Kind::PostClose: PostClose(target); return;
   }
 }
 
@@ -253,7 +283,9 @@ void HeadlessToolkit::RunLoop(ControlId window) {
   state.Shown = true;
   Activate(window);
   PaintPendingIn(window);
+  if (const ControlId due = closes_.EnterLoop(); due != kNoControl) Destroy(due);
   while (!state.Destroyed && RunStep()) PaintPendingIn(window);
+  closes_.LeaveLoop();
 }
 
 void HeadlessToolkit::ProcessPaint(ControlId id) { PaintPendingIn(id); }

@@ -139,6 +139,19 @@ class Win32Toolkit final : public Toolkit {
 
   // message_loop.cpp
   void Dispatch(MSG& message);
+  void EndNesting();  // of a dispatch or modal loop; destroys the window whose close is due
+  // Around a modal loop of the system's (a box, a dialog): it dispatches to our windows while
+  // the code that opened it is still on the stack.
+  class ModalLoop {
+   public:
+    explicit ModalLoop(Win32Toolkit& kit) : kit_(kit) { kit_.closes_.Begin(); }
+    ~ModalLoop() { kit_.EndNesting(); }
+    ModalLoop(const ModalLoop&) = delete;
+    ModalLoop& operator=(const ModalLoop&) = delete;
+
+   private:
+    Win32Toolkit& kit_;
+  };
   bool Navigate(const MSG& message);
   void RethrowPending();
   template <class Handler, class... Args>

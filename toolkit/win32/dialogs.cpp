@@ -48,6 +48,7 @@ struct ItemListFree {
 
 int Win32Toolkit::MessageBox(ControlId owner, const std::string& caption,
                              const std::string& text, unsigned flags) {
+  const ModalLoop modal(*this);
   return MessageBoxA(Handle(owner), text.c_str(), caption.c_str(), flags);
 }
 
@@ -62,6 +63,7 @@ std::optional<std::string> Win32Toolkit::BrowseFolder(ControlId owner, const std
   browse.lpszTitle = title.c_str();
   browse.ulFlags = BIF_RETURNONLYFSDIRS;
   browse.lpfn = CentreWhenShown;
+  const ModalLoop modal(*this);
   const std::unique_ptr<ITEMIDLIST, ItemListFree> chosen(SHBrowseForFolderA(&browse));
   if (!chosen) return std::nullopt;
   char path[MAX_PATH] = {};

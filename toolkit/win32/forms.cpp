@@ -128,6 +128,7 @@ class Win32Forms final : public Forms {
     const std::wstring filter = Filter(types), caption = Wide(title, k1252);
     OPENFILENAMEW dialog = Dialog(owner, filter, caption, names);
     dialog.Flags |= OFN_FILEMUSTEXIST | (multiple ? OFN_ALLOWMULTISELECT : 0);
+    const Win32Toolkit::ModalLoop modal(kit_);
     if (!GetOpenFileNameW(&dialog)) return {};
     // One file: its path. Several: the folder, then each name, each ended by a null.
     std::vector<std::string> parts;
@@ -150,6 +151,7 @@ class Win32Forms final : public Forms {
     const std::wstring filter = Filter(types), caption = Wide(title, k1252);
     OPENFILENAMEW dialog = Dialog(owner, filter, caption, name);
     dialog.lpstrDefExt = L"exe";
+    const Win32Toolkit::ModalLoop modal(kit_);
     if (!GetSaveFileNameW(&dialog)) return std::nullopt;
     return Utf8(name.c_str(), std::wcslen(name.c_str()));
   }

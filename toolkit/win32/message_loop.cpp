@@ -26,14 +26,18 @@ bool Win32Toolkit::Navigate(const MSG& message) {
 }
 
 void Win32Toolkit::Dispatch(MSG& message) {
-  closes_.BeginDispatch();
+  closes_.Begin();
   if (!Navigate(message)) {
     // No WM_CHAR for Enter: a single-line edit would beep at it. The key-up still comes.
     if (message.message != WM_KEYDOWN || message.wParam != VK_RETURN) TranslateMessage(&message);
     DispatchMessageA(&message);
   }
-  if (HWND due = Handle(closes_.EndDispatch())) DestroyWindow(due);
+  EndNesting();
   RethrowPending();
+}
+
+void Win32Toolkit::EndNesting() {
+  if (HWND due = Handle(closes_.End())) DestroyWindow(due);
 }
 
 void Win32Toolkit::RethrowPending() {
@@ -41,16 +45,19 @@ void Win32Toolkit::RethrowPending() {
 }
 
 void Win32Toolkit::ProcessMessages() {
+  // Nested itself: PeekMessage hands sent messages (a logoff's) to the window procedures.
+  closes_.Begin();
   MSG message;
   while (HIWORD(GetQueueStatus(QS_ALLINPUT)) != 0 &&
          PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
     if (message.message == WM_QUIT) {
       // Not ours to end here: the main loop must see it.
       PostQuitMessage(static_cast<int>(message.wParam));
-      return;
+      break;
     }
     Dispatch(message);
   }
+  EndNesting();
 }
 
 std::int64_t Win32Toolkit::Milliseconds() {
@@ -66,8 +73,10 @@ void Win32Toolkit::RunLoop(ControlId window) {
   if (!hwnd) return;
   ShowWindow(hwnd, SW_SHOW);
   UpdateWindow(hwnd);
+  if (HWND due = Handle(closes_.EnterLoop())) DestroyWindow(due);  // asked for at start-up
   MSG message;
   while (GetMessageA(&message, nullptr, 0, 0) > 0) Dispatch(message);
+  closes_.LeaveLoop();
   if (HWND left = Handle(window)) DestroyWindow(left);
   RethrowPending();  // from the Destroy handler just run
 }

@@ -79,6 +79,9 @@ LRESULT Win32Toolkit::OnMessage(Control& control, UINT message, WPARAM wParam, L
     case WM_SETFOCUS:
       if (kind == ControlKind::Window) RestoreFocus(control);
       return 0;
+    case WM_ENDSESSION:  // the session ends: a close like any other, then the system ends us
+      if (!wParam) return 0;
+      [[fallthrough]];
     case WM_CLOSE:
       if (closes_.Close(control.Id)) DestroyWindow(hwnd);
       return 0;

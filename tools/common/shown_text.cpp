@@ -59,4 +59,14 @@ std::string ShownText(const std::string& windows1252) {
   return EscapeControls(os::Utf8FromWindows1252(windows1252));
 }
 
+std::string Listed(const std::vector<std::string>& items) {
+  constexpr std::size_t kShown = 10;
+  std::string list;
+  for (std::size_t i = 0; i < items.size() && i < kShown; ++i) {
+    list += (i == 0 ? "" : ", ") + items[i];
+  }
+  if (items.size() > kShown) list += " and " + std::to_string(items.size() - kShown) + " more";
+  return list;
+}
+
 }  // namespace sdf::tools

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace sdf::tools {
 
@@ -15,5 +16,7 @@ namespace sdf::tools {
 std::string EscapeControls(const std::string& utf8);
 // A Windows-1252 text from a package, as UTF-8 with its control characters escaped.
 std::string ShownText(const std::string& windows1252);
+// Items for one message line: the first few, comma-separated, then how many more.
+std::string Listed(const std::vector<std::string>& items);
 
 }  // namespace sdf::tools

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "package/no_package.h"
 #include "package/pe_image.h"
 #include "streams/stream.h"
 #include "tools/sdfpack/pack_error.h"
@@ -15,12 +16,6 @@ namespace sdf::tools {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Utf16Le(const std::string& ascii) {
-  std::string out;
-  for (const char c : ascii) out += {c, '\0'};
-  return out;
-}
 
 std::string ReadProgram(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -44,7 +39,7 @@ void CheckDecryptor(const std::string& bytes, const std::string& what) {
     throw EPackError(what + " is not a 64-bit (x86-64) Windows program");
   }
   const auto version = ReadPeVersionInfo(file, *headers);
-  if (!version || version->find(Utf16Le("SDF decryptor")) == std::string::npos) {
+  if (!version || !NamesTheDecryptor(*version)) {
     throw EPackError(what + " is a Windows program but not the SDF decryptor (no SDF decryptor "
                      "version information)");
   }

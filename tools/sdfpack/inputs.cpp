@@ -1,9 +1,12 @@
 #include "tools/sdfpack/inputs.h"
 
 #include <algorithm>
-#include <map>
+#include <set>
 
+#include "extract/name_clashes.h"
+#include "extract/paths.h"
 #include "os/text_1252.h"
+#include "tools/common/shown_text.h"
 #include "tools/sdfpack/pack_error.h"
 
 namespace sdf::tools {
@@ -44,21 +47,11 @@ std::string StoredNameOf(const std::string& relative) {
   return "C:\\" + name;
 }
 
-// Windows compares names without case; Windows-1252 letters fold like ASCII ones.
-std::string FoldedCase(const std::string& name) {
-  std::string folded = name;
-  for (char& c : folded) {
-    const auto b = static_cast<unsigned char>(c);
-    if ((b >= 'a' && b <= 'z') || (b >= 0xE0 && b <= 0xFE && b != 0xF7)) c = static_cast<char>(b - 0x20);
-    if (b == 0x9A || b == 0x9C || b == 0x9E) c = static_cast<char>(b - 0x10);  // š œ ž
-    if (b == 0xFF) c = static_cast<char>(0x9F);                                // ÿ
-  }
-  return folded;
-}
+std::string Shown(const std::string& stored) { return os::Utf8FromWindows1252(stored); }
 
 class TCollector {
  public:
-  explicit TCollector(const fs::path& output) {
+  TCollector(const fs::path& output, bool followLinks) : followLinks_(followLinks) {
     std::error_code error;
     if (fs::exists(output, error)) output_ = output;
   }
@@ -84,18 +77,44 @@ class TCollector {
     }
   }
 
+  // What the readers would refuse is refused here, before anything is written, with the
+  // rule they apply: one bad name would otherwise cost the whole package or that file.
   TCollected Finish() {
-    std::sort(result_.Entries.begin(), result_.Entries.end(),
+    std::vector<TPackEntry>& entries = result_.Entries;
+    std::sort(entries.begin(), entries.end(),
               [](const TPackEntry& a, const TPackEntry& b) { return a.StoredName < b.StoredName; });
-    std::map<std::string, const TPackEntry*> seen;
-    for (const TPackEntry& e : result_.Entries) {
-      const auto [at, fresh] = seen.emplace(FoldedCase(e.StoredName), &e);
-      if (fresh) continue;
-      const std::string first = os::Utf8FromWindows1252(at->second->StoredName);
-      const std::string second = os::Utf8FromWindows1252(e.StoredName);
-      throw EPackError(first == second ? "two inputs would be stored as " + first
-                                       : "two inputs would be one file on Windows: " + first +
-                                             " and " + second);
+    std::vector<std::string> unsafe;
+    for (const TPackEntry& e : entries) {
+      if (!IsSafeStoredName(e.StoredName)) unsafe.push_back(Shown(e.StoredName));
+    }
+    if (!unsafe.empty()) {
+      throw EPackError(std::to_string(unsafe.size()) +
+                       (unsafe.size() == 1 ? " name" : " names") +
+                       " that Windows cannot hold or the readers refuse as unsafe: " + Listed(unsafe));
+    }
+    std::vector<std::string> paths;
+    for (const TPackEntry& e : entries) paths.push_back(OutputPath("", e.StoredName).substr(1));
+    const TNameClashes clashes = FindNameClashes(paths);
+    std::vector<std::string> clashing;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      if (clashes.NextSame[i] == TNameClashes::None) continue;
+      const std::string first = Shown(entries[i].StoredName);
+      const std::string second = Shown(entries[clashes.NextSame[i]].StoredName);
+      if (first == second) throw EPackError("two inputs would be stored as " + first);
+      clashing.push_back(first + " and " + second);
+    }
+    if (!clashing.empty()) {
+      throw EPackError("two inputs would be one file on Windows: " + Listed(clashing));
+    }
+    std::vector<std::string> folders;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      if (clashes.Below[i] == TNameClashes::None) continue;
+      folders.push_back(Shown(entries[i].StoredName) + " (the folder of " +
+                        Shown(entries[clashes.Below[i]].StoredName) + ")");
+    }
+    if (!folders.empty()) {
+      throw EPackError("a file and a folder of one name cannot stand side by side: " +
+                       Listed(folders));
     }
     return std::move(result_);
   }
@@ -115,17 +134,39 @@ class TCollector {
     std::error_code error;
     const std::string slash = shown.empty() || shown.back() == '/' ? "" : "/";
     if (fs::is_empty(folder, error)) NoteEmpty(shown + slash);
-    for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end;
+    std::set<fs::path> walked;  // with followed links, every folder's real path
+    if (followLinks_) walked.insert(fs::canonical(folder, error));
+    const auto options = followLinks_ ? fs::directory_options::follow_directory_symlink
+                                      : fs::directory_options::none;
+    for (fs::recursive_directory_iterator it(folder, options, error), end; !error && it != end;
          it.increment(error)) {
       const std::string inside = it->path().lexically_relative(folder).generic_u8string();
       const std::string name = relative.empty() ? inside : relative + "/" + inside;
+      const std::string here = shown + slash + inside;
       std::error_code kind;
+      const bool link = it->is_symlink(kind);
+      if (link && !followLinks_) {
+        // What it leads to is not the folder's own: packing it could hand over any file the
+        // sender can read (a link to /etc/shadow) under an innocent name.
+        const bool toFolder = it->is_directory(kind);
+        result_.Notes.push_back(here + (toFolder ? "/" : "") +
+                                ": not stored: a link (-h follows links)");
+        continue;
+      }
       if (it->is_directory(kind)) {
-        if (fs::is_empty(it->path(), kind)) NoteEmpty(shown + slash + inside + "/");
+        if (followLinks_ && !walked.insert(fs::canonical(it->path(), kind)).second) {
+          // Followed links may lead back up: each folder is walked once.
+          result_.Notes.push_back(here + "/: not stored: a folder packed already (through a link)");
+          it.disable_recursion_pending();
+        } else if (fs::is_empty(it->path(), kind)) {
+          NoteEmpty(here + "/");
+        }
       } else if (it->is_regular_file(kind)) {
-        AddFile(it->path(), name, shown + slash + inside);
+        AddFile(it->path(), name, here);
+      } else if (link) {
+        result_.Notes.push_back(here + ": not stored: a link to nothing");
       } else {
-        result_.Notes.push_back(shown + slash + inside + ": not stored: not a regular file");
+        result_.Notes.push_back(here + ": not stored: not a regular file");
       }
     }
     if (error) throw EPackError("cannot read the folder " + shown + ": " + error.message());
@@ -136,14 +177,16 @@ class TCollector {
   }
 
   fs::path output_;
+  const bool followLinks_;
   bool notedRoot_ = false;
   TCollected result_;
 };
 
 }  // namespace
 
-TCollected CollectInputs(const std::vector<TInput>& inputs, const fs::path& output) {
-  TCollector collector(output);
+TCollected CollectInputs(const std::vector<TInput>& inputs, const fs::path& output,
+                         bool followLinks) {
+  TCollector collector(output, followLinks);
   for (const TInput& input : inputs) collector.Add(input);
   return collector.Finish();
 }

@@ -1,46 +1,41 @@
 #include "tools/sdfpack/pack_main.h"
 
+#include <algorithm>
+#include <cctype>
 #include <iostream>
+#include <thread>
 
 #include "crypto/secret.h"
 #include "os/text_1252.h"
+#include "package/rich_text_bounds.h"
 #include "tools/common/exit_codes.h"
+#include "tools/common/interrupt.h"
 #include "tools/common/password_input.h"
 #include "tools/common/progress_line.h"
+#include "tools/common/shown_text.h"
 #include "tools/common/terminal.h"
 #include "tools/sdfpack/calm_design.h"
 #include "tools/sdfpack/decryptor.h"
 #include "tools/sdfpack/inputs.h"
+#include "tools/sdfpack/option_table.h"
+#include "tools/sdfpack/output_file.h"
 #include "tools/sdfpack/password_choice.h"
+#include "tools/sdfpack/picture.h"
 #include "tools/sdfpack/signing.h"
 #include "tools/sdfpack/texts.h"
+#include "tools/sdfpack/trailer_options.h"
 #include "tools/sdfpack/writer.h"
 
 namespace sdf::tools {
 
 namespace {
 
-const char kHelpOptions[] =
+const char kHelpIntro[] =
     "usage: sdfpack -o OUTPUT.exe [options] [-C DIR] FILE|FOLDER...\n"
     "Makes a self-decrypting file: a copy of the decryptor with the files appended, encrypted.\n"
     "Files are stored under their paths as given (a leading '/' or drive is dropped), folders\n"
     "with everything below them; the receiver's chosen folder takes the place of the root.\n"
-    "\n"
-    "  -o, --output FILE      the self-decrypting file to write\n"
-    "  -C, --directory DIR    take the paths that follow relative to DIR (as tar -C)\n"
-    "  --decryptor EXE        the decryptor to append (default: the built-in or installed one)\n"
-    "  --password-file FILE   the password's first line (else the terminal, or stdin)\n"
-    "  --allow-empty          make a package without files\n"
-    "  --setup                a setup package (files go to a temporary folder)\n"
-    "  --run PATH             start this packed file after extraction (the last one counts)\n"
-    "  --language de|en       the window's language (de)\n"
-    "  --picture FILE.bmp     the window's picture\n"
-    "  --description FILE     an .rtf document, or plain UTF-8 text\n"
-    "  --link-url URL, --link-caption TEXT, --notice TEXT\n"
-    "  --notice-file FILE     the notice's bytes as they are (Windows-1252)\n"
-    "  --colors FILE|initial  'Name = value' lines over the default design; 'initial': the\n"
-    "                         design record's initial colours instead of the default design\n"
-    "  -h, --help, --version\n";
+    "\n";
 
 const char kHelpNotes[] =
     "\n"
@@ -52,14 +47,17 @@ const char kHelpNotes[] =
 
 struct TOptions {
   std::string Decryptor, Output, Picture, Description, Colors;
-  std::string LinkUrl, LinkCaption, Notice;
+  std::string LinkUrl, LinkCaption, Notice, Title;
+  TPictureFit PictureFit = TPictureFit::Box;
   bool NoticeIsRaw = false;  // from --notice-file: bytes as they are stored
-  bool Setup = false, AllowEmpty = false;
+  bool Setup = false, AllowEmpty = false, FollowLinks = false, Overwrite = false;
   std::string Language = "de";
   std::vector<std::string> Run;
   std::vector<TInput> Inputs;
   TSignOptions Sign;
   TPasswordOptions Password;
+  int Level = kDefaultLevel;
+  int Threads = 0;  // one per processor
 };
 
 class EUsage : public std::runtime_error {
@@ -74,6 +72,26 @@ struct TInfoRequest {
 
 std::string FolderAfter(const std::string& folder, const std::string& next) {
   return folder.empty() ? next : (std::filesystem::u8path(folder) / std::filesystem::u8path(next)).u8string();
+}
+
+int ThreadCount(const std::string& text) {
+  std::size_t used = 0;
+  int count = 0;
+  try {
+    count = std::stoi(text, &used);
+  } catch (const std::exception&) {
+    used = 0;
+  }
+  if (used == 0 || used != text.size() || count < 1 || count > 1024) {
+    throw EUsage("--threads takes a number from 1 to 1024");
+  }
+  return count;
+}
+
+TPictureFit PictureFitOf(const std::string& word) {
+  if (word == "box") return TPictureFit::Box;
+  if (word == "none") return TPictureFit::None;
+  throw EUsage("--picture-fit is box or none");
 }
 
 TOptions ParseOptions(const std::vector<std::string>& args) {
@@ -92,66 +110,68 @@ TOptions ParseOptions(const std::vector<std::string>& args) {
     if (optionsEnded || arg == "-" || arg.empty() || arg[0] != '-') {
       o.Inputs.push_back({folder, arg});
     } else if (arg == "--") optionsEnded = true;
+    else if (!FindOptionSpec(SdfpackOptions(), arg)) throw EUsage("unknown option " + arg);
     else if (arg == "-C" || arg == "--directory") folder = FolderAfter(folder, value());
     else if (arg == "--decryptor") o.Decryptor = value();
     else if (arg == "-o" || arg == "--output") o.Output = value();
+    else if (arg == "--overwrite") o.Overwrite = true;
     else if (arg == "--allow-empty") o.AllowEmpty = true;
     else if (arg == "--setup") o.Setup = true;
     else if (arg == "--run") o.Run.push_back(value());
     else if (arg == "--language") o.Language = value();
     else if (arg == "--picture") o.Picture = value();
+    else if (arg == "--picture-fit") o.PictureFit = PictureFitOf(value());
+    else if (arg == "--title") o.Title = value();
     else if (arg == "--description") o.Description = value();
     else if (arg == "--link-url") o.LinkUrl = value();
     else if (arg == "--link-caption") o.LinkCaption = value();
     else if (arg == "--notice") o.Notice = value(), o.NoticeIsRaw = false;
     else if (arg == "--notice-file") o.Notice = ReadTextFile(value()), o.NoticeIsRaw = true;
     else if (arg == "--colors") o.Colors = value();
+    else if (arg.size() == 2 && arg[1] >= '0' && arg[1] <= '9') o.Level = arg[1] - '0';
+    else if (arg == "--threads") o.Threads = ThreadCount(value());
     else if (TakeSignOption(arg, value, o.Sign)) {}
     else if (TakePasswordOption(arg, value, bits, o.Password)) {}
-    else if (arg == "-h" || arg == "--help") {
-      throw TInfoRequest{std::string(kHelpOptions) + PasswordUsage + SignUsage + kHelpNotes +
+    else if (arg == "-h" || arg == "--dereference") o.FollowLinks = true;
+    else if (arg == "--help") {
+      throw TInfoRequest{std::string(kHelpIntro) + OptionHelp(SdfpackOptions()) + kHelpNotes +
                          ExitCodeHelp() + PasswordNotes};
     }
     else if (arg == "--version") throw TInfoRequest{"sdfpack " SDF_VERSION "\n"};
-    else throw EUsage("unknown option " + arg);
+    else throw std::logic_error("no handler for the option " + arg);
   }
   if (o.Output.empty()) throw EUsage("no output: -o FILE");
   if (o.Language != "de" && o.Language != "en") throw EUsage("--language is de or en");
   return o;
 }
 
-std::string To1252(const std::string& utf8, const char* what) {
-  std::string out;
-  if (!os::Windows1252FromUtf8(utf8, out)) throw EPackError(std::string(what) + " does not fit Windows-1252");
-  return out;
-}
-
 SdfTrailerContents TrailerOf(const TOptions& o) {
-  SdfTrailerContents t;
-  t.Magic = o.Setup ? SdfMagicSetup : SdfMagicArchive;
-  if (o.Colors == "initial") {
-    t.Design = InitialDesign();
-  } else {
-    t.Design = CalmDesign();
-    if (!o.Colors.empty()) ApplyDesignSettings(ReadTextFile(o.Colors), t.Design);
-  }
-  t.Design.Language = o.Language == "en" ? 1 : 0;
-  if (!o.Picture.empty()) t.PictureHeader = DeflateBlock(ReadTextFile(o.Picture), t.PictureData);
-  if (!o.Description.empty()) {
-    t.RichTextHeader = DeflateBlock(DescriptionRtf(ReadTextFile(o.Description)), t.RichTextData);
-  }
-  t.LinkUrl = To1252(o.LinkUrl, "--link-url");
-  t.LinkCaption = To1252(o.LinkCaption, "--link-caption");
-  t.Notice = o.NoticeIsRaw ? o.Notice : To1252(o.Notice, "--notice");
-  return t;
+  TTrailerOptions t;
+  t.Setup = o.Setup;
+  t.Colors = o.Colors;
+  t.English = o.Language == "en";
+  t.Picture = o.Picture;
+  t.PictureFit = o.PictureFit;
+  t.Description = o.Description;
+  t.LinkUrl = o.LinkUrl;
+  t.LinkCaption = o.LinkCaption;
+  t.Title = o.Title;
+  t.Notice = o.Notice;
+  t.NoticeIsRaw = o.NoticeIsRaw;
+  t.Output = o.Output;
+  std::vector<std::string> notes;
+  SdfTrailerContents trailer = TrailerFor(t, notes);
+  for (const std::string& note : notes) std::cerr << "sdfpack: note: " << note << "\n";
+  return trailer;
 }
 
 int Pack(const TOptions& o) {
   CheckSignOptions(o.Sign);
+  const TOutputPlace place(o.Output, o.Overwrite);
   TPackJob job;
   job.Output = std::filesystem::u8path(o.Output);
-  TCollected inputs = CollectInputs(o.Inputs, job.Output);
-  for (const std::string& note : inputs.Notes) std::cerr << "sdfpack: " << note << "\n";
+  TCollected inputs = CollectInputs(o.Inputs, job.Output, o.FollowLinks);
+  for (const std::string& note : inputs.Notes) std::cerr << "sdfpack: " << EscapeControls(note) << "\n";
   job.Entries = std::move(inputs.Entries);
   if (job.Entries.empty() && !o.AllowEmpty) {
     throw EPackError("no file to pack (--allow-empty makes a package without files)");
@@ -166,13 +186,27 @@ int Pack(const TOptions& o) {
   TWipeOnExit forget(job.DecodedPassword);
   TProgressLine progress(IsTerminal(stderr) ? stderr : nullptr, total);
   job.Progress = [&progress](std::int64_t done) { progress.Update(done); };
-  const TPackSummary summary = o.Sign.Sign ? WriteSignedPackage(job, o.Sign) : WritePackage(job);
+  job.Level = o.Level;
+  job.Threads = o.Threads > 0 ? o.Threads : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  // From here on a signal ends the run through its failure, which removes the side files.
+  CatchInterrupts();
+  TPackSummary summary;
+  try {
+    summary = o.Sign.Sign ? WriteSignedPackage(job, place, o.Sign) : WritePackage(job, place);
+  } catch (...) {
+    // Whatever failed once a signal came (the signer ends with the same Ctrl+C) failed by it.
+    progress.Finish();
+    const int signal = InterruptSignal();
+    if (signal == 0) throw;
+    throw EFailure(FailureKind::Interrupted,
+                   "interrupted by " + SignalName(signal) + ": " + o.Output + " not written", signal);
+  }
   progress.Finish();
   password.Deliver();
   const auto files = static_cast<std::int64_t>(job.Entries.size());
   std::cerr << "sdfpack: " << files << Plural(files, " file", " files") << " ("
             << summary.PackedEntries << " compressed), body " << summary.BodySize << " bytes, "
-            << o.Output << " " << summary.FileSize << " bytes\n";
+            << EscapeControls(o.Output) << " " << summary.FileSize << " bytes\n";
   return ExitOk;
 }
 
@@ -185,13 +219,14 @@ int PackMain(const std::vector<std::string>& args) {
     std::cout << request.Text;
     return ExitOk;
   } catch (const EUsage& e) {
-    std::cerr << "sdfpack: " << e.what() << "\n(sdfpack --help tells the options)\n";
+    std::cerr << "sdfpack: " << EscapeControls(e.what()) << "\n(sdfpack --help tells the options)\n";
     return ExitUsage;
   } catch (const EFailure& e) {
-    std::cerr << "sdfpack: " << e.what() << "\n";
+    std::cerr << "sdfpack: " << EscapeControls(e.what()) << "\n";
     return ExitCodeOf(e);
   } catch (const std::exception& e) {
-    std::cerr << "sdfpack: " << e.what() << "\n";
+    // Messages name input files, whose names may hold what a terminal obeys.
+    std::cerr << "sdfpack: " << EscapeControls(e.what()) << "\n";
     return ExitUsage;
   }
 }

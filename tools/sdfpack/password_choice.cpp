@@ -41,24 +41,20 @@ void Report(const std::string& what, double bits, std::ostream& report) {
          << DescribeDuration(GuessingSeconds(bits)) << "\n";
 }
 
-void Rate(const std::string& decoded, bool weakAllowed, std::ostream& report) {
+// The refusal of decoded, or empty when it is taken.
+std::string Rate(const std::string& decoded, bool weakAllowed, std::ostream& report) {
   const TPasswordStrength strength = EstimatePasswordStrength(decoded);
   if (strength.Rated) Report("password strength", strength.Bits, report);
   if (strength.Truncated) {
     report << "sdfpack: only the first " << kKeyBytes
            << " bytes of the password form the key; the rest adds nothing\n";
   }
-  const std::string refusal = StrengthRefusal(strength, weakAllowed);
-  if (!refusal.empty()) throw EPackError(refusal);
+  return StrengthRefusal(strength, weakAllowed);
 }
 
-}  // namespace
+constexpr int kStrengthAttempts = 3;
 
-const char PasswordUsage[] =
-    "  --weak-password        accept a password rated below 60 bits\n"
-    "  --generate-password [BITS]  make a random password of at least BITS bits (80, at most\n"
-    "                         118), shown once on the terminal; without one, --password-out\n"
-    "  --password-out FILE    write the generated password into FILE, a new file (mode 0600)\n";
+}  // namespace
 
 const char PasswordNotes[] =
     "Passwords: only the first 32 bytes of the password (after the $ escapes) form the key.\n"
@@ -96,9 +92,16 @@ bool TakePasswordOption(const std::string& arg, const std::function<std::string(
 TPackPassword::TPackPassword(const TPasswordOptions& options, std::ostream& report) {
   CheckCombination(options);
   if (!options.Generate) {
-    decoded_ = ReadPassword(options.PasswordFile, true);
-    Rate(decoded_, options.Weak, report);
-    return;
+    // Typed at a terminal, a refused password is asked for again, as a mismatch is.
+    const bool typed = options.PasswordFile.empty() && IsTerminal(stdin);
+    for (int attempt = 1;; ++attempt) {
+      decoded_ = ReadPassword(options.PasswordFile, true);
+      const std::string refusal = Rate(decoded_, options.Weak, report);
+      if (refusal.empty()) return;
+      WipeText(decoded_);
+      if (!typed || attempt == kStrengthAttempts) throw EPackError(refusal);
+      report << "sdfpack: " << refusal << "\nType another.\n";
+    }
   }
   generated_ = GeneratePassword(options.GenerateBits);
   decoded_ = generated_;  // its alphabet has no escape character: typed as it is

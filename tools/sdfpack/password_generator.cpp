@@ -30,7 +30,8 @@ int PasswordGroupsFor(int bits) {
   if (bits < kMinimumPasswordBits || bits > kMaxPasswordBits) {
     throw std::invalid_argument("a generated password holds " +
                                 std::to_string(static_cast<int>(kMinimumPasswordBits)) + " to " +
-                                std::to_string(kMaxPasswordBits) + " bits");
+                                std::to_string(kMaxPasswordBits) + " bits (" +
+                                std::to_string(kDefaultPasswordBits) + " by default)");
   }
   return static_cast<int>(std::ceil(bits / GeneratedPasswordBits(1)));
 }

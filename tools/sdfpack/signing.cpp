@@ -7,6 +7,7 @@
 #include "package/pe_image.h"
 #include "package/records.h"
 #include "tools/common/code_signer.h"
+#include "tools/common/interrupt.h"
 #include "tools/common/terminal.h"
 #include "tools/sdfpack/signing_certificate.h"
 
@@ -14,37 +15,7 @@ namespace sdf::tools {
 
 namespace fs = std::filesystem;
 
-const char SignUsage[] =
-    "  --sign                 sign the output (Authenticode, through osslsigncode) with\n"
-    "    --sign-pkcs12 FILE     a PKCS#12 file, its password from --sign-password-file FILE\n"
-    "                           or the terminal, or\n"
-    "    --sign-cert FILE --sign-key FILE   a certificate (chain) and its key\n"
-    "    --sign-description TEXT, --sign-url URL   shown by Windows with the signature\n"
-    "    --sign-timestamp URL   an RFC 3161 time-stamping service\n"
-    "    --sign-anyway          with a certificate that has expired or is not for code\n"
-    "                           signing (refused otherwise: no check would accept the file)\n";
-
 namespace {
-
-// A temporary file beside the output, removed when the signing ends, however it ends.
-class TSideFile {
- public:
-  TSideFile(const fs::path& output, const char* role)
-      : path_(output.parent_path() / ("." + output.filename().string() + "." + role + "~")) {
-    Remove();
-  }
-  ~TSideFile() { Remove(); }
-  TSideFile(const TSideFile&) = delete;
-  TSideFile& operator=(const TSideFile&) = delete;
-  const fs::path& Path() const { return path_; }
-
- private:
-  void Remove() {
-    std::error_code ignored;
-    fs::remove(path_, ignored);
-  }
-  fs::path path_;
-};
 
 // What the signer reads on its standard input: the PKCS#12 password typed at the terminal.
 // It reaches the signer as "-readpass /dev/stdin", which older osslsigncode releases read too,
@@ -61,8 +32,8 @@ std::string SignerInput(const TSignOptions& o) {
   return password + "\n";
 }
 
-std::vector<std::string> SignerArguments(const TSignOptions& o, const fs::path& in,
-                                         const fs::path& out) {
+std::vector<std::string> SignerArguments(const TSignOptions& o, const std::string& in,
+                                         const std::string& out) {
   std::vector<std::string> a{"sign"};
   if (!o.Pkcs12.empty()) {
     a.insert(a.end(), {"-pkcs12", o.Pkcs12, "-readpass", o.PasswordFile.empty() ? "/dev/stdin" : o.PasswordFile});
@@ -74,7 +45,7 @@ std::vector<std::string> SignerArguments(const TSignOptions& o, const fs::path& 
   if (!o.Description.empty()) a.insert(a.end(), {"-n", o.Description});
   if (!o.Url.empty()) a.insert(a.end(), {"-i", o.Url});
   if (!o.Timestamp.empty()) a.insert(a.end(), {"-ts", o.Timestamp});
-  a.insert(a.end(), {"-in", in.string(), "-out", out.string()});
+  a.insert(a.end(), {"-in", in, "-out", out});
   return a;
 }
 
@@ -136,23 +107,24 @@ std::size_t SigningFiller(std::size_t decryptorSize, std::size_t entryCount,
   return (8 - length % 8) % 8;
 }
 
-TPackSummary WriteSignedPackage(TPackJob job, const TSignOptions& options) {
+TPackSummary WriteSignedPackage(TPackJob job, const TOutputPlace& place,
+                                const TSignOptions& options) {
   const std::string input = SignerInput(options);
   if (const std::string unfit = CertificateUnfitness(options, input); !unfit.empty()) {
     if (!options.Anyway) throw EPackError(unfit + ": not signed (--sign-anyway signs all the same)");
     std::fprintf(stderr, "sdfpack: note: %s; signed all the same (--sign-anyway)\n", unfit.c_str());
   }
-  const fs::path output = job.Output;
-  TSideFile unsignedFile(output, "unsigned");
-  TSideFile signedFile(output, "signed");
-  job.Output = unsignedFile.Path();
+  TSideFile unsignedFile(place, "unsigned");
   job.AlignForSigning = true;
-  TPackSummary summary = WritePackage(job);
-  RunCodeSigner(SignerArguments(options, unsignedFile.Path(), signedFile.Path()), input);
+  TPackSummary summary = WritePackageInto(job, unsignedFile);
+  // The signer refuses an existing file: it makes its output under a random name.
+  TSideFile signedFile(place, "signed", TSideFile::TNameOnly{});
+  RunCodeSigner(SignerArguments(options, unsignedFile.NativePath(), signedFile.NativePath()),
+                input);
+  StopIfInterrupted("the package");
   std::error_code error;
-  fs::rename(signedFile.Path(), output, error);
-  if (error) throw EPackError("cannot write " + output.string() + ": " + error.message());
-  summary.FileSize = static_cast<std::int64_t>(fs::file_size(output, error));
+  summary.FileSize = static_cast<std::int64_t>(fs::file_size(fs::u8path(signedFile.NativePath()), error));
+  signedFile.BecomeOutput();
   return summary;
 }
 

@@ -16,9 +16,6 @@ struct TSignOptions {
   std::string Pkcs12, PasswordFile, Cert, Key, Description, Url, Timestamp;
 };
 
-// The --sign options for the usage text.
-extern const char SignUsage[];
-
 // Takes arg when it is one of the --sign options (value() gives its value); false otherwise.
 bool TakeSignOption(const std::string& arg, const std::function<std::string()>& value,
                     TSignOptions& options);
@@ -37,9 +34,11 @@ std::string WithoutSignature(std::string decryptor);
 std::size_t SigningFiller(std::size_t decryptorSize, std::size_t entryCount,
                           std::size_t trailerSize);
 
-// Writes the job beside the output (with the filler that puts the certificate table right at
-// the package's end), has it signed into a second file there and renames that onto the output;
-// nothing is left behind and an existing output stays as it was when signing fails.
-TPackSummary WriteSignedPackage(TPackJob job, const TSignOptions& options);
+// Writes the job into a side file beside the output (with the filler that puts the certificate
+// table right at the package's end), has it signed into a second one there and renames that
+// onto the output; nothing is left behind and an existing output stays as it was when signing
+// fails.
+TPackSummary WriteSignedPackage(TPackJob job, const TOutputPlace& place,
+                                const TSignOptions& options);
 
 }  // namespace sdf::tools

@@ -4,11 +4,18 @@
 
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "crypto/password.h"
+#include "os/error.h"
+#include "package/failure.h"
+#include "tools/common/interrupt.h"
+#include "tools/sdfpack/chunk_deflate.h"
+#include "tools/sdfpack/chunk_pipeline.h"
 #include "tools/sdfpack/cipher.h"
 #include "tools/sdfpack/signing.h"
+#include "tools/sdfpack/source_file.h"
 
 namespace sdf::tools {
 
@@ -19,64 +26,44 @@ namespace {
 constexpr std::int64_t kMaxSize = std::numeric_limits<std::int32_t>::max();
 constexpr std::size_t kChunk = 1 << 20;
 
-std::int64_t SizeOf(const fs::path& path) {
-  std::error_code error;
-  const auto size = fs::file_size(path, error);
-  if (error) throw EPackError("cannot read " + path.u8string() + ": " + error.message());
-  if (size > static_cast<std::uintmax_t>(kMaxSize)) {
-    throw EPackError(path.u8string() + " is over the format's 2 GiB limit");
-  }
-  return static_cast<std::int64_t>(size);
-}
-
-// The package under its temporary name, which may be written over and cut back (an entry
-// found not to shrink is written again in place); renamed to the output by Keep().
+// The package in its side file, which may be written over and cut back (an entry found not
+// to shrink is written again in place). Every block first asks whether a signal came.
 class TOutput {
  public:
-  explicit TOutput(const fs::path& path)
-      : path_(path), temp_(fs::path(path) += ".sdfpack-part"),
-        out_(temp_, std::ios::binary | std::ios::trunc) {
-    if (!out_) throw EPackError("cannot create " + temp_.u8string());
-  }
-  ~TOutput() {
-    if (kept_) return;
-    out_.close();
-    std::error_code ignored;
-    fs::remove(temp_, ignored);
-  }
+  explicit TOutput(TSideFile& file) : file_(file) {}
   void Write(const void* bytes, std::size_t count) {
+    StopIfInterrupted(kWhat);
     if (position_ + static_cast<std::int64_t>(count) > kMaxSize) {
       throw EPackError("the package file would be over 2 GiB");
     }
-    if (!out_.write(static_cast<const char*>(bytes), static_cast<std::streamsize>(count))) {
-      throw EPackError("cannot write " + temp_.u8string());
+    if (os::FileWrite(file_.Handle(), bytes, static_cast<std::int32_t>(count)) !=
+        static_cast<std::int32_t>(count)) {
+      Fail();
     }
     position_ += static_cast<std::int64_t>(count);
   }
   void Write(const std::string& bytes) { Write(bytes.data(), bytes.size()); }
   void SeekTo(std::int64_t position) {
-    if (!out_.seekp(position)) throw EPackError("cannot write " + temp_.u8string());
+    if (os::FileSeek(file_.Handle(), static_cast<std::int32_t>(position), os::SeekBegin) != position) Fail();
     position_ = position;
   }
   std::int64_t Position() const { return position_; }
-  void Keep() {
-    out_.close();
-    if (!out_) throw EPackError("cannot write " + temp_.u8string());
-    std::error_code error;
-    // A rewritten entry can leave old bytes past the package's end.
-    if (fs::file_size(temp_, error) != static_cast<std::uintmax_t>(position_)) {
-      fs::resize_file(temp_, static_cast<std::uintmax_t>(position_), error);
-    }
-    if (!error) fs::rename(temp_, path_, error);
-    if (error) throw EPackError("cannot write " + path_.u8string() + ": " + error.message());
-    kept_ = true;
+  // A rewritten entry can leave old bytes past the package's end.
+  void Finish() {
+    if (!os::FileSetEnd(file_.Handle())) Fail();
+    file_.Close();
   }
 
  private:
-  fs::path path_, temp_;
-  std::ofstream out_;
+  static constexpr const char* kWhat = "the package";
+  [[noreturn]] void Fail() {
+    const int code = os::LastErrorCode();
+    throw EFailure(os::IsDiskFull(code) ? FailureKind::DiskFull : FailureKind::Io,
+                   "cannot write " + file_.NativePath() + ": " + os::ErrorText(code), code);
+  }
+
+  TSideFile& file_;
   std::int64_t position_ = 0;
-  bool kept_ = false;
 };
 
 // An entry's contents on their way out: encrypted in one chain, in whole blocks, with zero
@@ -90,6 +77,8 @@ class TEncryptedContents {
     bytes_ += static_cast<std::int64_t>(count);
     if (buffer_.size() >= kChunk) Flush(buffer_.size() / 16 * 16);
   }
+  // Bytes put so far.
+  std::int64_t Bytes() const { return bytes_; }
   // The data's length before the fill.
   std::int64_t Finish() {
     buffer_.resize((buffer_.size() + 15) / 16 * 16, 0);
@@ -110,96 +99,110 @@ class TEncryptedContents {
   std::int64_t bytes_ = 0;
 };
 
-class TSource {
+// Takes the entries' chunks in order and writes each entry: its prefix, then its contents
+// deflated, or as they are when that is no shorter (only the sizes tell the two apart), then
+// the prefix again with the sizes now known.
+class TEntryWriter {
  public:
-  TSource(const fs::path& path, std::int64_t size) : path_(path), size_(size), in_(path, std::ios::binary) {
-    if (!in_) throw EPackError("cannot read " + path.u8string());
-  }
-  // The next chunk; empty at the end. Raises EPackError when the file changed size.
-  std::size_t Read(std::vector<std::uint8_t>& chunk) {
-    chunk.resize(kChunk);
-    in_.read(reinterpret_cast<char*>(chunk.data()), static_cast<std::streamsize>(kChunk));
-    const auto got = static_cast<std::size_t>(in_.gcount());
-    read_ += static_cast<std::int64_t>(got);
-    if (in_.bad() || read_ > size_ || (got == 0 && read_ != size_)) {
-      throw EPackError("cannot read " + path_.u8string() + " (did it change while packing?)");
+  TEntryWriter(TOutput& output, const AesKey256& key, const TPackJob& job)
+      : output_(output), key_(key), job_(job) {}
+
+  void Take(TChunk& chunk) {
+    if (chunk.First) Begin(chunk);
+    switch (mode_) {
+      case Mode::Stored:
+        sink_->Put(chunk.Data.data(), chunk.Data.size());
+        break;
+      case Mode::Packed:
+        sink_->Put(chunk.Deflated.data(), chunk.Deflated.size());
+        adler_ = chunk.First ? chunk.Adler
+                             : static_cast<std::uint32_t>(adler32_combine(
+                                   adler_, chunk.Adler, static_cast<z_off_t>(chunk.Data.size())));
+        // Past the entry's size it cannot win: the rest is not deflated.
+        if (!chunk.Last && sink_->Bytes() >= chunk.EntrySize) {
+          mode_ = Mode::Dropped;
+          chunk.EntryDropped->store(true);
+        }
+        break;
+      case Mode::Dropped:
+        break;
     }
-    return got;
+    entryDone_ += static_cast<std::int64_t>(chunk.Data.size());
+    if (chunk.Last) End(chunk);
+    if (job_.Progress) job_.Progress(done_ + entryDone_);
   }
-  std::int64_t Done() const { return read_; }
+
+  std::int64_t Done() const { return done_; }
+  int PackedEntries() const { return packedEntries_; }
 
  private:
-  fs::path path_;
-  std::int64_t size_, read_ = 0;
-  std::ifstream in_;
-};
+  enum class Mode { Stored, Packed, Dropped };
 
-class TDeflater {
- public:
-  TDeflater() {
-    if (deflateInit(&z_, 9) != Z_OK) throw EPackError("zlib cannot start");
-  }
-  ~TDeflater() { deflateEnd(&z_); }
-  // Feeds count bytes (finish: the last ones) and hands what comes out to sink.
-  void Feed(std::uint8_t* data, std::size_t count, bool finish, TEncryptedContents& sink) {
-    z_.next_in = data;
-    z_.avail_in = static_cast<uInt>(count);
-    int result = Z_OK;
-    do {
-      z_.next_out = out_;
-      z_.avail_out = sizeof out_;
-      result = deflate(&z_, finish ? Z_FINISH : Z_NO_FLUSH);
-      if (result == Z_STREAM_ERROR) throw EPackError("compression failed");
-      sink.Put(out_, sizeof out_ - z_.avail_out);
-    } while (z_.avail_out == 0 || (finish && result != Z_STREAM_END));
-  }
-
- private:
-  z_stream z_{};
-  std::uint8_t out_[1 << 16];
-};
-
-struct TEntryResult {
-  SdfEntryHeader Header;
-  bool Packed = false;
-};
-
-// Writes one entry's contents at the output's position: compressed, or plain when that is no
-// shorter (only the sizes tell the two apart). report(n): source bytes of this entry read.
-TEntryResult WriteContents(TOutput& output, const TPackEntry& entry, const AesKey256& key,
-                           const std::function<void(std::int64_t)>& report) {
-  const std::int64_t size = SizeOf(entry.Source);
-  const std::int64_t start = output.Position();
-  std::vector<std::uint8_t> chunk;
-  TEntryResult r;
-  r.Header.UnpackedSize = static_cast<std::int32_t>(size);
-  if (size > 0) {
-    TSource source(entry.Source, size);
-    TEncryptedContents sink(output, key);
-    TDeflater deflater;
-    for (std::size_t got; (got = source.Read(chunk)) > 0;) {
-      deflater.Feed(chunk.data(), got, source.Done() == size, sink);
-      report(source.Done());
+  void Begin(const TChunk& chunk) {
+    const TPackEntry& entry = job_.Entries[chunk.Entry];
+    headerAt_ = output_.Position();
+    nameCipher_ = EncryptBlocks(NameBlockPlain(entry.StoredName), key_);
+    output_.Write(EncodeEntryPrefix(SdfEntryHeader{}, nameCipher_));  // sizes follow once known
+    start_ = output_.Position();
+    entryDone_ = 0;
+    sink_.emplace(output_, key_);
+    const bool stored = job_.Level == 0 || chunk.EntrySize == 0 || chunk.Incompressible;
+    mode_ = stored ? Mode::Stored : Mode::Packed;
+    if (!stored) {
+      const auto header = ZlibHeader(job_.Level);
+      sink_->Put(header.data(), header.size());
     }
-    const std::int64_t packed = sink.Finish();
-    if (packed < size) {
-      r.Packed = true;
-      r.Header.PackedSize = static_cast<std::int32_t>(packed);
-      r.Header.StoredSize = static_cast<std::int32_t>(output.Position() - start);
-      return r;
+  }
+
+  void End(const TChunk& chunk) {
+    SdfEntryHeader header;
+    header.RunAfterExtract = job_.Entries[chunk.Entry].RunAfterExtract ? 1 : 0;
+    header.UnpackedSize = static_cast<std::int32_t>(chunk.EntrySize);
+    if (mode_ == Mode::Packed) {
+      const auto trailer = ZlibTrailer(adler_);
+      sink_->Put(trailer.data(), trailer.size());
+      header.PackedSize = static_cast<std::int32_t>(sink_->Finish());
+      if (header.PackedSize < chunk.EntrySize) {
+        ++packedEntries_;
+      } else {
+        mode_ = Mode::Dropped;
+      }
     }
-    output.SeekTo(start);
+    if (mode_ == Mode::Dropped) {
+      // Written again as it is: from memory when it was one chunk, else from its file.
+      output_.SeekTo(start_);
+      sink_.emplace(output_, key_);
+      if (chunk.First) {
+        sink_->Put(chunk.Data.data(), chunk.Data.size());
+      } else {
+        TSource source(job_.Entries[chunk.Entry].Source, chunk.EntrySize);
+        std::vector<std::uint8_t> bytes;
+        while (source.Read(bytes, kChunk) > 0) sink_->Put(bytes.data(), bytes.size());
+      }
+      mode_ = Mode::Stored;
+    }
+    if (mode_ == Mode::Stored) header.PackedSize = static_cast<std::int32_t>(sink_->Finish());
+    sink_.reset();
+    const std::int64_t end = output_.Position();
+    header.StoredSize = static_cast<std::int32_t>(end - start_);
+    output_.SeekTo(headerAt_);
+    output_.Write(EncodeEntryPrefix(header, nameCipher_));
+    output_.SeekTo(end);
+    done_ += chunk.EntrySize;
+    entryDone_ = 0;
   }
-  TSource source(entry.Source, size);
-  TEncryptedContents sink(output, key);
-  for (std::size_t got; (got = source.Read(chunk)) > 0;) {
-    sink.Put(chunk.data(), got);
-    report(source.Done());
-  }
-  r.Header.PackedSize = static_cast<std::int32_t>(sink.Finish());
-  r.Header.StoredSize = static_cast<std::int32_t>(output.Position() - start);
-  return r;
-}
+
+  TOutput& output_;
+  const AesKey256& key_;
+  const TPackJob& job_;
+  std::optional<TEncryptedContents> sink_;
+  std::string nameCipher_;
+  Mode mode_ = Mode::Stored;
+  std::int64_t headerAt_ = 0, start_ = 0;
+  std::uint32_t adler_ = 1;
+  std::int64_t done_ = 0, entryDone_ = 0;
+  int packedEntries_ = 0;
+};
 
 std::string Le32(std::int32_t value) {
   std::string bytes(4, '\0');
@@ -215,11 +218,19 @@ std::int64_t TotalInputBytes(const std::vector<TPackEntry>& entries) {
   return total;
 }
 
-TPackSummary WritePackage(const TPackJob& job) {
+TPackSummary WritePackage(const TPackJob& job, const TOutputPlace& place) {
+  TSideFile part(place, "part");
+  const TPackSummary summary = WritePackageInto(job, part);
+  StopIfInterrupted("the package");
+  part.BecomeOutput();
+  return summary;
+}
+
+TPackSummary WritePackageInto(const TPackJob& job, TSideFile& file) {
   TPackSummary summary;
   const AesKey256 key = MakeAesKey(job.DecodedPassword);
   const std::string decryptor = WithoutSignature(job.DecryptorImage);
-  TOutput output(job.Output);
+  TOutput output(file);
   output.Write(decryptor);
   if (job.AlignForSigning) {
     output.Write(std::string(
@@ -228,28 +239,13 @@ TPackSummary WritePackage(const TPackJob& job) {
   const std::int64_t bodyStart = output.Position();
   output.Write(Le32(static_cast<std::int32_t>(job.Entries.size())));
 
-  std::int64_t done = 0;
-  for (const TPackEntry& entry : job.Entries) {
-    const std::int64_t headerAt = output.Position();
-    SdfEntryHeader header;
-    header.RunAfterExtract = entry.RunAfterExtract ? 1 : 0;
-    const std::string nameCipher = EncryptBlocks(NameBlockPlain(entry.StoredName), key);
-    output.Write(EncodeEntryPrefix(header, nameCipher));  // sizes follow once known
-
-    const TEntryResult r = WriteContents(output, entry, key, [&](std::int64_t entryDone) {
-      if (job.Progress) job.Progress(done + entryDone);
-    });
-    done += r.Header.UnpackedSize;
-    summary.PackedEntries += r.Packed ? 1 : 0;
-    header.PackedSize = r.Header.PackedSize;
-    header.UnpackedSize = r.Header.UnpackedSize;
-    header.StoredSize = r.Header.StoredSize;
-    const std::int64_t end = output.Position();
-    if (end - bodyStart > kMaxSize) throw EPackError("the body would be over the 32-bit body size");
-    output.SeekTo(headerAt);
-    output.Write(EncodeEntryPrefix(header, nameCipher));
-    output.SeekTo(end);
-  }
+  TEntryWriter entries(output, key, job);
+  PipeChunks(job.Entries, TCompression{job.Level, job.Threads}, [&](TChunk& chunk) {
+    entries.Take(chunk);
+    if (output.Position() - bodyStart > kMaxSize) {
+      throw EPackError("the body would be over the 32-bit body size");
+    }
+  });
 
   SdfTrailerContents trailer = job.Trailer;
   trailer.BodySize = static_cast<std::int32_t>(output.Position() - bodyStart);
@@ -260,8 +256,9 @@ TPackSummary WritePackage(const TPackJob& job) {
   }
   summary.BodySize = trailer.BodySize;
   summary.FileSize = output.Position();
-  summary.InputBytes = done;
-  output.Keep();
+  summary.InputBytes = entries.Done();
+  summary.PackedEntries = entries.PackedEntries();
+  output.Finish();
   return summary;
 }
 

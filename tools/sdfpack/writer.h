@@ -1,9 +1,11 @@
 // Writes a self-decrypting file: a copy of the decryptor followed by a package holding the
 // given files, each compressed when that makes it shorter, encrypted with AES-256-CBC (key from
-// the decoded password, zero IV). Files are streamed in chunks, never held whole in memory.
+// the decoded password, zero IV). Files are streamed in chunks, never held whole in memory, and
+// compressed by worker threads (chunk_pipeline.h).
 //
-// The package is written under a temporary name beside the output and renamed to it once
-// complete, so a failed run leaves no partial package and an older one in place.
+// The package is written into a side file beside the output (output_file.h) and renamed to it
+// once complete, so a failed or interrupted run leaves no partial package and an older one in
+// place.
 #pragma once
 
 #include <cstdint>
@@ -13,9 +15,14 @@
 #include <vector>
 
 #include "package/writer.h"
+#include "tools/sdfpack/output_file.h"
 #include "tools/sdfpack/pack_error.h"
 
 namespace sdf::tools {
+
+// Chosen by measurement: level 9 makes bodies of text and mixed files smaller by about 0.2%
+// and takes 1.3 to 1.7 times as long.
+constexpr int kDefaultLevel = 6;
 
 struct TPackEntry {
   std::filesystem::path Source;
@@ -34,6 +41,8 @@ struct TPackJob {
   std::function<void(std::int64_t done)> Progress;
   // Filler in front of the body for a file about to be signed (signing.h).
   bool AlignForSigning = false;
+  int Level = kDefaultLevel;  // zlib's 0 (store everything) to 9
+  int Threads = 1;            // workers that compress; the package is the same for any count
 };
 
 struct TPackSummary {
@@ -44,9 +53,11 @@ struct TPackSummary {
 };
 
 // A signature the decryptor carries is removed first (signing.h). Raises EPackError for
-// unreadable inputs, a file over 2 GiB, a body over the 32-bit body size, or an output that
-// cannot be written.
-TPackSummary WritePackage(const TPackJob& job);
+// unreadable inputs, a file over 2 GiB or a body over the 32-bit body size, EFailure for an
+// output that cannot be written and EFailure Interrupted once a signal came (interrupt.h).
+TPackSummary WritePackage(const TPackJob& job, const TOutputPlace& place);
+// The same into file, which is closed and left where it is.
+TPackSummary WritePackageInto(const TPackJob& job, TSideFile& file);
 
 // The sum of the entries' file sizes; raises EPackError for one over the format's 2 GiB.
 std::int64_t TotalInputBytes(const std::vector<TPackEntry>& entries);

@@ -1,12 +1,14 @@
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
 #include "extract/paths.h"
+#include "os/native_path.h"
 #include "package/body.h"
-#include "tools/common/stdio_stream.h"
 #include "tools/common/shown_text.h"
 #include "tools/sdfx/commands.h"
 #include "tools/sdfx/list_output.h"
+#include "tools/sdfx/output_plan.h"
 #include "tools/sdfx/package_file.h"
 
 namespace sdf::tools {
@@ -42,9 +44,24 @@ int ListCommand(const TCommandArgs& args, std::ostream& out) {
 }
 
 int TestCommand(const TCommandArgs& args, std::ostream& out) {
+  TPackageFile package(args.File);
+  const AesKey256 key = package.UnlockWith(args.PasswordFile);
+  // First the names, as extract's first pass takes them: what it would refuse fails the test.
+  std::vector<TPlannedEntry> names;
+  package.ForEachEntry(key, [&](const TBodyEntry& e, const std::string& name) {
+    names.push_back({name, std::max<std::int64_t>(0, e.Header.UnpackedSize)});
+  });
+  try {
+    CheckEntryNames(names);
+  } catch (const EFailure& e) {
+    // Worded as extract words it.
+    const std::string message =
+        e.Kind() == FailureKind::Unsafe ? ShownText(e.what()) : os::NativeText(e.what());
+    throw EFailure(e.Kind(), message, e.SystemCode());
+  }
+  names = {};
   std::int64_t count = 0, bytes = 0, unchecked = 0, damaged = 0;
-  WalkEntries(args, [&](TPackageFile& package, const TBodyEntry& e, const std::string& name,
-                        const AesKey256& key) {
+  package.ForEachEntry(key, [&](const TBodyEntry& e, const std::string& name) {
     // Every check extract makes: a name it would refuse fails the test as it fails extract.
     if (!IsSafeStoredName(name)) throw EFailure(FailureKind::Unsafe, "unsafe stored name: " + name);
     ++count;

@@ -38,6 +38,20 @@ bool SetMatches(const std::string& pattern, std::size_t at, char c, std::size_t&
   return found != negated;
 }
 
+std::string Slashed(std::string name) {
+  std::replace(name.begin(), name.end(), '\\', '/');
+  return name;
+}
+
+// operand names the entry at path, or a folder on its way (with or without a trailing slash),
+// as tar names a folder for everything below it.
+bool NamesEntry(std::string operand, const std::string& path) {
+  while (operand.size() > 1 && operand.back() == '/') operand.pop_back();
+  return path == operand ||
+         (path.size() > operand.size() && path.compare(0, operand.size(), operand) == 0 &&
+          path[operand.size()] == '/');
+}
+
 }  // namespace
 
 std::string EntryPath(const std::string& storedName) {
@@ -87,11 +101,11 @@ bool TEntrySelection::Selects(const std::string& storedName) {
   const std::string shown = os::Utf8FromWindows1252(storedName);
   bool selected = false;
   for (std::size_t i = 0; i < operands_.size(); ++i) {
-    std::string operand = operands_[i];
+    const std::string& operand = operands_[i];
     const bool hit = IsPattern(operand)
                          ? MatchesPattern(operand, path) || MatchesPattern(operand, shown)
-                         : operand == shown || (std::replace(operand.begin(), operand.end(), '\\', '/'),
-                                                operand == path);
+                         : NamesEntry(Slashed(operand), Slashed(shown)) ||
+                               NamesEntry(Slashed(operand), path);
     if (hit) matched_[i] = true;
     selected = selected || hit;
   }

@@ -1,6 +1,7 @@
 // How entries are named on sdfx's command line: by their path below the destination
-// ("d/b.txt"), or as `list` prints them ("C:\d\b.txt"); a name holding *, ? or [...] is a
-// pattern, matched as the shell does but with '*' crossing folders, as unzip does.
+// ("d/b.txt"), or as `list` prints them ("C:\d\b.txt"); a folder's name ("d", "d/") names
+// everything below it, as with tar; a name holding *, ? or [...] is a pattern, matched as the
+// shell does but with '*' crossing folders, as unzip does.
 #pragma once
 
 #include <string>

@@ -9,18 +9,20 @@
 #include <vector>
 
 #include "extract/extraction.h"
-#include "extract/parallel_extraction.h"
 #include "os/download_mark.h"
+#include "os/error.h"
 #include "os/native_path.h"
 #include "os/system.h"
 #include "package/body.h"
 #include "tools/common/interrupt.h"
 #include "tools/common/progress_line.h"
 #include "tools/common/terminal.h"
+#include "tools/common/user_path.h"
 #include "os/text_1252.h"
 #include "tools/sdfx/commands.h"
 #include "tools/sdfx/entry_names.h"
 #include "tools/sdfx/output_plan.h"
+#include "tools/sdfx/parallel/parallel_extraction.h"
 #include "tools/sdfx/package_file.h"
 #include "tools/sdfx/progress_bar.h"
 #include "tools/sdfx/space_check.h"
@@ -58,16 +60,6 @@ ExistingFiles ExistingFilesOf(const TCommandArgs& args) {
   }
   if (args.Has("--overwrite")) return ExistingFiles::Replace;
   return args.Has("--skip-existing") ? ExistingFiles::Keep : ExistingFiles::Refuse;
-}
-
-// The engine takes program paths; the user's path reaches the system as given
-// (os/native_path.h), whatever it holds.
-std::string ProgramPathOf(const std::string& userPath) {
-  std::string path;
-  if (!os::ProgramPathOfNative(userPath, path)) {
-    throw EFailure(FailureKind::Usage, userPath + ": not a path this system can open");
-  }
-  return path;
 }
 
 // The package's download mark, passed on to what is extracted from it as the program would.
@@ -112,8 +104,9 @@ EFailure ForUser(const EFailure& e, std::int64_t filesDone) {
 }  // namespace
 
 int ExtractCommand(const TCommandArgs& args, std::ostream& out) {
-  if (!args.Has("--output")) throw EFailure(FailureKind::Usage, "no destination: -o DIR");
-  const std::string destination = args.Options.at("--output");
+  // As unzip, tar and 7z do: the current folder unless -o names another. The check of
+  // existing files below keeps what stands there.
+  const std::string destination = args.Has("--output") ? args.Options.at("--output") : ".";
   const int threads = ThreadsOf(args);
   TPackageFile package(args.File);
   const AesKey256 key = package.UnlockWith(args.PasswordFile);
@@ -135,7 +128,10 @@ int ExtractCommand(const TCommandArgs& args, std::ostream& out) {
     throw ForUser(e, 0);
   }
   if (!args.Has("--no-space-check")) CheckFreeSpace(plan.Bytes, dest, destination);
-  if (!os::CreateFolders(dest)) throw EFailure(FailureKind::Io, "cannot create " + destination);
+  if (!os::CreateFolders(dest)) {
+    const auto code = os::LastErrorCode();
+    throw EFailure(FailureKind::Io, "cannot create " + destination + ": " + os::ErrorText(code), code);
+  }
   TStagedOutputFiles files(dest);
 
   const std::int32_t bodySize = TBodyReader(*package.Stream, package.BodySizePosition).BodySize();

@@ -1,9 +1,11 @@
 #include <cstdio>
+#include <cstdlib>
 
 #include "tools/common/shown_text.h"
 #include "tools/sdfx/commands.h"
 #include "tools/sdfx/package_file.h"
 #include "package/body.h"
+#include "package/rich_text_bounds.h"
 
 namespace sdf::tools {
 
@@ -24,11 +26,48 @@ void PrintText(std::ostream& out, const char* label, const std::optional<std::st
   }
 }
 
-void PrintBlock(std::ostream& out, const char* label, const TTrailerBlock& block) {
+std::uint32_t Le(const std::string& bytes, std::size_t at, int count) {
+  std::uint32_t value = 0;
+  for (int i = count - 1; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+  return value;
+}
+
+// "385 x 185 pixels, 24 bits" from a bitmap's header (a BMP file or the bitmap information
+// alone); empty when it holds none the window knows.
+std::string PictureSize(const std::string& picture) {
+  const std::size_t info = picture.compare(0, 2, "BM") == 0 ? 14 : 0;
+  if (picture.size() < info + 16) return {};
+  const std::uint32_t header = Le(picture, info, 4);
+  long width = 0, height = 0;
+  std::uint32_t bits = 0;
+  if (header == 12) {  // BITMAPCOREHEADER
+    width = Le(picture, info + 4, 2), height = Le(picture, info + 6, 2), bits = Le(picture, info + 10, 2);
+  } else if (header >= 40 && picture.size() >= info + 40) {
+    width = static_cast<std::int32_t>(Le(picture, info + 4, 4));
+    height = std::labs(static_cast<std::int32_t>(Le(picture, info + 8, 4)));
+    bits = Le(picture, info + 14, 2);
+  } else {
+    return {};
+  }
+  return std::to_string(width) + " x " + std::to_string(height) + " pixels, " +
+         std::to_string(bits) + " bits";
+}
+
+void PrintBlock(std::ostream& out, const char* label, const TTrailerBlock& block,
+                const std::string& picture = {}) {
   out << label << block.Header.StoredSize << " bytes stored, " << block.Header.UnpackedSize
       << " bytes inflated";
+  if (block.State == BlockState::Inflated && !picture.empty()) {
+    const std::string size = PictureSize(picture);
+    out << ", " << (size.empty() ? "not a bitmap the window can show" : size);
+  }
   if (block.State == BlockState::TooLarge) {
     out << ": too large (over " << MaxBlockInflated << "), left out by the window";
+  } else if (block.State == BlockState::BeyondBounds) {
+    out << ": beyond what a description holds (over " << MaxRichTextDepth << " groups deep, "
+        << MaxRichTextGroups << " groups, " << MaxRichTextText << " bytes of text, "
+        << MaxRichTextWord << " letters in one word or " << MaxRichTextBytes
+        << " bytes), left out by the window";
   } else if (block.State == BlockState::Damaged) {
     out << ": damaged (its compressed data fails its checksum or does not end at its size),"
            " left out by the window";
@@ -50,7 +89,7 @@ int InfoCommand(const TCommandArgs& args, std::ostream& out) {
   PrintText(out, "link url: ", package.LinkUrl);
   PrintText(out, "link caption: ", package.LinkCaption);
   PrintText(out, "notice: ", package.Notice);
-  PrintBlock(out, "picture: ", t.PictureBlock());
+  PrintBlock(out, "picture: ", t.PictureBlock(), package.Picture);
   PrintBlock(out, "description: ", t.RichTextBlock());
   out << "entries: " << (body.EntryCount() > 0 ? body.EntryCount() : 0) << "\n";
   out << "body size: " << body.BodySize() << "\n";

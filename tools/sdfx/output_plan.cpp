@@ -6,27 +6,22 @@
 #include "extract/paths.h"
 #include "os/system.h"
 #include "package/failure.h"
+#include "tools/common/shown_text.h"
 
 namespace sdf::tools {
 namespace {
 
 enum class Standing { Nothing, Folder, File, Link };
 
+// Said where a file and a folder would take each other's place: --overwrite replaces files
+// with files only.
+constexpr char kNotReplaced[] =
+    " (remove it or choose another destination: --overwrite replaces files, not this)";
+
 Standing At(const std::string& path) {
   if (os::IsLink(path)) return Standing::Link;
   if (os::FolderExists(path)) return Standing::Folder;
   return os::FileExists(path) ? Standing::File : Standing::Nothing;
-}
-
-// A list for one message line: the first few, then how many more.
-std::string Listed(const std::vector<std::string>& items) {
-  constexpr std::size_t kShown = 10;
-  std::string list;
-  for (std::size_t i = 0; i < items.size() && i < kShown; ++i) {
-    list += (i == 0 ? "" : ", ") + items[i];
-  }
-  if (items.size() > kShown) list += " and " + std::to_string(items.size() - kShown) + " more";
-  return list;
 }
 
 // What stands on the disk along the entries' paths; each folder is looked at once, and
@@ -101,18 +96,27 @@ void CheckPackage(const std::vector<TPlace>& places, std::size_t rootSize, bool 
   }
 }
 
-}  // namespace
-
-TOutputPlan PlanOutput(const std::vector<TPlannedEntry>& entries, const std::string& dest,
-                       ExistingFiles existing) {
-  std::string root = dest;
-  if (root.empty() || root.back() != '\\') root += '\\';
+// Where the entries go below root; names the run skips on its own are left out.
+std::vector<TPlace> PlacesOf(const std::vector<TPlannedEntry>& entries, const std::string& root) {
   std::vector<TPlace> places;
   for (const TPlannedEntry& entry : entries) {
     if (!IsSafeStoredName(entry.Name)) continue;
-    const std::string path = OutputPath(root, entry.Name);
-    places.push_back({path, &entry});
+    places.push_back({OutputPath(root, entry.Name), &entry});
   }
+  return places;
+}
+
+}  // namespace
+
+void CheckEntryNames(const std::vector<TPlannedEntry>& entries) {
+  const std::string root = os::WithBackslash(".");
+  CheckPackage(PlacesOf(entries, root), root.size(), false);
+}
+
+TOutputPlan PlanOutput(const std::vector<TPlannedEntry>& entries, const std::string& dest,
+                       ExistingFiles existing) {
+  const std::string root = os::WithBackslash(dest);
+  const std::vector<TPlace> places = PlacesOf(entries, root);
   CheckPackage(places, root.size(), existing == ExistingFiles::Replace);
 
   TDiskLook disk(root);
@@ -123,12 +127,14 @@ TOutputPlan PlanOutput(const std::vector<TPlannedEntry>& entries, const std::str
     const Standing folders = disk.Folders(place.Path, folder);
     if (folders == Standing::Link) continue;  // the run skips it, saying why
     if (folders == Standing::File) {
-      throw EFailure(FailureKind::Exists, "a file stands where a folder must go: " + folder);
+      throw EFailure(FailureKind::Exists, "a file stands where a folder must go: " + folder +
+                                              kNotReplaced);
     }
     // Below a folder yet to be made nothing stands.
     const Standing file = folders == Standing::Folder ? At(place.Path) : Standing::Nothing;
     if (file == Standing::Folder) {
-      throw EFailure(FailureKind::Exists, "a folder stands where a file must go: " + place.Path);
+      throw EFailure(FailureKind::Exists, "a folder stands where a file must go: " + place.Path +
+                                              kNotReplaced);
     }
     if (file != Standing::Nothing && existing != ExistingFiles::Replace) {
       found.push_back(place.Path);

@@ -34,4 +34,9 @@ struct TOutputPlan {
 TOutputPlan PlanOutput(const std::vector<TPlannedEntry>& entries, const std::string& dest,
                        ExistingFiles existing);
 
+// The package's own part of the plan, with no destination: the Unsafe and Damaged refusals
+// above as extract makes them without --overwrite. sdfx test's first pass, so that a package
+// that tests sound also extracts.
+void CheckEntryNames(const std::vector<TPlannedEntry>& entries);
+
 }  // namespace sdf::tools

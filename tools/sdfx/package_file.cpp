@@ -6,7 +6,9 @@
 #include "crypto/password.h"
 #include "crypto/secret.h"
 #include "package/failure.h"
+#include "package/no_package.h"
 #include "tools/common/password_input.h"
+#include "tools/common/user_path.h"
 #include "tools/sdfx/commands.h"
 
 namespace sdf::tools {
@@ -19,17 +21,23 @@ TPackageFile::TPackageFile(const std::string& path, bool checkBlocks) {
     throw EFailure(FailureKind::NotAPackage, path + " is over 2 GiB: not a package");
   }
   FileSize = static_cast<std::int32_t>(size);
-  File = std::make_unique<TStdioStream>(path, "rb");
+  File = std::make_unique<TFileStream>(ProgramPathOf(path), os::AccessRead | os::ShareDenyNone);
   if (!File->IsOpen()) throw EFailure(FailureKind::Io, "cannot open " + path);
   Stream = std::make_unique<TReadAheadStream>(*File);
   Trailer = std::make_unique<TTrailerReader>(*Stream);
-  if (!Trailer->CheckMagic()) throw EFailure(FailureKind::NotAPackage, path + ": not a package");
+  if (!Trailer->CheckMagic()) {
+    if (WhyNoPackage(*Stream) == NoPackage::Incomplete) {
+      throw EFailure(FailureKind::Damaged, path + ": damaged or incomplete SDF file");
+    }
+    throw EFailure(FailureKind::NotAPackage, path + ": not a package");
+  }
   try {
     if (!Trailer->ReadDesign(Design)) {
       throw EFailure(FailureKind::Damaged, "damaged package: " + path + ": no design record");
     }
     if (checkBlocks) {
-      Trailer->CheckPicture();
+      // Bounded as the window bounds it.
+      Picture = Trailer->ReadPicture();
       Trailer->CheckRichText();
     } else {
       Trailer->LocatePicture();

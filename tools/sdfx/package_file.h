@@ -1,6 +1,7 @@
 // A package file opened for reading: the whole trailer read in the window's order, the body
 // located, and the password checked when one is needed. The picture and the rich text are only
-// located: no command needs their bytes, and a hostile package may claim gigabytes for them.
+// located (info reads them, as bounded as the window): no other command needs their bytes, and
+// a hostile package may claim gigabytes for them.
 #pragma once
 
 #include <functional>
@@ -12,7 +13,7 @@
 #include "package/body.h"
 #include "package/trailer.h"
 #include "streams/read_ahead_stream.h"
-#include "tools/common/stdio_stream.h"
+#include "streams/stream.h"
 
 namespace sdf::tools {
 
@@ -31,13 +32,14 @@ struct TPackageFile {
   void ForEachEntry(const AesKey256& key,
                     const std::function<void(const TBodyEntry&, const std::string&)>& visit);
 
-  std::unique_ptr<TStdioStream> File;
+  std::unique_ptr<TFileStream> File;
   // File, read ahead: the walks through the body take many small steps.
   std::unique_ptr<TReadAheadStream> Stream;
   std::unique_ptr<TTrailerReader> Trailer;
   std::int32_t FileSize = 0;
   SdfDesign Design = InitialDesign();
   std::optional<std::string> LinkUrl, LinkCaption, Notice;
+  std::string Picture;  // with checkBlocks, when sound
   std::int32_t BodySizePosition = 0;
 };
 

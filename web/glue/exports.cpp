@@ -16,6 +16,7 @@ EM_JS(void, HostProgress, (double done, double total), { Module.sdfHost.progress
 
 struct TModuleState {
   std::unique_ptr<sdf::web::TPackageReader> Reader;
+  std::unique_ptr<sdf::web::THostSink> Sink;  // of the save in progress
   std::string Answer;
 };
 
@@ -55,17 +56,48 @@ EMSCRIPTEN_KEEPALIVE const char* sdf_unlock(const char* typedUtf8) {
   return Answer(State().Reader->Unlock(typedUtf8));
 }
 
-// index: an entry's number, or -1 for every entry as one zip.
-EMSCRIPTEN_KEEPALIVE const char* sdf_save(int index) {
+EMSCRIPTEN_KEEPALIVE const char* sdf_entries(int first, int count) {
+  return Answer(State().Reader ? State().Reader->Entries(first, count) : "[]");
+}
+
+// A save, fed by the worker (see TPackageReader::BeginSave). index: an entry's number, or -1
+// for every entry as one zip.
+EMSCRIPTEN_KEEPALIVE const char* sdf_save_begin(int index) {
   if (!State().Reader) return Answer("{\"ok\":false,\"error\":\"notPackage\",\"detail\":\"\"}");
-  sdf::web::THostSink sink;
-  std::string answer = index < 0 ? State().Reader->SaveAll(sink, Progress)
-                                 : State().Reader->SaveEntry(index, sink, Progress);
+  State().Sink = std::make_unique<sdf::web::THostSink>();
+  return Answer(State().Reader->BeginSave(index, *State().Sink, Progress));
+}
+
+// kind: 0 cipher text, 1 plain text, 2 bytes the browser inflated (TPiece).
+EMSCRIPTEN_KEEPALIVE int sdf_save_push(const std::uint8_t* bytes, int count, int kind) {
+  using TPiece = sdf::web::TPackageReader::TPiece;
+  const TPiece piece = kind == 0 ? TPiece::Cipher : kind == 1 ? TPiece::Plain : TPiece::Inflated;
+  return State().Reader && count >= 0 &&
+         State().Reader->PushSave(bytes, static_cast<std::size_t>(count), piece);
+}
+
+EMSCRIPTEN_KEEPALIVE int sdf_save_skip(int count) {
+  return State().Reader && count >= 0 && State().Reader->SkipSave(static_cast<std::size_t>(count));
+}
+
+EMSCRIPTEN_KEEPALIVE const char* sdf_save_end() {
+  if (!State().Reader || !State().Sink) return Answer("{\"ok\":false,\"error\":\"failed\",\"detail\":\"\"}");
+  std::string answer = State().Reader->EndSave();
   // A failed save hands over nothing more: the page drops what it has of it.
-  if (answer.compare(0, 10, "{\"ok\":true") == 0) sink.Flush();
+  if (answer.compare(0, 10, "{\"ok\":true") == 0) State().Sink->Flush();
+  State().Sink.reset();
   return Answer(std::move(answer));
 }
 
-EMSCRIPTEN_KEEPALIVE void sdf_close() { State().Reader.reset(); }
+// The unlocked key's 32 bytes, for the browser's own AES; null while locked.
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* sdf_key() {
+  const sdf::AesKey256* key = State().Reader ? State().Reader->Key() : nullptr;
+  return key ? key->data() : nullptr;
+}
+
+EMSCRIPTEN_KEEPALIVE void sdf_close() {
+  State().Sink.reset();
+  State().Reader.reset();
+}
 
 }  // extern "C"

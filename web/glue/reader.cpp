@@ -9,9 +9,11 @@
 #include "crypto/secret.h"
 #include "extract/name_clashes.h"
 #include "extract/paths.h"
+#include "package/no_package.h"
 #include "os/text_1252.h"
 #include "package/failure.h"
 #include "streams/zlib_stream.h"
+#include "web/glue/entry_decoder.h"
 #include "web/glue/json.h"
 #include "web/glue/rtf_text.h"
 #include "web/glue/zip_writer.h"
@@ -84,6 +86,8 @@ std::string TPackageReader::Guarded(Step step) {
     return Failure("damaged", std::string("damaged package: compressed block: ") + e.what());
   } catch (const EAESError& e) {
     return Failure("damaged", std::string("damaged package: ") + e.what());
+  } catch (const EReadError& e) {
+    return Failure("cannotRead", std::string("the file cannot be read: ") + e.what());
   } catch (const std::bad_alloc&) {
     return Failure("memory", "out of memory");
   }
@@ -96,9 +100,13 @@ std::string TPackageReader::Open() {
     }
     trailer_ = std::make_unique<TTrailerReader>(*file_);
     SdfDesign design = InitialDesign();
-    if (!trailer_->CheckMagic() || !trailer_->ReadDesign(design)) {
+    if (!trailer_->CheckMagic()) {
+      if (WhyNoPackage(*file_) == NoPackage::Incomplete) {
+        throw EReaderFailure("incomplete", "damaged or incomplete SDF file");
+      }
       throw EReaderFailure("notPackage", "the file holds no package");
     }
+    if (!trailer_->ReadDesign(design)) throw EReaderFailure("notPackage", "the file holds no package");
     picture_ = AsBmpFile(trailer_->ReadPicture());
     const std::string richText = trailer_->ReadRichText();
     std::string url, caption;
@@ -157,85 +165,204 @@ std::string TPackageReader::Unlock(const std::string& typedUtf8) {
     key_ = key;
     entries_ = std::move(entries);
 
-    std::string list = "[";
-    for (const TEntry& e : entries_) {
-      if (list.size() > 1) list += ',';
-      list += TJsonObject()
-                  .Add("name", Utf8(e.Name))
-                  .Add("path", e.ZipPath)
-                  .Add("size", e.Body.Header.UnpackedSize)
-                  .Add("packed", IsPacked(e.Body.Header))
-                  .Add("run", e.Body.Header.RunAfterExtract != 0)
-                  .Add("safe", !e.ZipPath.empty())
-                  .Add("replaced", e.Replaced)
-                  .Add("clash", e.FolderClash)
-                  .Text();
-    }
-    return TJsonObject().Add("ok", true).AddRaw("entries", list + "]").Text();
+    return TJsonObject().Add("ok", true).Add("entries", static_cast<std::int64_t>(entries_.size())).Text();
   });
 }
 
-void TPackageReader::Decode(const TEntry& entry, TStream& out, std::int64_t& done,
-                            std::int64_t total, const TSaveProgress& progress) {
-  if (file_->SeekTo(entry.Body.ContentsPosition, 0) != entry.Body.ContentsPosition) {
-    throw PackageDamage("contents out of reach");
+std::string TPackageReader::Entries(std::int32_t first, std::int32_t count) const {
+  std::string list = "[";
+  const auto begin = static_cast<std::size_t>(std::max(first, 0));
+  const std::size_t end = std::min(entries_.size(), begin + static_cast<std::size_t>(std::max(count, 0)));
+  for (std::size_t i = begin; i < end; ++i) {
+    const TEntry& e = entries_[i];
+    if (list.size() > 1) list += ',';
+    list += TJsonObject()
+                .Add("name", Utf8(e.Name))
+                .Add("path", e.ZipPath)
+                .Add("size", e.Body.Header.UnpackedSize)
+                .Add("packed", IsPacked(e.Body.Header))
+                .Add("run", e.Body.Header.RunAfterExtract != 0)
+                .Add("safe", !e.ZipPath.empty())
+                .Add("replaced", e.Replaced)
+                .Add("clash", e.FolderClash)
+                .Text();
   }
-  struct TShown {
-    const TSaveProgress& Progress;
-    std::int64_t Before, Total;
-  } shown{progress, done, total};
-  const auto onProgress = [](void* context, std::int32_t stored, std::int32_t) {
-    const auto& s = *static_cast<const TShown*>(context);
-    s.Progress(s.Before + stored, s.Total);
-  };
-  const std::int64_t before = done;
+  return list + "]";
+}
+
+struct TPackageReader::TSaveJob {
+  TSaveJob(TStream& out, const TSaveProgress& progress) : Out(out), Progress(progress) {}
+  TStream& Out;
+  TSaveProgress Progress;
+  std::vector<const TEntry*> Order;  // the entries saved, each with its stored range
+  std::size_t Current = 0;           // the entry the next pushed byte belongs to
+  std::int64_t Consumed = 0;         // of its stored bytes
+  std::unique_ptr<TEntryDecoder> Decoder;
+  std::unique_ptr<TZipWriter> Zip;
+  AesDecryptionSchedule Schedule;
+  AesBlock Chain{};
+  std::vector<std::uint8_t> Plain;  // cipher text decrypted here
+  std::string Failure;              // the answer once the save has failed
+  std::int64_t Done = 0, Total = 0;
+  std::string Skipped = "[";
+};
+
+TPackageReader::~TPackageReader() = default;
+
+// The readers' damage, named with the entry it was found in.
+template <typename Step>
+void TPackageReader::WithEntryName(const TEntry& entry, Step step) {
   try {
-    DecodeEntryContents(*file_, entry.Body.Header, *key_, out, {onProgress, &shown});
+    step();
   } catch (const EFailure& e) {
     if (e.Kind() != FailureKind::Damaged) throw;
     throw EReaderFailure("damaged", Utf8(entry.Name) + ": " + e.what());
   }
-  done = before + entry.Body.Header.StoredSize;
-  progress(done, total);
 }
 
-std::string TPackageReader::SaveEntry(int index, TStream& out, const TSaveProgress& progress) {
+// The entry at Current gets its decoder (and its zip member); those without contents end at
+// once, so that Current always names one still to be fed, or none is left.
+void TPackageReader::StartEntry() {
+  TSaveJob& job = *save_;
+  while (job.Current < job.Order.size()) {
+    const TEntry& entry = *job.Order[job.Current];
+    if (job.Zip) job.Zip->BeginMember(entry.ZipPath);
+    job.Decoder = std::make_unique<TEntryDecoder>(entry.Body.Header, job.Zip ? job.Zip->Member() : job.Out);
+    job.Consumed = 0;
+    job.Chain = AesBlock{};
+    if (entry.Body.Header.StoredSize > 0) return;
+    EndEntry();
+  }
+}
+
+void TPackageReader::EndEntry() {
+  TSaveJob& job = *save_;
+  job.Decoder->Finish();
+  job.Decoder.reset();
+  if (job.Zip) job.Zip->EndMember();
+  ++job.Current;
+}
+
+std::string TPackageReader::BeginSave(int index, TStream& out, const TSaveProgress& progress) {
+  save_.reset();
   return Guarded([&] {
-    if (!key_ || index < 0 || static_cast<std::size_t>(index) >= entries_.size()) {
-      throw EReaderFailure("notPackage", "no such entry");
+    if (!key_) throw EReaderFailure("wrongPassword", "the package is locked");
+    auto job = std::make_unique<TSaveJob>(out, progress);
+    if (index >= 0) {
+      if (static_cast<std::size_t>(index) >= entries_.size()) throw EReaderFailure("notPackage", "no such entry");
+      const TEntry& entry = entries_[static_cast<std::size_t>(index)];
+      if (entry.ZipPath.empty()) throw EReaderFailure("unsafeName", Utf8(entry.Name));
+      job->Order.push_back(&entry);
+    } else {
+      const std::time_t now = std::time(nullptr);
+      const std::tm local = *std::localtime(&now);
+      job->Zip = std::make_unique<TZipWriter>(out, DosTime(local), DosDate(local));
+      for (const TEntry& e : entries_) {
+        if (e.InZip()) job->Order.push_back(&e);
+        else if (!e.Replaced) job->Skipped += (job->Skipped.size() > 1 ? "," : "") + JsonString(Utf8(e.Name));
+      }
     }
-    const TEntry& entry = entries_[static_cast<std::size_t>(index)];
-    if (entry.ZipPath.empty()) throw EReaderFailure("unsafeName", Utf8(entry.Name));
-    std::int64_t done = 0;
-    Decode(entry, out, done, entry.Body.Header.StoredSize, progress);
-    return TJsonObject().Add("ok", true).Add("files", 1).Text();
+    std::string parts = "[";
+    for (const TEntry* e : job->Order) {
+      job->Total += e->Body.Header.StoredSize;
+      if (e->Body.Header.StoredSize == 0) continue;
+      if (parts.size() > 1) parts += ',';
+      const SdfEntryHeader& h = e->Body.Header;
+      parts += "[" + std::to_string(e->Body.ContentsPosition) + "," + std::to_string(h.StoredSize) +
+               "," + std::to_string(IsPacked(h) ? h.PackedSize : -1) + "]";
+    }
+    AesExpandDecryptionKey(*key_, job->Schedule);
+    save_ = std::move(job);
+    const std::string begun = Guarded([&] {
+      StartEntry();
+      return std::string();
+    });
+    if (!begun.empty()) {
+      save_->Failure = begun;
+      return begun;
+    }
+    return TJsonObject().Add("ok", true).AddRaw("parts", parts + "]").Text();
   });
 }
 
-std::string TPackageReader::SaveAll(TStream& out, const TSaveProgress& progress) {
-  return Guarded([&] {
-    if (!key_) throw EReaderFailure("wrongPassword", "the package is locked");
-    std::int64_t total = 0, done = 0;
-    for (const TEntry& e : entries_) {
-      if (e.InZip()) total += e.Body.Header.StoredSize;
+// One feeding of the save: after a failure nothing more is looked at.
+template <typename Step>
+bool TPackageReader::Feed(Step step) {
+  if (!save_ || !save_->Failure.empty()) return false;
+  TSaveJob& job = *save_;
+  const std::string failed = Guarded([&] {
+    if (job.Current >= job.Order.size()) throw PackageDamage("more contents than the entries hold");
+    step(job);
+    job.Progress(job.Done, job.Total);
+    return std::string();
+  });
+  if (failed.empty()) return true;
+  job.Failure = failed;
+  return false;
+}
+
+bool TPackageReader::PushSave(const std::uint8_t* bytes, std::size_t count, TPiece kind) {
+  return Feed([&](TSaveJob& job) {
+    if (kind == TPiece::Inflated) {
+      WithEntryName(*job.Order[job.Current], [&] { job.Decoder->PushInflated(bytes, count); });
+      return;
     }
-    const std::time_t now = std::time(nullptr);
-    const std::tm local = *std::localtime(&now);
-    TZipWriter zip(out, DosTime(local), DosDate(local));
-    std::string skipped = "[";
-    std::int32_t files = 0;
-    for (const TEntry& e : entries_) {
-      if (!e.InZip()) {
-        if (!e.Replaced) skipped += (skipped.size() > 1 ? "," : "") + JsonString(Utf8(e.Name));
-        continue;
+    while (count > 0) {
+      if (job.Current >= job.Order.size()) throw PackageDamage("more contents than the entries hold");
+      const TEntry& entry = *job.Order[job.Current];
+      const std::int64_t left = entry.Body.Header.StoredSize - job.Consumed;
+      const auto take = static_cast<std::size_t>(std::min<std::int64_t>(left, static_cast<std::int64_t>(count)));
+      const std::uint8_t* piece = bytes;
+      if (kind == TPiece::Cipher) {
+        if (take % 16 != 0) throw PackageDamage("contents truncated");
+        job.Plain.resize(take);
+        AesDecryptCbc(job.Schedule, bytes, job.Plain.data(), take / 16, job.Chain);
+        piece = job.Plain.data();
       }
-      zip.BeginMember(e.ZipPath);
-      Decode(e, zip.Member(), done, total, progress);
-      zip.EndMember();
-      ++files;
+      WithEntryName(entry, [&] {
+        job.Decoder->Push(piece, take);
+        Consume(take);
+      });
+      bytes += take;
+      count -= take;
     }
-    zip.Finish();
-    return TJsonObject().Add("ok", true).Add("files", files).AddRaw("skipped", skipped + "]").Text();
+  });
+}
+
+bool TPackageReader::SkipSave(std::size_t count) {
+  return Feed([&](TSaveJob& job) {
+    const TEntry& entry = *job.Order[job.Current];
+    if (static_cast<std::int64_t>(count) > entry.Body.Header.StoredSize - job.Consumed) {
+      throw PackageDamage("more contents than the entry holds");
+    }
+    WithEntryName(entry, [&] { Consume(count); });
+  });
+}
+
+// count stored bytes of the current entry are done with; the entry ends with its last.
+void TPackageReader::Consume(std::size_t count) {
+  TSaveJob& job = *save_;
+  job.Consumed += static_cast<std::int64_t>(count);
+  job.Done += static_cast<std::int64_t>(count);
+  if (job.Consumed == job.Order[job.Current]->Body.Header.StoredSize) {
+    EndEntry();
+    StartEntry();
+  }
+}
+
+std::string TPackageReader::EndSave() {
+  if (!save_) return Failure("failed", "no save in progress");
+  std::unique_ptr<TSaveJob> job = std::move(save_);
+  if (!job->Failure.empty()) return job->Failure;
+  return Guarded([&] {
+    if (job->Current < job->Order.size()) {
+      throw EReaderFailure("damaged", Utf8(job->Order[job->Current]->Name) + ": contents truncated");
+    }
+    if (job->Zip) job->Zip->Finish();
+    TJsonObject answer;
+    answer.Add("ok", true).Add("files", static_cast<std::int64_t>(job->Order.size()));
+    if (job->Zip) answer.AddRaw("skipped", job->Skipped + "]");
+    return answer.Text();
   });
 }
 

@@ -2,20 +2,23 @@
 
 #include <signal.h>
 
+#include <atomic>
+
 namespace sdf::tools {
 namespace {
 
-// The tools' one global: all a signal handler may safely touch.
-volatile sig_atomic_t caught = 0;
+// The tools' one global: stored by the signal handler, read on the run's threads, workers
+// included. A lock-free atomic is what a handler may touch and what threads may share.
+std::atomic<int> caught{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 void OnSignal(int signal) {
-  if (caught != 0) {
+  int none = 0;
+  if (!caught.compare_exchange_strong(none, signal)) {
     // The second one: the user wants out now.
     ::signal(signal, SIG_DFL);
     ::raise(signal);
-    return;
   }
-  caught = signal;
 }
 
 }  // namespace

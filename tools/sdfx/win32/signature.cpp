@@ -314,10 +314,16 @@ void CheckChainBySystem(LONG verdict, PCCERT_CONTEXT signer, HCERTSTORE certific
 }  // namespace
 
 TSignatureReport CheckSignature(TStream& file, const std::string& path, const std::string& caFile) {
-  // Windows judges a file by the first signature of its table.
   std::vector<std::vector<unsigned char>> signatures;
   TSignatureReport r = ReadSignatureTable(file, signatures);
   if (signatures.empty()) return r;
+  // Windows judges a file by the first signature of its table; one it never looks at could
+  // carry what another reader of the table trusts, so such a file is not passed unchecked.
+  if (signatures.size() > 1) {
+    r.Problem = "its certificate table holds " + std::to_string(signatures.size()) +
+                " signatures, and Windows checks only the first";
+    return r;
+  }
   std::vector<unsigned char>& pkcs7 = signatures.front();
 
   CERT_BLOB blob{static_cast<DWORD>(pkcs7.size()), pkcs7.data()};

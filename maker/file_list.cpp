@@ -1,0 +1,106 @@
+#include "maker/file_list.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <system_error>
+
+#include "os/text_1252.h"
+
+namespace sdf::maker {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Two spellings of one path (a trailing separator, "." steps) are one entry.
+std::string Normal(const std::string& path) {
+  fs::path p = fs::u8path(path).lexically_normal();
+  if (!p.has_filename() && p.has_parent_path() && p != p.root_path()) p = p.parent_path();
+  return p.u8string();
+}
+
+}  // namespace
+
+std::vector<std::string> TFileList::Add(const std::vector<std::string>& paths) {
+  std::vector<std::string> missing;
+  for (const std::string& given : paths) {
+    const std::string path = Normal(given);
+    const bool listed = std::any_of(files_.begin(), files_.end(),
+                                    [&](const TListedFile& f) { return f.Path == path; });
+    if (listed) continue;
+    std::error_code error;
+    const fs::path p = fs::u8path(path);
+    const fs::file_status status = fs::status(p, error);
+    TListedFile file{path};
+    if (fs::is_regular_file(status)) {
+      file.Bytes = static_cast<std::int64_t>(fs::file_size(p, error));
+    } else if (fs::is_directory(status)) {
+      file.Folder = true;
+      file.Files = 0;
+      for (fs::recursive_directory_iterator it(p, error), end; !error && it != end; it.increment(error)) {
+        std::error_code ignored;
+        if (!it->is_regular_file(ignored)) continue;
+        file.Bytes += static_cast<std::int64_t>(it->file_size(ignored));
+        ++file.Files;
+      }
+    } else {
+      missing.push_back(given);
+      continue;
+    }
+    files_.push_back(std::move(file));
+  }
+  return missing;
+}
+
+void TFileList::Remove(std::vector<int> rows) {
+  std::sort(rows.begin(), rows.end(), std::greater<int>());
+  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+  for (int row : rows)
+    if (row >= 0 && row < static_cast<int>(files_.size())) files_.erase(files_.begin() + row);
+}
+
+std::int64_t TFileList::TotalBytes() const {
+  std::int64_t total = 0;
+  for (const TListedFile& f : files_) total += f.Bytes;
+  return total;
+}
+
+int TFileList::TotalFiles() const {
+  int total = 0;
+  for (const TListedFile& f : files_) total += f.Files;
+  return total;
+}
+
+std::vector<std::vector<std::string>> TFileList::Rows() const {
+  std::vector<std::vector<std::string>> rows;
+  for (const TListedFile& f : files_) {
+    const fs::path p = fs::u8path(f.Path);
+    std::string name = os::Windows1252FromUtf8Lossy(p.filename().u8string());
+    if (f.Folder) name += "\\";
+    rows.push_back({name, DescribeSize(f.Bytes),
+                    os::Windows1252FromUtf8Lossy(p.parent_path().u8string())});
+  }
+  return rows;
+}
+
+std::string TFileList::DefaultOutput() const {
+  if (files_.empty()) return {};
+  const fs::path first = fs::u8path(files_.front().Path);
+  const fs::path stem = files_.front().Folder ? first.filename() : first.stem();
+  return (first.parent_path() / stem).u8string() + ".exe";
+}
+
+std::string DescribeSize(std::int64_t bytes) {
+  if (bytes < 1000) return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
+  static const char* const kUnits[] = {"KB", "MB", "GB"};
+  double value = static_cast<double>(bytes) / 1024;
+  int unit = 0;
+  while (value >= 1000 && unit < 2) value /= 1024, ++unit;
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f %s", value, kUnits[unit]);
+  return text;
+}
+
+}  // namespace sdf::maker
