@@ -25,10 +25,12 @@ case_chunk_boundaries() {
   made=$WINEPREFIX/drive_c/e2e/chunk_boundaries/chunk_boundaries.exe
   cp "$made" "$linux"
   for threads in 1 8; do
-    (cd "$in" && timeout 120 wine "$sdfpack_exe" -o "C:\\e2e\\chunk_boundaries\\exe-$threads.exe" \
+    # Under the same file name: a package takes its default title from it.
+    mkdir -p "$WINEPREFIX/drive_c/e2e/chunk_boundaries/threads-$threads"
+    (cd "$in" && timeout 120 wine "$sdfpack_exe" -o "C:\\e2e\\chunk_boundaries\\threads-$threads\\chunk_boundaries.exe" \
         --password-file "$e2e_work/password" --weak-password --threads "$threads" chunks) \
       >"$e2e_work/sdfpack.log" 2>&1 || { fail "sdfpack.exe --threads $threads: $(tail -1 "$e2e_work/sdfpack.log")"; return; }
-    cmp -s "$WINEPREFIX/drive_c/e2e/chunk_boundaries/exe-$threads.exe" "$linux" ||
+    cmp -s "$WINEPREFIX/drive_c/e2e/chunk_boundaries/threads-$threads/chunk_boundaries.exe" "$linux" ||
       fail "sdfpack.exe on $threads threads made other bytes than the Linux sdfpack"
   done
 
