@@ -1,5 +1,6 @@
-#include "extract/temp_file.h"
+#include "extract/internal/temp_file.h"
 
+#include "os/error.h"
 #include "os/system.h"
 #include "package/failure.h"
 
@@ -11,7 +12,10 @@ TTempFile::TTempFile(const std::string& prefix) {
   // name that may belong to someone else by then.
   std::string path;
   const os::FileHandle file = os::CreateOpenTempFile(prefix, path);
-  if (file == os::kInvalidHandle) throw EFailure(FailureKind::Io, "cannot create a temporary file");
+  if (file == os::kInvalidHandle) {
+    const int code = os::LastErrorCode();
+    throw EFailure(FailureKind::Io, "cannot create a temporary file: " + os::ErrorText(code), code);
+  }
   stream_ = std::make_unique<TFileStream>(file);
 }
 

@@ -182,7 +182,6 @@ void TMakerForm::ShowSettings(const TMakerSettings& s) {
   SetPath(picture_, s.Picture);
   forms_.SetChecked(c_.Setup, s.Setup);
   tk_.SetText(c_.RunFile, s.RunFile);
-  forms_.SetChecked(c_.WeakAccepted, s.WeakAccepted);
 }
 
 TMakerSettings TMakerForm::SettingsFromWindow() const {
@@ -195,7 +194,6 @@ TMakerSettings TMakerForm::SettingsFromWindow() const {
   s.Picture = PathIn(picture_);
   s.Setup = forms_.Checked(c_.Setup);
   s.RunFile = tk_.Text(c_.RunFile);
-  s.WeakAccepted = forms_.Checked(c_.WeakAccepted);
   return s;
 }
 

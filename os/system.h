@@ -26,7 +26,8 @@ std::string TempFolder();
 // prefix; its full path, or empty on failure.
 std::string CreateTempFile(const std::string& prefix);
 // Such a file made and opened in one call, open as FileOpen's ModeTemporary opens one (the
-// system deletes it when the handle closes); path gets its name. kInvalidHandle on failure.
+// system deletes it when the handle closes); path gets its name. kInvalidHandle on failure
+// (LastErrorCode says why).
 // Naming and opening apart cost a run of small files two more opens and closes per file.
 FileHandle CreateOpenTempFile(const std::string& prefix, std::string& path);
 

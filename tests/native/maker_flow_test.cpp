@@ -182,6 +182,7 @@ TEST_F(MakerFlow, EverySettingReachesThePackageAndIsRememberedButThePassword) {
   const fs::path out = Dir() / "out.exe";
   Open({Dir() / "in" / "docs"});
   TypePassword(kPassword, kPassword);
+  tk->Queue(user::Click(C().WeakAccepted));  // asked anew for the next package
   tk->Queue(user::Click(C().English));
   tk->Queue(user::Type(C().Title, "Acme \xA9 Reports"));
   tk->Queue(user::Type(C().Link, "https://example.org/"));
@@ -229,6 +230,7 @@ TEST_F(MakerFlow, EverySettingReachesThePackageAndIsRememberedButThePassword) {
   EXPECT_EQ(Text(C().Picture), picture.string());
   EXPECT_EQ(Text(C().RunFile), "docs\\setup\\setup.exe");
   EXPECT_EQ(Text(C().Password), "");
+  EXPECT_FALSE(tk->Checked(C().WeakAccepted));
 }
 
 TEST_F(MakerFlow, CancelStopsTheRunAndLeavesNoFile) {
