@@ -400,9 +400,12 @@ void TMakerForm::RunPacking(const std::string& decoded, const std::string& outpu
   request.Output = output;
   TWipeOnExit forget(request.DecodedPassword);
   std::unique_ptr<TPackingRun> run;
+  std::vector<std::string> notes;
   try {
     request.DecryptorImage = env_.Decryptor();
-    run = std::make_unique<TPackingRun>(JobFor(request));
+    tools::TPackJob job = JobFor(request, notes);
+    for (const std::string& note : notes) Box("Note: " + Lossy(note), tk::mb::Ok);
+    run = std::make_unique<TPackingRun>(std::move(job));
   } catch (const std::exception& e) {
     Box(std::string("The file cannot be made: ") + Lossy(e.what()));
     return;
