@@ -98,6 +98,7 @@ class TExtractionRun {
     const bool hasContents = header.StoredSize != 0;
     TTempFile raw("raw");
     if (hasContents) {
+      observer_.UnreportedCopy(header.StoredSize);
       CopyExactly(package_, raw.Stream(), header.StoredSize);
       raw.Stream().SetPosition(0);
     }
@@ -115,6 +116,7 @@ class TExtractionRun {
     const std::string outPath = OutputPath(dest_, name);
     auto out = CreateOutput(outPath);
     if (hasContents) {
+      if (!IsPacked(header)) observer_.UnreportedCopy(header.UnpackedSize);
       try {
         try {
           WriteDecryptedContents(dec.Stream(), header, out->Stream(), observer_);
