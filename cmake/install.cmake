@@ -23,10 +23,11 @@ else()
                           \"or name one with -DSDF_DECRYPTOR=...\")
     endif()")
   install(FILES ${SDF_DECRYPTOR} DESTINATION ${CMAKE_INSTALL_DATADIR}/sdf)
-  install(FILES ${PROJECT_SOURCE_DIR}/docs/man/sdfpack.1 ${PROJECT_SOURCE_DIR}/docs/man/sdfx.1
+  # Made by the build from the option tables (tools/docs).
+  install(FILES ${CMAKE_BINARY_DIR}/docs/sdfpack.1 ${CMAKE_BINARY_DIR}/docs/sdfx.1
     DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   foreach(tool sdfpack sdfx)
-    install(FILES ${PROJECT_SOURCE_DIR}/tools/shell/${tool}.bash
+    install(FILES ${CMAKE_BINARY_DIR}/docs/${tool}.bash
       DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME ${tool})
   endforeach()
   set(CPACK_GENERATOR DEB)

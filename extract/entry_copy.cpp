@@ -1,8 +1,9 @@
-#include "extract/entry_copy.h"
+#include "extract/internal/entry_copy.h"
 
 #include <algorithm>
 #include <cstdint>
 
+#include "extract/extraction_run.h"
 #include "os/error.h"
 #include "package/body.h"
 #include "streams/zlib_stream.h"

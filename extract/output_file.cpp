@@ -1,6 +1,7 @@
 #include "extract/output_file.h"
 
 #include "extract/paths.h"
+#include "os/error.h"
 #include "os/system.h"
 #include "package/failure.h"
 
@@ -50,10 +51,11 @@ std::unique_ptr<OutputFile> TDirectOutputFiles::Create(const std::string& outPat
   auto out =
       std::make_unique<TDirectOutput>(outPath, overwrite ? os::ModeCreate : os::ModeCreateNew);
   if (!out->IsOpen()) {
+    const int code = os::LastErrorCode();  // before the looks below set their own
     if (!overwrite && (os::FileExists(outPath) || os::IsLink(outPath))) {
-      throw EFailure(FailureKind::Exists, "file exists: " + outPath);
+      throw EFailure(FailureKind::Exists, "file exists: " + outPath, code);
     }
-    throw EFailure(FailureKind::Io, "cannot create " + outPath);
+    throw EFailure(FailureKind::Io, "cannot create " + outPath + ": " + os::ErrorText(code), code);
   }
   return out;
 }

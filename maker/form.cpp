@@ -182,7 +182,6 @@ void TMakerForm::ShowSettings(const TMakerSettings& s) {
   SetPath(picture_, s.Picture);
   forms_.SetChecked(c_.Setup, s.Setup);
   tk_.SetText(c_.RunFile, s.RunFile);
-  forms_.SetChecked(c_.WeakAccepted, s.WeakAccepted);
 }
 
 TMakerSettings TMakerForm::SettingsFromWindow() const {
@@ -195,7 +194,6 @@ TMakerSettings TMakerForm::SettingsFromWindow() const {
   s.Picture = PathIn(picture_);
   s.Setup = forms_.Checked(c_.Setup);
   s.RunFile = tk_.Text(c_.RunFile);
-  s.WeakAccepted = forms_.Checked(c_.WeakAccepted);
   return s;
 }
 
@@ -402,9 +400,12 @@ void TMakerForm::RunPacking(const std::string& decoded, const std::string& outpu
   request.Output = output;
   TWipeOnExit forget(request.DecodedPassword);
   std::unique_ptr<TPackingRun> run;
+  std::vector<std::string> notes;
   try {
     request.DecryptorImage = env_.Decryptor();
-    run = std::make_unique<TPackingRun>(JobFor(request));
+    tools::TPackJob job = JobFor(request, notes);
+    for (const std::string& note : notes) Box("Note: " + Lossy(note), tk::mb::Ok);
+    run = std::make_unique<TPackingRun>(std::move(job));
   } catch (const std::exception& e) {
     Box(std::string("The file cannot be made: ") + Lossy(e.what()));
     return;

@@ -26,9 +26,10 @@ struct TMakeRequest {
 };
 
 // The writer's job for a request: the files stored under their own names, the trailer from the
-// settings as sdfpack builds it from its options. Raises EPackError for what cannot be packed
-// (two files of one name, a missing picture, a file to start that is not in the package).
-tools::TPackJob JobFor(const TMakeRequest& request);
+// settings as sdfpack builds it from its options (tools/sdfpack/trailer_options.h); notes gets
+// what the sender should hear of. Raises EPackError for what cannot be packed (two files of one
+// name, a missing picture, a file to start that is not in the package).
+tools::TPackJob JobFor(const TMakeRequest& request, std::vector<std::string>& notes);
 
 class TPackingRun {
  public:

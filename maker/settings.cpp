@@ -23,7 +23,6 @@ void Fields(TMakerSettings& s, Visit visit) {
   visit("Picture", s.Picture);
   visit("Setup", s.Setup);
   visit("RunFile", s.RunFile);
-  visit("WeakAccepted", s.WeakAccepted);
 }
 
 // A value keeps to one line: a backslash escapes itself and the line breaks.

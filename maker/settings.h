@@ -1,5 +1,6 @@
 // What the maker remembers for the user between runs: everything the window sets but the
-// files, the password and the output. Kept as "Name=value" lines; texts are Windows-1252 as the
+// files, the password, the acceptance of a weak one (asked anew for each package) and the
+// output. Kept as "Name=value" lines; texts are Windows-1252 as the
 // window shows them, paths as the system spells them.
 #pragma once
 
@@ -14,7 +15,6 @@ struct TMakerSettings {
   std::string Picture;      // a PNG, JPEG or BMP file
   bool Setup = false;
   std::string RunFile;      // the packed file to start after extraction
-  bool WeakAccepted = false;
 };
 
 // The settings in a file; the defaults for a file that is missing or unreadable, and for each

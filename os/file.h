@@ -7,7 +7,8 @@
 // (os/native_path.h).
 //
 // No call here throws. A failed open gives kInvalidHandle; reads and writes on it give 0 and
-// seeks give -1, which is what the streams above expect.
+// seeks give -1, which is what the streams above expect. A read the system refuses gives -1,
+// so that it is never taken for the end of the file.
 #pragma once
 
 #include <cstdint>
@@ -44,7 +45,8 @@ constexpr std::uint16_t SeekCurrent = 1;
 constexpr std::uint16_t SeekEnd = 2;
 
 FileHandle FileOpen(const std::string& path, std::uint16_t mode);
-// Bytes read; 0 at the end of the file or on failure.
+// Bytes read; 0 at the end of the file (and on kInvalidHandle), -1 when the system refused
+// the read (LastErrorCode says why).
 std::int32_t FileRead(FileHandle file, void* buffer, std::int32_t count);
 // Bytes written; fewer than count (0 included) when the disk is full or the call failed.
 std::int32_t FileWrite(FileHandle file, const void* buffer, std::int32_t count);

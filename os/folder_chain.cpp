@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "os/native_prefix.h"
+#include "os/internal/native_prefix.h"
 #include "os/system.h"
 
 namespace os {

@@ -1,4 +1,4 @@
-#include "os/native_prefix.h"
+#include "os/internal/native_prefix.h"
 
 namespace os {
 

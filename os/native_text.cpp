@@ -2,7 +2,7 @@
 #include <algorithm>
 
 #include "os/native_path.h"
-#include "os/native_prefix.h"
+#include "os/internal/native_prefix.h"
 #include "os/text_1252.h"
 
 namespace os {

@@ -1,4 +1,4 @@
-#include "os/open_mode.h"
+#include "os/internal/open_mode.h"
 
 namespace os {
 

@@ -5,7 +5,9 @@ The layers come from the sdf_layer(NAME DIR [BACKEND] DEPS ...) calls of the CMa
 files: a file of a layer may include its own layer's headers and those of the layers it names
 in DEPS, and every layer it names must be used by an include (so the link dependencies are the
 real ones). A BACKEND layer's platform folders (os/posix, os/win32, ...) are private: only the
-same folder and the tests, which look inside backends, include their headers. The window
+same folder and the tests, which look inside backends, include their headers. So are a
+layer's internal/ headers: only that layer's own files (its backends among them) and the tests
+include them. The window
 backends are layers of their own; each has one public header. Folders above the layers (the
 tools' programs, benchmarks, fuzz targets, tests, the web reader) follow the table below.
 
@@ -84,7 +86,9 @@ def owner(path, layers):
 
 
 def private_folder(path, layers):
-    """The backend folder whose private header this is, or None."""
+    """The folder whose private header this is (a backend's, or the layer's of internal/), or None."""
+    if "/internal/" in path:
+        return path.split("/internal/", 1)[0]
     for folder, backend, _ in layers.values():
         for platform in PLATFORMS:
             if backend and path.startswith(f"{folder}/{platform}/"):
@@ -147,6 +151,8 @@ def self_test():
         ("package/body.cpp", "app/form.h", "a lower layer including a higher one"),
         ("ui/window.cpp", "toolkit/win32/backend.h", "a window backend's private header"),
         ("extract/extraction.cpp", "os/posix/native_path.h", "a platform backend's header"),
+        ("extract/extraction.cpp", "os/internal/open_mode.h", "a lower layer's internal header"),
+        ("tools/sdfx/main.cpp", "extract/internal/entry_copy.h", "a tool including the engine's internal header"),
         ("tools/sdfx/main.cpp", "ui/texts.h", "a tool reaching the window"),
         ("tests/support/temp_folder.cpp", "tests/native/tool_run.h", "support above the native tests"),
     ]

@@ -4,6 +4,9 @@
 # it: under Wine on Linux, in a virtual desktop when there is a display; directly on Windows.
 # The password is printed before the window opens.
 #
+#   scripts/demo.sh         the demo package, as a recipient sees it
+#   scripts/demo.sh maker   the maker's window (sdfmake.exe) instead, with the demo's two
+#                           folders listed as Explorer's Send To lists them: the sender's side
 #   SDF_JOBS=N            parallel build jobs (default: the processor count, at most 16)
 #   SDF_DEMO_NO_START=1   build and pack only
 set -euo pipefail
@@ -13,6 +16,11 @@ jobs=${SDF_JOBS:-$(nproc 2>/dev/null || echo 4)}
 [ "$jobs" -gt 16 ] && jobs=16
 
 demo=$here/build/demo
+mode=${1:-package}
+case "$mode" in
+  package | maker) ;;
+  *) echo "usage: scripts/demo.sh [maker]" >&2; exit 2 ;;
+esac
 password=Wald-Fenster-Kompass-42
 case "$(uname -s)" in
   MINGW* | MSYS* | CYGWIN*) on_windows=1 ;;
@@ -24,9 +32,10 @@ esac
 build() {
   if [ "$on_windows" = 1 ]; then
     cmake -S . -B build/demo-build -DCMAKE_BUILD_TYPE=MinSizeRel -DSDF_BUILD_TESTS=OFF >/dev/null
-    cmake --build build/demo-build -j"$jobs" --target sdfpack sdfdecrypt
+    cmake --build build/demo-build -j"$jobs" --target sdfpack sdfdecrypt sdfmake
     sdfpack=build/demo-build/tools/sdfpack/sdfpack.exe
     decryptor=build/demo-build/app/sdfdecrypt.exe
+    sdfmake=build/demo-build/maker/sdfmake.exe
   else
     bash scripts/deps.sh
     local preset
@@ -34,9 +43,10 @@ build() {
       cmake --preset "$preset" >/dev/null
     done
     cmake --build build/native -j"$jobs" --target sdfpack
-    cmake --build build/windows -j"$jobs" --target sdfdecrypt
+    cmake --build build/windows -j"$jobs" --target sdfdecrypt $([ "$mode" = maker ] && echo sdfmake)
     sdfpack=build/native/tools/sdfpack/sdfpack
     decryptor=build/windows/app/sdfdecrypt.exe
+    sdfmake=build/windows/maker/sdfmake.exe
   fi
 }
 
@@ -128,7 +138,34 @@ start() {
   fi
 }
 
+# The maker with the demo's folders on its command line; the password is the sender's to type
+# or generate, the picture and description are in build/demo/ to choose.
+start_maker() {
+  local folders=("$demo/files/Dokumente" "$demo/files/Bilder") windows=() folder
+  echo
+  echo "The maker's window, with build/demo/files/Dokumente and Bilder listed; the demo's"
+  echo "picture and description are in $demo to choose."
+  [ "${SDF_DEMO_NO_START:-0}" = 1 ] && return
+  if [ "$on_windows" = 1 ]; then
+    for folder in "${folders[@]}"; do windows+=("$(cygpath -w "$folder")"); done
+    "$sdfmake" "${windows[@]}"
+    return
+  fi
+  # Wine sees the Linux root as drive Z:.
+  for folder in "${folders[@]}"; do windows+=("Z:${folder//\//\\}"); done
+  if [ -z "${DISPLAY:-}" ]; then
+    echo "No display (DISPLAY is not set): start it on a desktop with"
+    echo "  scripts/wine-run explorer /desktop=sdf-maker,1024x768 $sdfmake"
+  else
+    scripts/wine-run explorer /desktop=sdf-maker,1024x768 "$here/$sdfmake" "${windows[@]}"
+  fi
+}
+
 build
 make_inputs
-pack
-start
+if [ "$mode" = maker ]; then
+  start_maker
+else
+  pack
+  start
+fi

@@ -14,8 +14,10 @@ jobs=${SDF_JOBS:-$(nproc)}
 bash scripts/deps.sh
 for preset in windows native; do
   cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset" -j"$jobs" --target sdfpack sdfx sdfdecrypt 2>/dev/null ||
-    cmake --build --preset "$preset" -j"$jobs" --target sdfpack sdfx
+  # The native build also writes the man pages and completions it installs.
+  docs=$([ "$preset" = native ] && echo sdf_tool_docs || true)
+  cmake --build --preset "$preset" -j"$jobs" --target sdfpack sdfx sdfdecrypt $docs 2>/dev/null ||
+    cmake --build --preset "$preset" -j"$jobs" --target sdfpack sdfx $docs
 done
 mkdir -p build/packages
 (cd build/windows && cpack -G ZIP -B "$here/build/packages" >/dev/null)

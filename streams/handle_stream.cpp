@@ -10,8 +10,13 @@ void THandleStream::Resize(std::int32_t newSize) {
   os::FileSetEnd(handle_);
 }
 
+EReadError::EReadError(int systemCode)
+    : std::runtime_error(os::ErrorText(systemCode)), systemCode_(systemCode) {}
+
 std::int32_t THandleStream::ReadData(void* buffer, std::int32_t count) {
-  return os::FileRead(handle_, buffer, count);
+  const std::int32_t got = os::FileRead(handle_, buffer, count);
+  if (got < 0) throw EReadError(os::LastErrorCode());
+  return got;
 }
 
 std::int32_t THandleStream::WriteData(const void* buffer, std::int32_t count) {

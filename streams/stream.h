@@ -1,17 +1,32 @@
 // The stream family that carries every byte of the program.
 //
-// Positions and sizes are signed 32-bit. The virtual operations report by their counts only;
-// nothing here throws except the decompression stream (see zlib_stream.h).
+// Positions and sizes are signed 32-bit. The operations report by their counts (a short
+// write is a full disk, a short read the end of the source), with two exceptions: a read the
+// system refuses raises EReadError from the handle streams, and the decompression stream
+// raises EDecompressionError (zlib_stream.h). The cipher's streams above raise EAESError
+// (crypto/aes.h).
 //
 // Unlike the classic family, the block helpers return what really moved, so that a caller can
 // tell a short source or a full disk from success.
 #pragma once
 
 #include <cstdint>
+#include <stdexcept>
 
 #include "os/file.h"
 
 namespace sdf {
+
+// A read the system refused (an I/O error, a folder opened as a file), not the end of a file:
+// the system's code (os/error.h) and its text.
+class EReadError : public std::runtime_error {
+ public:
+  explicit EReadError(int systemCode);
+  int SystemCode() const { return systemCode_; }
+
+ private:
+  int systemCode_;
+};
 
 class TStream {
  public:
@@ -21,7 +36,8 @@ class TStream {
   TStream& operator=(const TStream&) = delete;
 
   virtual void Resize(std::int32_t newSize);
-  // Up to count bytes into buffer; the number read (0 at the end or on failure).
+  // Up to count bytes into buffer; the number read (0 at the end). EReadError, or 0 from a
+  // stream that cannot tell, when the read failed.
   virtual std::int32_t ReadData(void* buffer, std::int32_t count) = 0;
   // Up to count bytes from buffer; the number written (0 on failure).
   virtual std::int32_t WriteData(const void* buffer, std::int32_t count) = 0;
@@ -57,6 +73,7 @@ class THandleStream : public TStream {
   std::int32_t WriteData(const void* buffer, std::int32_t count) override;
   std::int32_t SeekTo(std::int32_t offset, std::uint16_t origin) override;
   bool IsOpen() const { return handle_ != os::kInvalidHandle; }
+  // ReadData raises EReadError when the system refuses the read.
   // The system's code of the last write that took fewer bytes than given (os/error.h); 0 if
   // none did.
   int LastError() const { return lastError_; }

@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstdint>
 
-#include "os/open_mode.h"
+#include "os/internal/open_mode.h"
 #include "os/posix/native_path.h"
 
 namespace os {
@@ -64,7 +64,7 @@ std::int32_t FileRead(FileHandle file, void* buffer, std::int32_t count) {
   do {
     got = ::read(ToDescriptor(file), buffer, static_cast<std::size_t>(count));
   } while (got < 0 && errno == EINTR);
-  return got < 0 ? 0 : static_cast<std::int32_t>(got);
+  return got < 0 ? -1 : static_cast<std::int32_t>(got);
 }
 
 std::int32_t FileWrite(FileHandle file, const void* buffer, std::int32_t count) {

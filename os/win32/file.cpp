@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "os/open_mode.h"
+#include "os/internal/open_mode.h"
 #include "os/win32/wide_path.h"
 
 namespace os {
@@ -52,7 +52,10 @@ std::int32_t FileRead(FileHandle file, void* buffer, std::int32_t count) {
   // -1 is also the current-process pseudo-handle, so it never reaches the API.
   if (file == kInvalidHandle || count <= 0) return 0;
   DWORD read = 0;
-  if (!ReadFile(ToHandle(file), buffer, static_cast<DWORD>(count), &read, nullptr)) return 0;
+  if (!ReadFile(ToHandle(file), buffer, static_cast<DWORD>(count), &read, nullptr)) {
+    // A pipe's writer gone is its end, as a file's end is.
+    return GetLastError() == ERROR_BROKEN_PIPE ? 0 : -1;
+  }
   return static_cast<std::int32_t>(read);
 }
 

@@ -7,7 +7,7 @@
 #include <windows.h>
 
 #include "os/native_path.h"
-#include "os/native_prefix.h"
+#include "os/internal/native_prefix.h"
 #include "os/system.h"
 #include "os/win32/wide_path.h"
 

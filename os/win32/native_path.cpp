@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "os/native_prefix.h"
+#include "os/internal/native_prefix.h"
 #include "os/win32/wide_path.h"
 
 namespace os {

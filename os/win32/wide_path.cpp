@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "os/native_prefix.h"
+#include "os/internal/native_prefix.h"
 
 namespace os {
 namespace {

@@ -58,11 +58,14 @@ bold_groups() {
   awk 'BEGIN { s = "{\\b x}"; for (i = 0; i < 16; i++) s = s s; for (i = 0; i < 152; i++) printf "%s", s }'
   printf '}'
 }
+# One word of 256,000 letters: the control's layout takes the square of a word's length.
+long_word() { printf '{\\rtf1 '; head -c 256000 /dev/zero | tr '\0' 'a'; printf '}'; }
 case_description_sound() { description_case description_sound sound_description 'Ein kurzer Text'; }
 case_description_nested() { description_case description_nested nested_braces ''; }
 case_description_groups() { description_case description_groups bold_groups ''; }
+case_description_word() { description_case description_word long_word ''; }
 
-cases+=(description_sound description_nested description_groups)
+cases+=(description_sound description_nested description_groups description_word)
 
 # A signed package with a second entry in its certificate table: Windows judges only the
 # first, so sdfx.exe fails the file rather than pass what it did not look at; so does sdfx.

@@ -32,6 +32,24 @@ uninstall_entry() {
   return 1
 }
 
+# Explorer's Send To with two files selected: the shortcut started with both as arguments,
+# which the maker lists when it opens.
+send_to_two_files() {
+  local in
+  in=$(inputs send_to)
+  echo "eins" >"$in/eins.txt"
+  echo "zwei" >"$in/zwei.txt"
+  timeout 60 wine start /wait /unix "$1" "$(winepath -w "$in/eins.txt")" "$(winepath -w "$in/zwei.txt")" \
+    >/dev/null 2>&1 &
+  program_pid=$!
+  if wait_window "SDF Maker" 30; then
+    expect_eq "files listed" 2 "$(drv list-count "SDF Maker" SysListView32 0 | tr -d '\r')"
+    screenshot installer_send_to
+    press Escape
+  fi
+  expect_exit_0 20
+}
+
 msiexec() { timeout 120 wine msiexec "$@" >/dev/null 2>&1; }
 
 case_installer() {
@@ -58,7 +76,8 @@ case_installer() {
   done
   cmp -s "$dir/sdfpack.exe" "$e2e_root/build/windows/tools/sdfpack/sdfpack.exe" ||
     fail "the installed sdfpack.exe is not this build's"
-  grep -q "sdfx extract" "$dir/sdfx.txt" || fail "sdfx.txt is not the manual as text"
+  grep -q "read a self-decrypting file without running it" "$dir/sdfx.txt" ||
+    fail "sdfx.txt is not the manual as text"
   if [ -f "$e2e_root/build/windows/installer/stage/sdf-reader.html" ]; then
     [ -s "$dir/sdf-reader.html" ] || fail "the reader page is not installed"
   fi
@@ -66,7 +85,7 @@ case_installer() {
     [ -s "$dir/sdfmake.exe" ] || fail "sdfmake.exe is not installed"
     [ -s "$start_menu" ] || fail "no Start-menu shortcut"
     [ -s "$send_to" ] || fail "no Send To entry"
-    declare -F installed_send_to >/dev/null && installed_send_to "$send_to"
+    send_to_two_files "$send_to"
   fi
   uninstall_entry "$new" >/dev/null || fail "$msi_version wrote no Uninstall key"
   uninstall_entry "$old" >/dev/null && fail "the upgrade left 0.9.0's Uninstall key"

@@ -219,7 +219,7 @@ TEST_F(SdfpackOptions, NotesADescriptionBeyondTheReadersBounds) {
     Spill(Dir() / "description.rtf", c.rtf);
     const ToolResult r = Pack(kPassword, "--description description.rtf in/x.txt");
     ASSERT_EQ(r.Code, 0) << r.Err;
-    EXPECT_EQ(r.Err.find("sdfpack: note: the description nests groups over 100 deep") !=
+    EXPECT_EQ(r.Err.find("sdfpack: note: the description is beyond what a description holds") !=
                   std::string::npos,
               c.noted)
         << r.Err;

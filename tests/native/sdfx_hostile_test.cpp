@@ -138,7 +138,8 @@ TEST_F(SdfxHostileTest, InfoSaysTheWindowLeavesADescriptionBombOut) {
     const ToolRun run = Sdfx("info");
     EXPECT_EQ(run.Code, 0) << run.Err;
     EXPECT_NE(run.Out.find("bytes inflated: beyond what a description holds (over 100 groups deep, "
-                           "16384 groups or 16777216 bytes), left out by the window"),
+                           "16384 groups, 262144 bytes of text, 8192 letters in one word or "
+                           "16777216 bytes), left out by the window"),
               std::string::npos)
         << run.Out.substr(0, 600);
   }

@@ -331,6 +331,39 @@ TEST_F(Signing, PasswordTypedAtTheTerminalReachesTheSigner) {
 }
 
 // Every option reaches the signer as one argument of its own, through no shell.
+// A signal while the signer runs: a Ctrl+C reaches the signer too, which fails; a SIGTERM for
+// sdfpack alone lets it finish. Either way the run ends as interrupted, with nothing left
+// beside the output and the older output as it was.
+TEST_F(Signing, ASignalWhileSigningLeavesNothingBehind) {
+  const struct {
+    const char* Signal;
+    const char* SignerEnds;
+    int Code;
+  } cases[] = {{"INT", "exit 1", 130}, {"TERM", "cp \"$in\" \"$out\"", 143}};
+  for (const auto& c : cases) {
+    Spill(Dir() / "out.exe", "an older output");
+    Spill(Dir() / "bin" / "osslsigncode",
+          std::string("#!/bin/sh\n"
+                      "while [ $# -gt 0 ]; do\n"
+                      "  case $1 in -in) in=$2 ;; -out) out=$2 ;; esac\n"
+                      "  shift\n"
+                      "done\n"
+                      "kill -") + c.Signal + " $PPID\n" + c.SignerEnds + "\n");
+    fs::permissions(Dir() / "bin" / "osslsigncode", fs::perms::owner_all);
+    const Shell r = Sh("PATH=\"$PWD/bin:$PATH\" " + kSdfpack +
+                       " --decryptor decryptor.exe -o out.exe --overwrite --password-file pw.txt"
+                       " --sign --sign-cert c.pem --sign-key k.pem in");
+    EXPECT_EQ(r.Code, c.Code) << c.Signal << "\n" << r.Out;
+    EXPECT_NE(r.Out.find(std::string("sdfpack: interrupted by SIG") + c.Signal + ": out.exe not written"),
+              std::string::npos)
+        << r.Out;
+    EXPECT_EQ(Bytes("out.exe"), "an older output") << c.Signal;
+    for (const auto& item : fs::directory_iterator(Dir())) {
+      EXPECT_NE(item.path().filename().string().rfind(".sdfpack-", 0), 0u) << item.path();
+    }
+  }
+}
+
 TEST_F(Signing, OptionsReachTheSignerAsArguments) {
   Spill(Dir() / "bin" / "osslsigncode",
         "#!/bin/sh\n"

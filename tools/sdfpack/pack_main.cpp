@@ -17,48 +17,25 @@
 #include "tools/sdfpack/calm_design.h"
 #include "tools/sdfpack/decryptor.h"
 #include "tools/sdfpack/inputs.h"
+#include "tools/sdfpack/option_table.h"
 #include "tools/sdfpack/output_file.h"
 #include "tools/sdfpack/password_choice.h"
 #include "tools/sdfpack/picture.h"
 #include "tools/sdfpack/signing.h"
 #include "tools/sdfpack/texts.h"
+#include "tools/sdfpack/trailer_options.h"
 #include "tools/sdfpack/writer.h"
 
 namespace sdf::tools {
 
 namespace {
 
-const char kHelpOptions[] =
+const char kHelpIntro[] =
     "usage: sdfpack -o OUTPUT.exe [options] [-C DIR] FILE|FOLDER...\n"
     "Makes a self-decrypting file: a copy of the decryptor with the files appended, encrypted.\n"
     "Files are stored under their paths as given (a leading '/' or drive is dropped), folders\n"
     "with everything below them; the receiver's chosen folder takes the place of the root.\n"
-    "\n"
-    "  -o, --output FILE      the self-decrypting file to write\n"
-    "  --overwrite            replace an existing output (at the end, once the new one is whole)\n"
-    "  -C, --directory DIR    take the paths that follow relative to DIR (as tar -C)\n"
-    "  -h, --dereference      follow links inside folders (else each is reported, not stored)\n"
-    "  --decryptor EXE        the decryptor to append (default: the built-in or installed one)\n"
-    "  --password-file FILE   the password's first line (else the terminal, or stdin)\n"
-    "  --allow-empty          make a package without files\n"
-    "  --setup                a setup package (files go to a temporary folder)\n"
-    "  --run PATH             start this packed file after extraction (the last one counts)\n"
-    "  --language de|en       the window's language (de)\n"
-    "  --picture FILE         the window's picture: PNG, JPEG or BMP, fitted into its 385x185\n"
-    "                         box (default: a padlock in the design's tones)\n"
-    "  --picture-fit box|none box: shrunk where larger and padded to the box (the default);\n"
-    "                         none: the pixels as given\n"
-    "  --title TEXT           the window's top strip when it links nowhere (default: the\n"
-    "                         output's name without .exe)\n"
-    "  --description FILE     an .rtf document, or plain UTF-8 text\n"
-    "  --link-url URL, --link-caption TEXT, --notice TEXT\n"
-    "  --notice-file FILE     the notice's bytes as they are (Windows-1252)\n"
-    "  --colors FILE|initial  'Name = value' lines over the default design; 'initial': the\n"
-    "                         design record's initial colours instead of the default design\n"
-    "  -0 ... -9              zlib's compression level (6); -0 stores every file as it is\n"
-    "  --threads N            compress on N threads (default: one per processor); the file\n"
-    "                         made is the same for any N\n"
-    "  --help, --version\n";
+    "\n";
 
 const char kHelpNotes[] =
     "\n"
@@ -117,15 +94,6 @@ TPictureFit PictureFitOf(const std::string& word) {
   throw EUsage("--picture-fit is box or none");
 }
 
-// What the top strip says when the sender names no link: the package's own title.
-std::string DefaultTitle(const std::string& output) {
-  std::filesystem::path name = std::filesystem::u8path(output).filename();
-  std::string ext = name.extension().u8string();
-  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (ext == ".exe") name.replace_extension();
-  return name.u8string();
-}
-
 TOptions ParseOptions(const std::vector<std::string>& args) {
   TOptions o;
   std::string folder;
@@ -142,6 +110,7 @@ TOptions ParseOptions(const std::vector<std::string>& args) {
     if (optionsEnded || arg == "-" || arg.empty() || arg[0] != '-') {
       o.Inputs.push_back({folder, arg});
     } else if (arg == "--") optionsEnded = true;
+    else if (!FindOptionSpec(SdfpackOptions(), arg)) throw EUsage("unknown option " + arg);
     else if (arg == "-C" || arg == "--directory") folder = FolderAfter(folder, value());
     else if (arg == "--decryptor") o.Decryptor = value();
     else if (arg == "-o" || arg == "--output") o.Output = value();
@@ -165,64 +134,35 @@ TOptions ParseOptions(const std::vector<std::string>& args) {
     else if (TakePasswordOption(arg, value, bits, o.Password)) {}
     else if (arg == "-h" || arg == "--dereference") o.FollowLinks = true;
     else if (arg == "--help") {
-      throw TInfoRequest{std::string(kHelpOptions) + PasswordUsage + SignUsage + kHelpNotes +
+      throw TInfoRequest{std::string(kHelpIntro) + OptionHelp(SdfpackOptions()) + kHelpNotes +
                          ExitCodeHelp() + PasswordNotes};
     }
     else if (arg == "--version") throw TInfoRequest{"sdfpack " SDF_VERSION "\n"};
-    else throw EUsage("unknown option " + arg);
+    else throw std::logic_error("no handler for the option " + arg);
   }
   if (o.Output.empty()) throw EUsage("no output: -o FILE");
   if (o.Language != "de" && o.Language != "en") throw EUsage("--language is de or en");
   return o;
 }
 
-// Where the top strip leads when the sender names no address: a blank page in the browser,
-// which is neither dead nor anyone's site.
-constexpr char kNowhereUrl[] = "about:blank";
-
-std::string To1252(const std::string& utf8, const char* what) {
-  std::string out;
-  if (!os::Windows1252FromUtf8(utf8, out)) throw EPackError(std::string(what) + " does not fit Windows-1252");
-  return out;
-}
-
 SdfTrailerContents TrailerOf(const TOptions& o) {
-  SdfTrailerContents t;
-  t.Magic = o.Setup ? SdfMagicSetup : SdfMagicArchive;
-  if (o.Colors == "initial") {
-    t.Design = InitialDesign();
-  } else {
-    t.Design = CalmDesign();
-    if (!o.Colors.empty()) ApplyDesignSettings(ReadTextFile(o.Colors), t.Design);
-  }
-  t.Design.Language = o.Language == "en" ? 1 : 0;
-  const std::string picture = o.Picture.empty()
-                                  ? DefaultPicture(t.Design)
-                                  : StoredPicture(ReadTextFile(o.Picture), o.Picture, o.PictureFit, t.Design);
-  t.PictureHeader = DeflateBlock(picture, t.PictureData);
-  if (!o.Description.empty()) {
-    const std::string rtf = DescriptionRtf(ReadTextFile(o.Description));
-    if (!WithinRichTextBounds(rtf)) {
-      std::cerr << "sdfpack: note: the description nests groups over " << MaxRichTextDepth
-                << " deep, holds over " << MaxRichTextGroups << " groups or over "
-                << MaxRichTextBytes << " bytes: every reader leaves it out\n";
-    }
-    t.RichTextHeader = DeflateBlock(rtf, t.RichTextData);
-  }
-  // Neither may be empty: the window would show its own placeholder instead.
-  t.LinkUrl = o.LinkUrl.empty() ? kNowhereUrl : To1252(o.LinkUrl, "--link-url");
-  if (!o.LinkCaption.empty()) {
-    t.LinkCaption = To1252(o.LinkCaption, "--link-caption");
-  } else if (!o.LinkUrl.empty()) {
-    t.LinkCaption = t.LinkUrl;
-  } else if (!o.Title.empty()) {
-    t.LinkCaption = To1252(o.Title, "--title");
-  } else if (!os::Windows1252FromUtf8(DefaultTitle(o.Output), t.LinkCaption)) {
-    // A name Windows-1252 cannot hold: a title that is true of any package.
-    t.LinkCaption = o.Language == "en" ? "Encrypted package" : "Verschl\xFCsseltes Paket";
-  }
-  t.Notice = o.NoticeIsRaw ? o.Notice : To1252(o.Notice, "--notice");
-  return t;
+  TTrailerOptions t;
+  t.Setup = o.Setup;
+  t.Colors = o.Colors;
+  t.English = o.Language == "en";
+  t.Picture = o.Picture;
+  t.PictureFit = o.PictureFit;
+  t.Description = o.Description;
+  t.LinkUrl = o.LinkUrl;
+  t.LinkCaption = o.LinkCaption;
+  t.Title = o.Title;
+  t.Notice = o.Notice;
+  t.NoticeIsRaw = o.NoticeIsRaw;
+  t.Output = o.Output;
+  std::vector<std::string> notes;
+  SdfTrailerContents trailer = TrailerFor(t, notes);
+  for (const std::string& note : notes) std::cerr << "sdfpack: note: " << note << "\n";
+  return trailer;
 }
 
 int Pack(const TOptions& o) {
@@ -253,14 +193,13 @@ int Pack(const TOptions& o) {
   TPackSummary summary;
   try {
     summary = o.Sign.Sign ? WriteSignedPackage(job, place, o.Sign) : WritePackage(job, place);
-  } catch (const EFailure& e) {
-    progress.Finish();
-    if (e.Kind() != FailureKind::Interrupted) throw;
-    throw EFailure(e.Kind(), "interrupted by " + SignalName(e.SystemCode()) + ": " + o.Output +
-                                 " not written", e.SystemCode());
   } catch (...) {
+    // Whatever failed once a signal came (the signer ends with the same Ctrl+C) failed by it.
     progress.Finish();
-    throw;
+    const int signal = InterruptSignal();
+    if (signal == 0) throw;
+    throw EFailure(FailureKind::Interrupted,
+                   "interrupted by " + SignalName(signal) + ": " + o.Output + " not written", signal);
   }
   progress.Finish();
   password.Deliver();

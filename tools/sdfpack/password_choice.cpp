@@ -56,13 +56,6 @@ constexpr int kStrengthAttempts = 3;
 
 }  // namespace
 
-const char PasswordUsage[] =
-    "  --weak-password        accept a password rated below 60 bits\n"
-    "  --generate-password [BITS]  make a random password of at least BITS bits (60 to 118,\n"
-    "                         80 by default), shown once on the terminal; without one,\n"
-    "                         --password-out\n"
-    "  --password-out FILE    write the generated password into FILE, a new file (mode 0600)\n";
-
 const char PasswordNotes[] =
     "Passwords: only the first 32 bytes of the password (after the $ escapes) form the key.\n"
     "sdfpack rates those bytes (zxcvbn) and refuses fewer than 60 bits: the package keeps an\n"

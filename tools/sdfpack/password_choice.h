@@ -21,7 +21,6 @@ struct TPasswordOptions {
 
 // The password options for the usage text, and what it says of passwords: that only 32 bytes
 // form the key, and the guessing rate the estimate assumes, and why.
-extern const char PasswordUsage[];
 extern const char PasswordNotes[];
 
 // True for a word that is the BITS of --generate-password (digits only); anything else is the

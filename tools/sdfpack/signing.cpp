@@ -15,16 +15,6 @@ namespace sdf::tools {
 
 namespace fs = std::filesystem;
 
-const char SignUsage[] =
-    "  --sign                 sign the output (Authenticode, through osslsigncode) with\n"
-    "    --sign-pkcs12 FILE     a PKCS#12 file, its password from --sign-password-file FILE\n"
-    "                           or the terminal, or\n"
-    "    --sign-cert FILE --sign-key FILE   a certificate (chain) and its key\n"
-    "    --sign-description TEXT, --sign-url URL   shown by Windows with the signature\n"
-    "    --sign-timestamp URL   an RFC 3161 time-stamping service\n"
-    "    --sign-anyway          with a certificate that has expired or is not for code\n"
-    "                           signing (refused otherwise: no check would accept the file)\n";
-
 namespace {
 
 // What the signer reads on its standard input: the PKCS#12 password typed at the terminal.

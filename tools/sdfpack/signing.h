@@ -16,9 +16,6 @@ struct TSignOptions {
   std::string Pkcs12, PasswordFile, Cert, Key, Description, Url, Timestamp;
 };
 
-// The --sign options for the usage text.
-extern const char SignUsage[];
-
 // Takes arg when it is one of the --sign options (value() gives its value); false otherwise.
 bool TakeSignOption(const std::string& arg, const std::function<std::string()>& value,
                     TSignOptions& options);

@@ -1,6 +1,7 @@
 #include "tools/sdfx/commands.h"
 
 #include "package/failure.h"
+#include "streams/stream.h"
 #include "tools/common/password_input.h"
 #include "tools/common/shown_text.h"
 
@@ -24,13 +25,13 @@ const std::vector<TCommand>& Commands() {
        "      in DIR's free space unless --no-space-check; small entries are written by N\n"
        "      threads, 4 by default)",
        ExtractCommand,
-       {"-o|--output=", "--overwrite", "--skip-existing", "--no-space-check", "--threads="}, 0,
+       {"-o|--output=DIR", "--overwrite", "--skip-existing", "--no-space-check", "--threads=N"}, 0,
        -1},
       {"cat", "[--password-file F] FILE NAME", "write one entry's bytes to standard output",
        CatCommand, {}, 1, 1},
       {"verify", "FILE [--ca CA.pem]",
        "check the file's Authenticode signature, and with --ca the signer's chain",
-       VerifyCommand, {"--ca="}, 0, 0},
+       VerifyCommand, {"--ca=FILE"}, 0, 0},
   };
   return table;
 }
@@ -57,11 +58,12 @@ bool FindOption(const TCommand& command, const std::string& arg, std::string& lo
                 bool& takesValue) {
   // Every command takes --password-file, so that scripts may pass it to any (info and verify
   // need none and ignore it).
-  std::vector<std::string> known{"--password-file="};
+  std::vector<std::string> known{kPasswordFileOption};
   known.insert(known.end(), command.Options.begin(), command.Options.end());
   for (std::string pattern : known) {
-    takesValue = !pattern.empty() && pattern.back() == '=';
-    if (takesValue) pattern.pop_back();
+    const std::size_t equals = pattern.find('=');
+    takesValue = equals != std::string::npos;
+    pattern = pattern.substr(0, equals);
     for (std::size_t start = 0;;) {
       const std::size_t bar = pattern.find('|', start);
       if (pattern.substr(start, bar - start) == arg) {
@@ -149,6 +151,10 @@ int RunSdfx(int argc, char** argv, std::ostream& out, std::ostream& err) {
     } catch (const EFailure& e) {
       if (e.Kind() == FailureKind::Usage && argc < 3) PrintUsage(err);
       return fail(ExitCodeOf(e), e.what());
+    } catch (const EReadError& e) {
+      // The system's reason, never taken for damage: what could not be read is not known.
+      return fail(ExitCodeOf(EFailure(FailureKind::Io, e.what(), e.SystemCode())),
+                  std::string("cannot read the package: ") + e.what());
     } catch (const std::exception& e) {
       return fail(ExitUsage, e.what());
     }

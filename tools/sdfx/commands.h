@@ -28,12 +28,15 @@ struct TCommand {
   const char* Usage;  // the arguments after the name
   const char* Summary;
   int (*Run)(const TCommandArgs& args, std::ostream& out);
-  // The options beyond --password-file: "--json", "-o|--output=" ('=': takes a value).
+  // The options beyond --password-file: "--json", "-o|--output=DIR" (a value, named after
+  // '='; DIR and FILE complete to folders and files).
   std::vector<const char*> Options;
   int MinOperands = 0, MaxOperands = 0;  // MaxOperands -1: any number
 };
 
 const std::vector<TCommand>& Commands();
+// The option every command takes, in the same spelling.
+constexpr const char* kPasswordFileOption = "--password-file=FILE";
 
 int InfoCommand(const TCommandArgs& args, std::ostream& out);
 int ListCommand(const TCommandArgs& args, std::ostream& out);

@@ -5,7 +5,6 @@
 #include "extract/paths.h"
 #include "os/native_path.h"
 #include "package/body.h"
-#include "tools/common/stdio_stream.h"
 #include "tools/common/shown_text.h"
 #include "tools/sdfx/commands.h"
 #include "tools/sdfx/list_output.h"

@@ -17,6 +17,7 @@
 #include "tools/common/interrupt.h"
 #include "tools/common/progress_line.h"
 #include "tools/common/terminal.h"
+#include "tools/common/user_path.h"
 #include "os/text_1252.h"
 #include "tools/sdfx/commands.h"
 #include "tools/sdfx/entry_names.h"
@@ -59,16 +60,6 @@ ExistingFiles ExistingFilesOf(const TCommandArgs& args) {
   }
   if (args.Has("--overwrite")) return ExistingFiles::Replace;
   return args.Has("--skip-existing") ? ExistingFiles::Keep : ExistingFiles::Refuse;
-}
-
-// The engine takes program paths; the user's path reaches the system as given
-// (os/native_path.h), whatever it holds.
-std::string ProgramPathOf(const std::string& userPath) {
-  std::string path;
-  if (!os::ProgramPathOfNative(userPath, path)) {
-    throw EFailure(FailureKind::Usage, userPath + ": not a path this system can open");
-  }
-  return path;
 }
 
 // The package's download mark, passed on to what is extracted from it as the program would.

@@ -65,7 +65,8 @@ void PrintBlock(std::ostream& out, const char* label, const TTrailerBlock& block
     out << ": too large (over " << MaxBlockInflated << "), left out by the window";
   } else if (block.State == BlockState::BeyondBounds) {
     out << ": beyond what a description holds (over " << MaxRichTextDepth << " groups deep, "
-        << MaxRichTextGroups << " groups or " << MaxRichTextBytes
+        << MaxRichTextGroups << " groups, " << MaxRichTextText << " bytes of text, "
+        << MaxRichTextWord << " letters in one word or " << MaxRichTextBytes
         << " bytes), left out by the window";
   } else if (block.State == BlockState::Damaged) {
     out << ": damaged (its compressed data fails its checksum or does not end at its size),"

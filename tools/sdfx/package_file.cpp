@@ -8,6 +8,7 @@
 #include "package/failure.h"
 #include "package/no_package.h"
 #include "tools/common/password_input.h"
+#include "tools/common/user_path.h"
 #include "tools/sdfx/commands.h"
 
 namespace sdf::tools {
@@ -20,7 +21,7 @@ TPackageFile::TPackageFile(const std::string& path, bool checkBlocks) {
     throw EFailure(FailureKind::NotAPackage, path + " is over 2 GiB: not a package");
   }
   FileSize = static_cast<std::int32_t>(size);
-  File = std::make_unique<TStdioStream>(path, "rb");
+  File = std::make_unique<TFileStream>(ProgramPathOf(path), os::AccessRead | os::ShareDenyNone);
   if (!File->IsOpen()) throw EFailure(FailureKind::Io, "cannot open " + path);
   Stream = std::make_unique<TReadAheadStream>(*File);
   Trailer = std::make_unique<TTrailerReader>(*Stream);

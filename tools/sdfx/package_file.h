@@ -13,7 +13,7 @@
 #include "package/body.h"
 #include "package/trailer.h"
 #include "streams/read_ahead_stream.h"
-#include "tools/common/stdio_stream.h"
+#include "streams/stream.h"
 
 namespace sdf::tools {
 
@@ -32,7 +32,7 @@ struct TPackageFile {
   void ForEachEntry(const AesKey256& key,
                     const std::function<void(const TBodyEntry&, const std::string&)>& visit);
 
-  std::unique_ptr<TStdioStream> File;
+  std::unique_ptr<TFileStream> File;
   // File, read ahead: the walks through the body take many small steps.
   std::unique_ptr<TReadAheadStream> Stream;
   std::unique_ptr<TTrailerReader> Trailer;

@@ -1,6 +1,7 @@
 // sdfx verify and the signature line of sdfx info.
+#include "streams/stream.h"
 #include "tools/common/shown_text.h"
-#include "tools/common/stdio_stream.h"
+#include "tools/common/user_path.h"
 #include "tools/sdfx/commands.h"
 #include "tools/sdfx/signature.h"
 
@@ -23,7 +24,7 @@ std::string DigestText(const TSignatureReport& r) {
 }  // namespace
 
 int VerifyCommand(const TCommandArgs& args, std::ostream& out) {
-  TStdioStream file(args.File, "rb");
+  TFileStream file(ProgramPathOf(args.File), os::AccessRead | os::ShareDenyNone);
   if (!file.IsOpen()) throw EFailure(FailureKind::Io, "cannot open " + args.File);
   const TSignatureReport r = CheckSignature(file, args.File, args.CaFile);
   if (!r.Signed) {

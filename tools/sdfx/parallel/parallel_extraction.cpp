@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "extract/extraction_run.h"
+#include "extract/paths.h"
 
 namespace sdf {
 namespace {

@@ -1,5 +1,5 @@
-// Private to the engine: an entry's bytes moved into its file with the observer told, and a
-// failed write named. The format's own rules for those bytes are package/body.h's.
+// Private to the engine: an entry's bytes moved into its file with the observer told. The
+// format's own rules for those bytes are package/body.h's.
 #pragma once
 
 #include <string>
@@ -23,11 +23,5 @@ void WriteDecryptedContents(TStream& plain, const SdfEntryHeader& header, TStrea
 // each chunk written.
 void StreamEntryContents(TStream& package, const SdfEntryHeader& header, const AesKey256& key,
                          TStream& out, ExtractionObserver& observer);
-
-// A write that failed in a copy (an Io failure without a name) raised again naming outPath:
-// DiskFull ("disk full writing ...") when out's system code says so, Io with the system's reason
-// otherwise. Any other failure passes unchanged.
-[[noreturn]] void RaiseNamed(const EFailure& failure, const std::string& outPath,
-                             const THandleStream& out);
 
 }  // namespace sdf

@@ -1,0 +1,13 @@
+// sdfpack's options: the one table its parser accepts, its --help prints and the build turns
+// into its man page and shell completion.
+#pragma once
+
+#include <vector>
+
+#include "tools/common/option_spec.h"
+
+namespace sdf::tools {
+
+const std::vector<TOptionSpec>& SdfpackOptions();
+
+}  // namespace sdf::tools
