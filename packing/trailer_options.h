@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "package/writer.h"
-#include "tools/sdfpack/picture.h"
+#include "packing/picture.h"
 
 namespace sdf::tools {
 

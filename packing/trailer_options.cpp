@@ -1,4 +1,4 @@
-#include "tools/sdfpack/trailer_options.h"
+#include "packing/trailer_options.h"
 
 #include <cctype>
 #include <filesystem>
@@ -6,9 +6,9 @@
 #include "os/text_1252.h"
 #include "package/rich_text_bounds.h"
 #include "package/writer.h"
-#include "tools/sdfpack/calm_design.h"
-#include "tools/sdfpack/pack_error.h"
-#include "tools/sdfpack/texts.h"
+#include "packing/calm_design.h"
+#include "packing/pack_error.h"
+#include "packing/texts.h"
 
 namespace sdf::tools {
 
