@@ -9,8 +9,8 @@
 #include "maker/packing_run.h"
 #include "os/text_1252.h"
 #include "toolkit/colors.h"
-#include "tools/sdfpack/password_generator.h"
-#include "tools/sdfpack/password_strength.h"
+#include "packing/password_generator.h"
+#include "packing/password_strength.h"
 
 namespace sdf::maker {
 

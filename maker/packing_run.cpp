@@ -5,8 +5,8 @@
 
 #include "os/text_1252.h"
 #include "package/writer.h"
-#include "tools/sdfpack/inputs.h"
-#include "tools/sdfpack/trailer_options.h"
+#include "packing/inputs.h"
+#include "packing/trailer_options.h"
 
 namespace sdf::maker {
 

@@ -1,0 +1,206 @@
+#include "packing/inputs.h"
+
+#include <algorithm>
+#include <set>
+
+#include "extract/name_clashes.h"
+#include "extract/paths.h"
+#include "os/text_1252.h"
+#include "tools/common/shown_text.h"
+#include "packing/pack_error.h"
+
+namespace sdf::tools {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct TRelative {
+  std::string Form;  // '/' between elements, no root, no "." elements, no trailing '/'
+  std::string DroppedRoot;
+};
+
+TRelative RelativeForm(const std::string& given) {
+  const fs::path path = fs::u8path(given);
+  for (const fs::path& part : path) {
+    if (part == "..") throw EPackError("refusing a path with \"..\": " + given);
+  }
+  TRelative r;
+  r.DroppedRoot = path.root_path().u8string();
+  r.Form = path.lexically_normal().relative_path().generic_u8string();
+  while (!r.Form.empty() && r.Form.back() == '/') r.Form.pop_back();
+  if (r.Form == ".") r.Form.clear();
+  return r;
+}
+
+std::string StoredNameOf(const std::string& relative) {
+  // Only POSIX names can hold one: a Windows path's backslashes are separators by now.
+  if (relative.find('\\') != std::string::npos) {
+    throw EPackError("refusing a name with a backslash, which Windows takes for a folder: " +
+                     relative);
+  }
+  std::string name;
+  if (!os::Windows1252FromUtf8(relative, name)) {
+    throw EPackError("name does not fit Windows-1252: " + relative);
+  }
+  std::replace(name.begin(), name.end(), '/', '\\');
+  return "C:\\" + name;
+}
+
+std::string Shown(const std::string& stored) { return os::Utf8FromWindows1252(stored); }
+
+class TCollector {
+ public:
+  TCollector(const fs::path& output, bool followLinks) : followLinks_(followLinks) {
+    std::error_code error;
+    if (fs::exists(output, error)) output_ = output;
+  }
+
+  void Add(const TInput& input) {
+    const TRelative relative = RelativeForm(input.Path);
+    if (!relative.DroppedRoot.empty() && !notedRoot_) {
+      result_.Notes.push_back("removing the leading '" + relative.DroppedRoot +
+                              "' from stored names");
+      notedRoot_ = true;
+    }
+    const fs::path source = fs::u8path(input.Folder) / fs::u8path(input.Path);
+    std::error_code error;
+    const fs::file_status status = fs::status(source, error);
+    if (fs::is_regular_file(status)) {
+      AddFile(source, relative.Form, input.Path);
+    } else if (fs::is_directory(status)) {
+      AddFolder(source, relative.Form, input.Path);
+    } else if (fs::exists(status)) {
+      result_.Notes.push_back(input.Path + ": not stored: not a regular file");
+    } else {
+      throw EPackError("cannot read " + input.Path + (error ? ": " + error.message() : ""));
+    }
+  }
+
+  // What the readers would refuse is refused here, before anything is written, with the
+  // rule they apply: one bad name would otherwise cost the whole package or that file.
+  TCollected Finish() {
+    std::vector<TPackEntry>& entries = result_.Entries;
+    std::sort(entries.begin(), entries.end(),
+              [](const TPackEntry& a, const TPackEntry& b) { return a.StoredName < b.StoredName; });
+    std::vector<std::string> unsafe;
+    for (const TPackEntry& e : entries) {
+      if (!IsSafeStoredName(e.StoredName)) unsafe.push_back(Shown(e.StoredName));
+    }
+    if (!unsafe.empty()) {
+      throw EPackError(std::to_string(unsafe.size()) +
+                       (unsafe.size() == 1 ? " name" : " names") +
+                       " that Windows cannot hold or the readers refuse as unsafe: " + Listed(unsafe));
+    }
+    std::vector<std::string> paths;
+    for (const TPackEntry& e : entries) paths.push_back(OutputPath("", e.StoredName).substr(1));
+    const TNameClashes clashes = FindNameClashes(paths);
+    std::vector<std::string> clashing;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      if (clashes.NextSame[i] == TNameClashes::None) continue;
+      const std::string first = Shown(entries[i].StoredName);
+      const std::string second = Shown(entries[clashes.NextSame[i]].StoredName);
+      if (first == second) throw EPackError("two inputs would be stored as " + first);
+      clashing.push_back(first + " and " + second);
+    }
+    if (!clashing.empty()) {
+      throw EPackError("two inputs would be one file on Windows: " + Listed(clashing));
+    }
+    std::vector<std::string> folders;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      if (clashes.Below[i] == TNameClashes::None) continue;
+      folders.push_back(Shown(entries[i].StoredName) + " (the folder of " +
+                        Shown(entries[clashes.Below[i]].StoredName) + ")");
+    }
+    if (!folders.empty()) {
+      throw EPackError("a file and a folder of one name cannot stand side by side: " +
+                       Listed(folders));
+    }
+    return std::move(result_);
+  }
+
+ private:
+  void AddFile(const fs::path& source, const std::string& relative, const std::string& shown) {
+    std::error_code error;
+    if (!output_.empty() && fs::equivalent(source, output_, error)) {
+      result_.Notes.push_back(shown + ": not stored: it is the package being made");
+      return;
+    }
+    if (relative.empty()) throw EPackError("no name to store for " + shown);
+    result_.Entries.push_back({source, StoredNameOf(relative), false});
+  }
+
+  void AddFolder(const fs::path& folder, const std::string& relative, const std::string& shown) {
+    std::error_code error;
+    const std::string slash = shown.empty() || shown.back() == '/' ? "" : "/";
+    if (fs::is_empty(folder, error)) NoteEmpty(shown + slash);
+    std::set<fs::path> walked;  // with followed links, every folder's real path
+    if (followLinks_) walked.insert(fs::canonical(folder, error));
+    const auto options = followLinks_ ? fs::directory_options::follow_directory_symlink
+                                      : fs::directory_options::none;
+    for (fs::recursive_directory_iterator it(folder, options, error), end; !error && it != end;
+         it.increment(error)) {
+      const std::string inside = it->path().lexically_relative(folder).generic_u8string();
+      const std::string name = relative.empty() ? inside : relative + "/" + inside;
+      const std::string here = shown + slash + inside;
+      std::error_code kind;
+      const bool link = it->is_symlink(kind);
+      if (link && !followLinks_) {
+        // What it leads to is not the folder's own: packing it could hand over any file the
+        // sender can read (a link to /etc/shadow) under an innocent name.
+        const bool toFolder = it->is_directory(kind);
+        result_.Notes.push_back(here + (toFolder ? "/" : "") +
+                                ": not stored: a link (-h follows links)");
+        continue;
+      }
+      if (it->is_directory(kind)) {
+        if (followLinks_ && !walked.insert(fs::canonical(it->path(), kind)).second) {
+          // Followed links may lead back up: each folder is walked once.
+          result_.Notes.push_back(here + "/: not stored: a folder packed already (through a link)");
+          it.disable_recursion_pending();
+        } else if (fs::is_empty(it->path(), kind)) {
+          NoteEmpty(here + "/");
+        }
+      } else if (it->is_regular_file(kind)) {
+        AddFile(it->path(), name, here);
+      } else if (link) {
+        result_.Notes.push_back(here + ": not stored: a link to nothing");
+      } else {
+        result_.Notes.push_back(here + ": not stored: not a regular file");
+      }
+    }
+    if (error) throw EPackError("cannot read the folder " + shown + ": " + error.message());
+  }
+
+  void NoteEmpty(const std::string& shown) {
+    result_.Notes.push_back(shown + ": not stored: the format holds files only");
+  }
+
+  fs::path output_;
+  const bool followLinks_;
+  bool notedRoot_ = false;
+  TCollected result_;
+};
+
+}  // namespace
+
+TCollected CollectInputs(const std::vector<TInput>& inputs, const fs::path& output,
+                         bool followLinks) {
+  TCollector collector(output, followLinks);
+  for (const TInput& input : inputs) collector.Add(input);
+  return collector.Finish();
+}
+
+void MarkToRun(std::vector<TPackEntry>& entries, const std::string& name) {
+  const std::string stored = StoredNameOf(RelativeForm(name).Form);
+  TPackEntry* marked = nullptr;
+  for (TPackEntry& e : entries) {
+    if (e.StoredName == stored) marked = &e;
+  }
+  if (!marked) throw EPackError("--run names no packed file: " + name);
+  // Entries are sorted, so "the last marked entry is started" would not follow the command
+  // line: one entry carries the mark.
+  for (TPackEntry& e : entries) e.RunAfterExtract = &e == marked;
+}
+
+}  // namespace sdf::tools
