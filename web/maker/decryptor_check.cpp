@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "tools/sdfpack/decryptor.h"
+#include "packing/decryptor.h"
 
 namespace {
 

@@ -12,12 +12,12 @@
 #include "package/failure.h"
 #include "os/file.h"
 #include "tools/common/password_input.h"
-#include "tools/sdfpack/decryptor.h"
-#include "tools/sdfpack/inputs.h"
-#include "tools/sdfpack/pack_error.h"
-#include "tools/sdfpack/password_generator.h"
-#include "tools/sdfpack/trailer_options.h"
-#include "tools/sdfpack/writer.h"
+#include "packing/decryptor.h"
+#include "packing/inputs.h"
+#include "packing/pack_error.h"
+#include "packing/password_generator.h"
+#include "packing/trailer_options.h"
+#include "packing/writer.h"
 #include "web/glue/json.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The browser's cipher: the module has no library cipher to call (the page's own asks for
 // promises the synchronous writer cannot wait for), so AES-256 is computed here, byte by byte
 // over a generated S-box. The tests compare it with OpenSSL's bytes through whole packages.
-#include "tools/sdfpack/cipher.h"
+#include "packing/cipher.h"
 
 #include <array>
 
