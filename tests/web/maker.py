@@ -55,11 +55,11 @@ def hand_over(b, files):
           " return {path, file: new File([bytes], path.split('/').pop())}; }))", encoded)
 
 
-def fill_in(s, env, run_file=""):
+def fill_in(s, env, run_file="", password=PASSWORD):
     b = s.browser
     hand_over(b, FILES)
-    b.type("#password", PASSWORD)
-    b.type("#password2", PASSWORD)
+    b.type("#password", password)
+    b.type("#password2", password)
     b.type("#picture", env.inputs.picture)
     b.type("#description", env.inputs.description)
     b.type("#notice", NOTICE)
@@ -228,6 +228,23 @@ def case_cancel(s, env):
             check("gross.exe" not in names, f"cancelled, yet the picker's file stays: {names}")
 
 
+def case_keep(s, env):
+    """For the decryptor's end-to-end case (tests/e2e/cases_webmaker.sh): a package made in the
+    page with SDF_MAKER_PASSWORD, kept in SDF_MAKER_KEEP with the files that went in (in/)."""
+    keep = os.environ["SDF_MAKER_KEEP"]
+    password = os.environ["SDF_MAKER_PASSWORD"]
+    s.clear_downloads()
+    s.load(env.maker)
+    fill_in(s, env, password=password)
+    s.browser.run("document.getElementById('output').value = 'webmaker.exe'")
+    s.browser.click("#accept-unrated")
+    s.browser.click("#make")
+    check(s.state("made", "failed") == "made", s.status())
+    os.makedirs(keep, exist_ok=True)
+    write(os.path.join(keep, "webmaker.exe"), s.downloaded("webmaker.exe"))
+    shutil.copytree(env.inputs.root, os.path.join(keep, "in"))
+
+
 CASES = {
     "same-bytes": case_same_bytes,
     "reads-back": case_reads_back,
@@ -235,7 +252,24 @@ CASES = {
     "generated-password": case_generated_password,
     "cancel": case_cancel,
 }
-CHROMIUM_CASES = {"picker": case_picker}
+CHROMIUM_def case_keep(s, env):
+    """For the decryptor's end-to-end case (tests/e2e/cases_webmaker.sh): a package made in the
+    page with SDF_MAKER_PASSWORD, kept in SDF_MAKER_KEEP with the files that went in (in/)."""
+    keep = os.environ["SDF_MAKER_KEEP"]
+    password = os.environ["SDF_MAKER_PASSWORD"]
+    s.clear_downloads()
+    s.load(env.maker)
+    fill_in(s, env, password=password)
+    s.browser.run("document.getElementById('output').value = 'webmaker.exe'")
+    s.browser.click("#accept-unrated")
+    s.browser.click("#make")
+    check(s.state("made", "failed") == "made", s.status())
+    os.makedirs(keep, exist_ok=True)
+    write(os.path.join(keep, "webmaker.exe"), s.downloaded("webmaker.exe"))
+    shutil.copytree(env.inputs.root, os.path.join(keep, "in"))
+
+
+CASES = {"picker": case_picker}
 
 
 class Env:
@@ -247,6 +281,7 @@ def main():
     if engine == "chromium":
         CASES.update(CHROMIUM_CASES)
     chosen = sys.argv[8:] or list(CASES)
+    CASES["keep"] = case_keep  # named only
     env = Env()
     env.artifacts = artifacts
     os.makedirs(artifacts, exist_ok=True)
