@@ -252,24 +252,7 @@ CASES = {
     "generated-password": case_generated_password,
     "cancel": case_cancel,
 }
-CHROMIUM_def case_keep(s, env):
-    """For the decryptor's end-to-end case (tests/e2e/cases_webmaker.sh): a package made in the
-    page with SDF_MAKER_PASSWORD, kept in SDF_MAKER_KEEP with the files that went in (in/)."""
-    keep = os.environ["SDF_MAKER_KEEP"]
-    password = os.environ["SDF_MAKER_PASSWORD"]
-    s.clear_downloads()
-    s.load(env.maker)
-    fill_in(s, env, password=password)
-    s.browser.run("document.getElementById('output').value = 'webmaker.exe'")
-    s.browser.click("#accept-unrated")
-    s.browser.click("#make")
-    check(s.state("made", "failed") == "made", s.status())
-    os.makedirs(keep, exist_ok=True)
-    write(os.path.join(keep, "webmaker.exe"), s.downloaded("webmaker.exe"))
-    shutil.copytree(env.inputs.root, os.path.join(keep, "in"))
-
-
-CASES = {"picker": case_picker}
+CHROMIUM_CASES = {"picker": case_picker}
 
 
 class Env:
@@ -301,6 +284,9 @@ def main():
         os.makedirs(downloads)
         session = Session(env.maker, downloads, engine)
         for name in chosen:
+            if name in CHROMIUM_CASES and name not in CASES:
+                print(f"skip  maker {name} (Chromium only: the save-file picker)")
+                continue
             started = time.time()
             try:
                 CASES[name](session, env)
