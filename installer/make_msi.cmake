@@ -1,6 +1,7 @@
 # Stages the installer's files and runs wixl on sdf.wxs. Run by the `msi` target:
 #   cmake -DSOURCE=... -DSTAGE=... -DOUTPUT=... -DVERSION=... -DPROGRAMS="a.exe;b.exe"
-#         [-DMAKER=path/sdfmake.exe] [-DREADER=path/sdf-reader.html] -P make_msi.cmake
+#         -DMANUALS=folder [-DMAKER=path/sdfmake.exe] [-DREADER=path/sdf-reader.html] -P make_msi.cmake
+# The man pages come from the native build, which makes them from the option tables.
 # The reader page comes from the web build when it has been built (scripts/web-build.sh).
 file(REMOVE_RECURSE ${STAGE})
 file(MAKE_DIRECTORY ${STAGE})
@@ -9,7 +10,11 @@ file(COPY ${PROGRAMS} DESTINATION ${STAGE})
 # The man pages as plain text, which any Windows editor shows.
 find_program(GROFF groff REQUIRED)
 foreach(page sdfpack sdfx)
-  execute_process(COMMAND ${GROFF} -man -Tascii -P-cbou ${SOURCE}/docs/man/${page}.1
+  if(NOT EXISTS ${MANUALS}/${page}.1)
+    message(FATAL_ERROR "no ${MANUALS}/${page}.1: build the native preset first, which makes the "
+                        "man pages, or name their folder with -DSDF_MANUALS=...")
+  endif()
+  execute_process(COMMAND ${GROFF} -man -Tascii -P-cbou ${MANUALS}/${page}.1
     OUTPUT_FILE ${STAGE}/${page}.txt RESULT_VARIABLE status)
   if(NOT status EQUAL 0)
     message(FATAL_ERROR "groff could not format ${page}.1")

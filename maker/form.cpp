@@ -9,8 +9,8 @@
 #include "maker/packing_run.h"
 #include "os/text_1252.h"
 #include "toolkit/colors.h"
-#include "tools/sdfpack/password_generator.h"
-#include "tools/sdfpack/password_strength.h"
+#include "packing/password_generator.h"
+#include "packing/password_strength.h"
 
 namespace sdf::maker {
 
@@ -400,9 +400,12 @@ void TMakerForm::RunPacking(const std::string& decoded, const std::string& outpu
   request.Output = output;
   TWipeOnExit forget(request.DecodedPassword);
   std::unique_ptr<TPackingRun> run;
+  std::vector<std::string> notes;
   try {
     request.DecryptorImage = env_.Decryptor();
-    run = std::make_unique<TPackingRun>(JobFor(request));
+    tools::TPackJob job = JobFor(request, notes);
+    for (const std::string& note : notes) Box("Note: " + Lossy(note), tk::mb::Ok);
+    run = std::make_unique<TPackingRun>(std::move(job));
   } catch (const std::exception& e) {
     Box(std::string("The file cannot be made: ") + Lossy(e.what()));
     return;

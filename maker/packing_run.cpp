@@ -5,9 +5,8 @@
 
 #include "os/text_1252.h"
 #include "package/writer.h"
-#include "tools/sdfpack/calm_design.h"
-#include "tools/sdfpack/inputs.h"
-#include "tools/sdfpack/texts.h"
+#include "packing/inputs.h"
+#include "packing/trailer_options.h"
 
 namespace sdf::maker {
 
@@ -20,27 +19,25 @@ struct TCancelled {};
 
 std::string Utf8(const std::string& text1252) { return os::Utf8FromWindows1252(text1252); }
 
-SdfTrailerContents TrailerOf(const TMakerSettings& s) {
-  SdfTrailerContents t;
-  t.Magic = s.Setup ? SdfMagicSetup : SdfMagicArchive;
-  t.Design = tools::CalmDesign();
-  t.Design.Language = s.English ? 1 : 0;
-  if (!s.Picture.empty())
-    t.PictureHeader = DeflateBlock(tools::ReadTextFile(s.Picture), t.PictureData);
-  if (!s.Description.empty()) {
-    t.RichTextHeader =
-        DeflateBlock(tools::DescriptionRtf(tools::ReadTextFile(s.Description)), t.RichTextData);
-  }
-  // The window's texts are Windows-1252 already, as the package stores them.
-  t.LinkUrl = s.LinkUrl;
-  t.LinkCaption = s.LinkCaption;
+// The window's texts are Windows-1252; sdfpack's settings take UTF-8.
+tools::TTrailerOptions TrailerOptionsOf(const TMakeRequest& request) {
+  const TMakerSettings& s = request.Settings;
+  tools::TTrailerOptions t;
+  t.Setup = s.Setup;
+  t.English = s.English;
+  t.Picture = s.Picture;
+  t.Description = s.Description;
+  t.LinkUrl = Utf8(s.LinkUrl);
+  t.LinkCaption = Utf8(s.LinkCaption);
   t.Notice = s.Notice;
+  t.NoticeIsRaw = true;
+  t.Output = request.Output;
   return t;
 }
 
 }  // namespace
 
-tools::TPackJob JobFor(const TMakeRequest& request) {
+tools::TPackJob JobFor(const TMakeRequest& request, std::vector<std::string>& notes) {
   tools::TPackJob job;
   job.Output = fs::u8path(request.Output);
   std::vector<tools::TInput> inputs;
@@ -56,7 +53,7 @@ tools::TPackJob JobFor(const TMakeRequest& request) {
     std::replace(run.begin(), run.end(), '\\', '/');
     tools::MarkToRun(job.Entries, run);
   }
-  job.Trailer = TrailerOf(request.Settings);
+  job.Trailer = tools::TrailerFor(TrailerOptionsOf(request), notes);
   job.DecryptorImage = request.DecryptorImage;
   job.DecodedPassword = request.DecodedPassword;
   return job;

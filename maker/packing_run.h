@@ -13,7 +13,7 @@
 
 #include "maker/file_list.h"
 #include "maker/settings.h"
-#include "tools/sdfpack/writer.h"
+#include "packing/writer.h"
 
 namespace sdf::maker {
 
@@ -26,9 +26,10 @@ struct TMakeRequest {
 };
 
 // The writer's job for a request: the files stored under their own names, the trailer from the
-// settings as sdfpack builds it from its options. Raises EPackError for what cannot be packed
-// (two files of one name, a missing picture, a file to start that is not in the package).
-tools::TPackJob JobFor(const TMakeRequest& request);
+// settings as sdfpack builds it from its options (packing/trailer_options.h); notes gets
+// what the sender should hear of. Raises EPackError for what cannot be packed (two files of one
+// name, a missing picture, a file to start that is not in the package).
+tools::TPackJob JobFor(const TMakeRequest& request, std::vector<std::string>& notes);
 
 class TPackingRun {
  public:

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "os/file.h"
+
 namespace os {
 
 // Restricts the search for DLLs loaded from now on to the system folder, so that a DLL planted
@@ -23,6 +25,11 @@ std::string TempFolder();
 // A new empty file with a unique name in TempFolder(), named from up to three characters of
 // prefix; its full path, or empty on failure.
 std::string CreateTempFile(const std::string& prefix);
+// Such a file made and opened in one call, open as FileOpen's ModeTemporary opens one (the
+// system deletes it when the handle closes); path gets its name. kInvalidHandle on failure
+// (LastErrorCode says why).
+// Naming and opening apart cost a run of small files two more opens and closes per file.
+FileHandle CreateOpenTempFile(const std::string& prefix, std::string& path);
 
 bool FolderExists(const std::string& path);
 bool FileExists(const std::string& path);

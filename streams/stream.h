@@ -88,6 +88,8 @@ class THandleStream : public TStream {
 class TFileStream : public THandleStream {
  public:
   TFileStream(const std::string& fileName, std::uint16_t mode);
+  // Takes a handle opened elsewhere (os::CreateOpenTempFile) and closes it likewise.
+  explicit TFileStream(os::FileHandle opened) : THandleStream(opened) {}
   ~TFileStream() override;
 };
 

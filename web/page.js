@@ -268,6 +268,9 @@ const HANDLERS = {
   chunk(message) {
     if (pendingSave) pendingSave.write(message.chunk);
   },
+  restart() {
+    if (pendingSave) pendingSave.restart();
+  },
   saved(message) {
     const save = pendingSave;
     pendingSave = null;
@@ -374,6 +377,7 @@ function setButtonsEnabled(enabled) {
 
 // Where the saved bytes go: the browser's save-file picker writes them to the file as they
 // come; without one, they are kept as the parts of a Blob, handed over as a download at the end.
+// A save that starts again from its first byte (see the worker's sdfSave) restarts its target.
 async function openTarget(fileName) {
   if (typeof window.showSaveFilePicker === 'function') {
     const handle = await window.showSaveFilePicker({ suggestedName: fileName });
@@ -381,6 +385,7 @@ async function openTarget(fileName) {
     let queue = Promise.resolve();
     return {
       write: (chunk) => { queue = queue.then(() => writable.write(chunk)); },
+      restart: () => { queue = queue.then(() => writable.truncate(0)); },
       finish: () => queue.then(() => writable.close()),
       abort: () => queue.then(() => writable.abort()),
     };
@@ -389,6 +394,7 @@ async function openTarget(fileName) {
   return {
     // One Blob per chunk, so that the browser may keep the bytes out of the page's memory.
     write: (chunk) => parts.push(new Blob([chunk])),
+    restart: () => { parts = []; },
     finish: async () => {
       const url = URL.createObjectURL(new Blob(parts, { type: 'application/octet-stream' }));
       parts = [];

@@ -30,13 +30,15 @@ var sdfHandlers = {
   },
   save: function (message) {
     Module.sdfHost.lastPercent = -1;
-    return sdfSave(message.index).then(function (answer) {
+    return sdfSave(message.index, false).then(function (answer) {
       postMessage({ type: 'saved', answer: answer });
     });
   },
-  // The tests choose the AES of every part, so that each path meets the damaged packages.
+  // The tests choose the AES of every part and whose inflation runs, so that each path meets
+  // the damaged packages; the benchmark compares them.
   options: function (message) {
-    sdfAes = message.aes;
+    if (message.aes) sdfAes = message.aes;
+    if (message.inflation !== undefined) sdfBrowserInflation = message.inflation && typeof DecompressionStream === 'function';
   },
   close: function () {
     sdfKey = null;
@@ -105,8 +107,9 @@ function sdfReadAhead(blob, parts) {
   var window = null;
   parts.forEach(function (part) {
     for (var at = 0; at < part[1]; at += sdfPiece) {
-      var piece = { start: part[0] + at, wanted: Math.min(sdfPiece, part[1] - at), first: at === 0,
-                    part: part[1] };
+      var wanted = Math.min(sdfPiece, part[1] - at);
+      var piece = { start: part[0] + at, wanted: wanted, first: at === 0, last: at + wanted === part[1],
+                    part: part[1], packed: part[2] };
       if (!window || piece.start + piece.wanted - window.start > sdfPiece) {
         window = { start: piece.start, end: piece.start, pieces: [] };
         windows.push(window);
@@ -120,8 +123,7 @@ function sdfReadAhead(blob, parts) {
       return w.pieces.map(function (piece) {
         var from = Math.min(piece.start - w.start, buffer.byteLength);
         var to = Math.min(from + piece.wanted, buffer.byteLength);
-        return { bytes: new Uint8Array(buffer, from, to - from), wanted: piece.wanted,
-                 first: piece.first, part: piece.part };
+        return { bytes: new Uint8Array(buffer, from, to - from), piece: piece };
       });
     });
   };
@@ -141,43 +143,113 @@ function sdfReadAhead(blob, parts) {
   };
 }
 
-async function sdfSave(index) {
+// The browser's inflation of one packed entry: its plain bytes go in with write() (no more
+// than the entry's packed size is taken), what comes out goes to inflated(bytes); finish()
+// resolves once the stream has ended, its checksum right, and rejects on any fault, bytes
+// after the end of the stream included (which the readers do not look at).
+function sdfInflater(packed, inflated) {
+  var stream = new DecompressionStream('deflate');
+  var writer = stream.writable.getWriter();
+  var reader = stream.readable.getReader();
+  var reading = (async function () {
+    for (;;) {
+      var next = await reader.read();
+      if (next.done) return;
+      inflated(next.value);
+    }
+  })();
+  var left = packed;
+  return {
+    write: function (bytes) {
+      var data = bytes.subarray(0, Math.max(0, Math.min(bytes.length, left)));
+      left -= data.length;
+      return data.length ? writer.write(data) : Promise.resolve();
+    },
+    finish: function () {
+      return Promise.all([writer.close(), reading]);
+    },
+    abort: function () {
+      writer.abort().catch(function () {});
+    },
+  };
+}
+
+var sdfBrowserInflation = typeof DecompressionStream === 'function';
+
+// exact: every packed entry inflated by the module. The browser's inflation is stricter than
+// the readers in one point (bytes after a stream's end); when it refuses anything, the save
+// starts again on the module's, whose verdict is the readers'.
+async function sdfSave(index, exact) {
   var begun = sdfCall('sdf_save_begin', ['number'], [index]);
   if (!begun.ok) return begun;
   var key = await sdfBrowserKey();
   var blob = Module.sdfHost.files.get('package');
   var buffer = Module._malloc(sdfPiece);
+  var inflater = null;
+  var refused = false;
   try {
     var pending = [];
     var failed = false;
-    var push = function (piece) {
-      HEAPU8.set(piece.bytes, buffer);
-      failed = !Module.ccall('sdf_save_push', 'number', ['number', 'number', 'number'],
-                             [buffer, piece.bytes.length, piece.plain ? 1 : 0]);
+    var push = function (bytes, kind) {
+      while (bytes.length > 0 && !failed) {
+        var some = bytes.subarray(0, sdfPiece);
+        HEAPU8.set(some, buffer);
+        failed = !Module.ccall('sdf_save_push', 'number', ['number', 'number', 'number'],
+                               [buffer, some.length, kind]);
+        bytes = bytes.subarray(some.length);
+      }
+    };
+    var consume = async function (decrypted) {
+      var piece = decrypted.piece;
+      if (!decrypted.plain || piece.packed < 0 || exact || !sdfBrowserInflation) {
+        push(decrypted.bytes, decrypted.plain ? 1 : 0);
+        return;
+      }
+      if (piece.first) inflater = sdfInflater(piece.packed, function (bytes) { push(bytes, 2); });
+      await inflater.write(decrypted.bytes);
+      if (!piece.last) return;
+      await inflater.finish();
+      inflater = null;
+      if (!failed) failed = !Module.ccall('sdf_save_skip', 'number', ['number'], [piece.part]);
     };
     var reads = sdfReadAhead(blob, begun.parts);
     var iv = null;
-    for (var next = reads.next(); !failed; next = reads.next()) {
-      var read = await next;
-      if (!read) break;
-      if (read.first) iv = new Uint8Array(16);
-      // A file cut short: the module, missing the rest, says so at the end.
-      var whole = read.bytes.length - read.bytes.length % 16;
-      var cipher = read.bytes.subarray(0, whole);
-      if (whole > 0) {
-        // A small part costs the browser's AES more in calls than the module's in work; the
-        // module keeps its own chain, so one part is decrypted by one of them.
-        var browser = sdfAes === 'auto' ? read.part >= sdfSmallPiece : sdfAes === 'browser';
-        pending.push(key && browser ? sdfDecrypt(key, cipher, iv)
-                                                   : Promise.resolve({ bytes: cipher, plain: false }));
-        iv = cipher.slice(whole - 16);
+    try {
+      for (var next = reads.next(); !failed; next = reads.next()) {
+        var read = await next;
+        if (!read) break;
+        var piece = read.piece;
+        if (piece.first) iv = new Uint8Array(16);
+        // A file cut short: the module, missing the rest, says so at the end.
+        var whole = read.bytes.length - read.bytes.length % 16;
+        var cipher = read.bytes.subarray(0, whole);
+        if (whole > 0) {
+          // A small part costs the browser's AES more in calls than the module's in work; the
+          // module keeps its own chain, so one part is decrypted by one of them.
+          var browser = sdfAes === 'auto' ? piece.part >= sdfSmallPiece : sdfAes === 'browser';
+          var decrypted = key && browser ? sdfDecrypt(key, cipher, iv)
+                                         : Promise.resolve({ bytes: cipher, plain: false });
+          pending.push(decrypted.then(function (piece) {
+            return function (d) { d.piece = piece; return d; };
+          }(piece)));
+          iv = cipher.slice(whole - 16);
+        }
+        while (pending.length >= sdfInFlight && !failed) await consume(await pending.shift());
+        if (whole < piece.wanted) break;
       }
-      while (pending.length >= sdfInFlight && !failed) push(await pending.shift());
-      if (whole < read.wanted) break;
+      while (pending.length && !failed) await consume(await pending.shift());
+    } catch (error) {
+      if (exact) throw error;
+      refused = true;  // the browser's inflation refused the data
     }
-    while (pending.length && !failed) push(await pending.shift());
   } finally {
+    if (inflater) inflater.abort();
     Module._free(buffer);
+  }
+  if (refused) {
+    // What the page has of this save is dropped; the next begin drops the module's.
+    postMessage({ type: 'restart' });
+    return sdfSave(index, true);
   }
   return sdfCall('sdf_save_end', [], []);
 }

@@ -13,7 +13,7 @@
 #include "os/system.h"
 #include "toolkit/win32/win32_toolkit.h"
 #include "tools/common/wide_arguments.h"
-#include "tools/sdfpack/decryptor.h"
+#include "packing/decryptor.h"
 
 namespace {
 

@@ -34,6 +34,25 @@ unsigned RandomStart() {
   return static_cast<unsigned>(numbers());
 }
 
+// A new file under the names GetTempFileNameA gives: up to three characters of the prefix, a
+// 16-bit number in hexadecimal that is not 0, ".tmp"; the number counts on from a random start
+// until a name is free. Its descriptor (access: O_WRONLY or O_RDWR), or -1.
+int CreateUniqueTemp(const std::string& prefix, int access, std::string& path) {
+  const std::string stem = TempFolder() + prefix.substr(0, 3);
+  unsigned number = RandomStart() & 0xFFFF;
+  for (unsigned attempt = 0; attempt < 0xFFFF; ++attempt, number = (number + 1) & 0xFFFF) {
+    if (number == 0) continue;
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, "%X.tmp", number);
+    path = stem + suffix;
+    const int fd = open(NativePath(path).c_str(), access | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) return fd;
+    if (errno != EEXIST) break;
+  }
+  path.clear();
+  return -1;
+}
+
 // Removes everything inside the folder open as fd. Every step is relative to a descriptor that
 // was opened with O_NOFOLLOW, so a link swapped in meanwhile is removed, never entered.
 bool EmptyFolderAt(int fd) {
@@ -92,24 +111,18 @@ std::string TempFolder() {
 }
 
 std::string CreateTempFile(const std::string& prefix) {
-  // The names GetTempFileNameA gives: up to three characters of the prefix, a 16-bit number
-  // in hexadecimal that is not 0, ".tmp"; the number counts on from a random start until a
-  // name is free.
-  const std::string stem = TempFolder() + prefix.substr(0, 3);
-  unsigned number = RandomStart() & 0xFFFF;
-  for (unsigned attempt = 0; attempt < 0xFFFF; ++attempt, number = (number + 1) & 0xFFFF) {
-    if (number == 0) continue;
-    char suffix[16];
-    std::snprintf(suffix, sizeof suffix, "%X.tmp", number);
-    const std::string path = stem + suffix;
-    const int fd = open(NativePath(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-      close(fd);
-      return path;
-    }
-    if (errno != EEXIST) return {};
-  }
-  return {};
+  std::string path;
+  const int fd = CreateUniqueTemp(prefix, O_WRONLY, path);
+  if (fd < 0) return {};
+  close(fd);
+  return path;
+}
+
+FileHandle CreateOpenTempFile(const std::string& prefix, std::string& path) {
+  const int fd = CreateUniqueTemp(prefix, O_RDWR, path);
+  if (fd < 0) return kInvalidHandle;
+  ::unlink(NativePath(path).c_str());  // as ModeTemporary does
+  return fd;
 }
 
 bool FolderExists(const std::string& path) {

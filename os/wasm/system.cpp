@@ -15,6 +15,10 @@ std::string ModulePath() { return {}; }
 std::string CurrentFolder() { return {}; }
 std::string TempFolder() { return {}; }
 std::string CreateTempFile(const std::string&) { return {}; }
+FileHandle CreateOpenTempFile(const std::string&, std::string& path) {
+  path.clear();
+  return kInvalidHandle;
+}
 
 bool FolderExists(const std::string&) { return false; }
 

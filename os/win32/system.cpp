@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <cstdio>
 #include <string>
 
 #include "os/folder_chain.h"
@@ -97,6 +98,29 @@ std::string CreateTempFile(const std::string& prefix) {
   // Unique number 0: Windows picks the number and creates the empty file.
   if (GetTempFileNameW(WidePath(folder).Get(), WidePath(prefix).Get(), 0, name) == 0) return {};
   return ProgramPathOfWide(name);
+}
+
+FileHandle CreateOpenTempFile(const std::string& prefix, std::string& path) {
+  const std::string folder = TempFolder();
+  if (folder.empty()) return kInvalidHandle;
+  // GetTempFileName's names, numbered on from the tick count as it does, but the file is made
+  // open, the way ModeTemporary opens one: one call where GetTempFileName and a second open
+  // take two, and as many closes.
+  const std::string stem = folder + prefix.substr(0, 3);
+  unsigned number = GetTickCount() & 0xFFFF;
+  for (unsigned attempt = 0; attempt < 0xFFFF; ++attempt, number = (number + 1) & 0xFFFF) {
+    if (number == 0) continue;
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, "%X.tmp", number);
+    path = stem + suffix;
+    HANDLE file = CreateFileW(WidePath(path).Get(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                              CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE,
+                              nullptr);
+    if (file != INVALID_HANDLE_VALUE) return reinterpret_cast<FileHandle>(file);
+    if (GetLastError() != ERROR_FILE_EXISTS) break;
+  }
+  path.clear();
+  return kInvalidHandle;
 }
 
 bool FolderExists(const std::string& path) {

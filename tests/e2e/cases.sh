@@ -413,7 +413,7 @@ case_dpi_144() {
   convert -size 200x100 xc:red -fill lime -draw 'rectangle 0,0 23,23' -fill blue \
     -draw 'rectangle 176,76 199,99' -type TrueColor "BMP3:$in/picture.bmp"
   colours_file "${calm_design[@]}" >"$in/colours.txt"
-  open_package dpi_144 --colors colours.txt --picture picture.bmp x.txt || return
+  open_package dpi_144 --colors colours.txt --picture picture.bmp --picture-fit none x.txt || return
   read -r _ _ w96 h96 <<<"$(drv client-rect "$main_caption")"
   click_control Button 1
   expect_exit_0 20

@@ -21,12 +21,12 @@ case_chunk_boundaries() {
   local in threads made linux=$e2e_work/chunk_boundaries_linux.exe
   in=$(inputs chunk_boundaries)
   chunk_files "$in/chunks"
-  pack chunk_boundaries --weak-password --threads 2 chunks || return
+  pack chunk_boundaries --weak-password --title chunks --threads 2 chunks || return
   made=$WINEPREFIX/drive_c/e2e/chunk_boundaries/chunk_boundaries.exe
   cp "$made" "$linux"
   for threads in 1 8; do
     (cd "$in" && timeout 120 wine "$sdfpack_exe" -o "C:\\e2e\\chunk_boundaries\\exe-$threads.exe" \
-        --password-file "$e2e_work/password" --weak-password --threads "$threads" chunks) \
+        --password-file "$e2e_work/password" --weak-password --title chunks --threads "$threads" chunks) \
       >"$e2e_work/sdfpack.log" 2>&1 || { fail "sdfpack.exe --threads $threads: $(tail -1 "$e2e_work/sdfpack.log")"; return; }
     cmp -s "$WINEPREFIX/drive_c/e2e/chunk_boundaries/exe-$threads.exe" "$linux" ||
       fail "sdfpack.exe on $threads threads made other bytes than the Linux sdfpack"

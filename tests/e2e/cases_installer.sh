@@ -8,7 +8,9 @@ msi=$e2e_root/build/windows/SDF-Setup-$msi_version.msi
 
 # build_msi: this build's package; build_msi VERSION OUTPUT: the same files as another version.
 build_msi() {
-  cmake --build "$e2e_root/build/windows" --target msi >"$e2e_work/msi.log" 2>&1 ||
+  # The native build makes the man pages the package holds as text.
+  { cmake --build "$e2e_root/build/native" --target sdf_tool_docs &&
+    cmake --build "$e2e_root/build/windows" --target msi; } >"$e2e_work/msi.log" 2>&1 ||
     { fail "the msi target failed: $(grep -m1 -i error "$e2e_work/msi.log")"; return 1; }
   [ $# -eq 0 ] && return 0
   local stage=$e2e_root/build/windows/installer/stage maker=no reader=no

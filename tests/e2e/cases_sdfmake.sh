@@ -40,8 +40,9 @@ case_sdfmake_keyboard() {
   printf 'Gr\xc3\xb6\xc3\x9fe und Ma\xc3\x9f\n' >"$in/src/Dokumente/Gr$(printf '\xc3\xb6\xc3\x9f')e.txt"
   head -c 300000 /dev/urandom >"$in/src/Dokumente/Unterordner/$(printf '\xc3\x9c')bersicht.bin"
   seq 1 20000 >"$in/src/Dokumente/Unterordner/zahlen.txt"
-  convert -size 200x100 xc:red -fill lime -draw 'rectangle 0,0 23,23' -fill blue \
-    -draw 'rectangle 176,76 199,99' -type TrueColor "BMP3:$in/picture.bmp"
+  # Twice the picture box: fitted to it as sdfpack fits it, the corners' blocks stay at the corners.
+  convert -size 770x370 xc:red -fill lime -draw 'rectangle 0,0 47,47' -fill blue \
+    -draw 'rectangle 722,322 769,369' -type TrueColor "BMP3:$in/picture.bmp"
   rm -rf "$WINEPREFIX/drive_c/e2e/$name" && mkdir -p "$WINEPREFIX/drive_c/e2e/$name"
 
   launch_maker
@@ -90,7 +91,7 @@ case_sdfmake_keyboard() {
   screenshot sdfmake_package
   local px py
   read -r px py _ _ <<<"$(drv control-rect "$main_window" SdfPaintBox 0)"
-  picture_points sdfmake_package "$px" "$py" 200 100
+  picture_points sdfmake_package "$px" "$py" 385 185
   click_control Button 1
   expect_exit_0 20
 }

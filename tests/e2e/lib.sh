@@ -44,7 +44,7 @@ start_display() {
     for i in $(seq 50); do
       kill -0 "$xvfb_pid" 2>/dev/null || break
       # the display answers, and it is ours: our server still runs
-      xdpyinfo >/dev/null 2>&1 && sleep 0.2 && kill -0 "$xvfb_pid" 2>/dev/null && return 0
+      xdpyinfo >/dev/null 2>&1 && sleep 0.2 && kill -0 "$xvfb_pid" 2>/dev/null && load_resources && return 0
       sleep 0.1
     done
     kill "$xvfb_pid" 2>/dev/null
@@ -53,6 +53,13 @@ start_display() {
   done
   echo "e2e: Xvfb did not start (see $e2e_work/xvfb.log)" >&2
   return 1
+}
+
+# A resource database on the display, as a desktop session loads one: without it Xlib looks for
+# ~/.Xdefaults files again on every lookup, and Wine looks up two font settings whenever it
+# selects a font to paint text, which made the bare display slower than a user's.
+load_resources() {
+  xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "sdf.display: e2e"$'\n'
 }
 
 stop_everything() {

@@ -207,7 +207,15 @@ TEST_F(MakerFlow, EverySettingReachesThePackageAndIsRememberedButThePassword) {
   EXPECT_EQ(r.LinkUrl, "https://example.org/");
   EXPECT_EQ(r.Notice, std::optional<std::string>("Nur f\xFCr Sie."));
   EXPECT_NE(r.RichText.find("Bitte lesen: https://example.org"), std::string::npos) << r.RichText;
+  // Fitted as sdfpack fits it: centred in a bitmap of the window's picture box.
+  ASSERT_GE(r.Picture.size(), 26u);
   EXPECT_EQ(r.Picture.compare(0, 2, "BM"), 0);
+  auto at32 = [&](std::size_t i) {
+    return static_cast<int>(static_cast<unsigned char>(r.Picture[i]) |
+                            static_cast<unsigned char>(r.Picture[i + 1]) << 8);
+  };
+  EXPECT_EQ(at32(18), 385);
+  EXPECT_EQ(at32(22), 185);
   ASSERT_EQ(r.Entries.size(), 2u);
   EXPECT_EQ(r.Entries[0].Name, "C:\\docs\\Gr\xFC\xDF" "e.txt");
   EXPECT_EQ(r.Entries[0].Contents, "hallo");

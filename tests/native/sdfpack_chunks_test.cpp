@@ -6,8 +6,8 @@
 #include "streams/inflater.h"
 #include "tests/native/tool_fixture.h"
 #include "tests/support/crypto_streams.h"
-#include "tools/sdfpack/chunk_deflate.h"
-#include "tools/sdfpack/writer.h"
+#include "packing/chunk_deflate.h"
+#include "packing/writer.h"
 
 namespace sdf {
 namespace {

@@ -4,10 +4,10 @@
 
 #include "tests/native/terminal_run.h"
 #include "tests/native/tool_fixture.h"
-#include "tools/sdfpack/calm_design.h"
-#include "tools/sdfpack/decryptor.h"
-#include "tools/sdfpack/password_generator.h"
-#include "tools/sdfpack/password_strength.h"
+#include "packing/calm_design.h"
+#include "packing/decryptor.h"
+#include "packing/password_generator.h"
+#include "packing/password_strength.h"
 
 namespace sdf {
 namespace {

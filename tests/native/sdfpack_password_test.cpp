@@ -11,8 +11,8 @@
 
 #include "tests/support/decryptor_image.h"
 #include "tests/support/temp_folder.h"
-#include "tools/sdfpack/password_generator.h"
-#include "tools/sdfpack/password_strength.h"
+#include "packing/password_generator.h"
+#include "packing/password_strength.h"
 
 namespace sdf::test {
 namespace {

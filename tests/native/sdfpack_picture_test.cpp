@@ -7,9 +7,9 @@
 #include <cstdlib>
 
 #include "tests/native/tool_fixture.h"
-#include "tools/sdfpack/calm_design.h"
-#include "tools/sdfpack/pack_error.h"
-#include "tools/sdfpack/picture.h"
+#include "packing/calm_design.h"
+#include "packing/pack_error.h"
+#include "packing/picture.h"
 
 namespace sdf {
 namespace {

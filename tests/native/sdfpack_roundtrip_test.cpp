@@ -2,9 +2,9 @@
 #include <cstdio>
 
 #include "tests/native/tool_fixture.h"
-#include "tools/sdfpack/calm_design.h"
-#include "tools/sdfpack/picture.h"
-#include "tools/sdfpack/writer.h"
+#include "packing/calm_design.h"
+#include "packing/picture.h"
+#include "packing/writer.h"
 
 namespace sdf {
 namespace {

@@ -139,6 +139,9 @@ TEST_F(PathFolderTest, SetupFolderAndTemporaryFilesFailWhereNothingCanBeMade) {
   ScopedTempFolder redirect(blocker, /*create=*/false);
   EXPECT_EQ(SetupTempDir(), "");
   EXPECT_EQ(TempFileName("raw"), "");
+  std::string path = "left over";
+  EXPECT_EQ(os::CreateOpenTempFile("raw", path), os::kInvalidHandle);
+  EXPECT_EQ(path, "");
 }
 
 }  // namespace

@@ -196,6 +196,33 @@ TEST_F(OsTest, ModeTemporaryFilesGoWithTheirHandle) {
   EXPECT_EQ(os::FileOpen(At("missing.tmp"), os::ModeTemporary), os::kInvalidHandle);
 }
 
+// Made open in one call: named as CreateTempFile names them, apart from each other while both
+// are open, and gone once their handles close.
+TEST_F(OsTest, TempFilesMadeOpenGoWithTheirHandle) {
+  std::string first, second;
+  const os::FileHandle a = os::CreateOpenTempFile("decode", first);
+  const os::FileHandle b = os::CreateOpenTempFile("decode", second);
+  ASSERT_NE(a, os::kInvalidHandle);
+  ASSERT_NE(b, os::kInvalidHandle);
+  EXPECT_NE(first, second);
+  for (const std::string& path : {first, second}) {
+    EXPECT_EQ(path.substr(0, path.find_last_of('\\') + 1), os::TempFolder()) << path;
+    const std::string name = NamePart(path);
+    EXPECT_EQ(name.substr(0, 3), "dec") << path;
+    EXPECT_EQ(name.find_first_not_of("0123456789ABCDEFabcdef", 3), name.size() - 4) << path;
+    EXPECT_EQ(name.substr(name.size() - 4), ".tmp") << path;
+  }
+  EXPECT_EQ(os::FileWrite(a, "plain", 5), 5);
+  EXPECT_EQ(os::FileSeek(a, 0, os::SeekBegin), 0);
+  char back[6] = {};
+  EXPECT_EQ(os::FileRead(a, back, 5), 5);
+  EXPECT_STREQ(back, "plain");
+  os::FileClose(a);
+  os::FileClose(b);
+  EXPECT_FALSE(os::FileExists(first));
+  EXPECT_FALSE(os::FileExists(second));
+}
+
 TEST_F(OsTest, ModeCreateNewMakesAFileOnlyWhereNothingStands) {
   WriteContents(root() / "old.bin", "previous contents");
   fs::create_directory(root() / "folder");

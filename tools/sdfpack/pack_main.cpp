@@ -14,16 +14,17 @@
 #include "tools/common/progress_line.h"
 #include "tools/common/shown_text.h"
 #include "tools/common/terminal.h"
-#include "tools/sdfpack/calm_design.h"
-#include "tools/sdfpack/decryptor.h"
-#include "tools/sdfpack/inputs.h"
+#include "packing/calm_design.h"
+#include "packing/decryptor.h"
+#include "packing/inputs.h"
 #include "tools/sdfpack/option_table.h"
-#include "tools/sdfpack/output_file.h"
+#include "packing/output_file.h"
 #include "tools/sdfpack/password_choice.h"
-#include "tools/sdfpack/picture.h"
-#include "tools/sdfpack/signing.h"
-#include "tools/sdfpack/texts.h"
-#include "tools/sdfpack/writer.h"
+#include "packing/picture.h"
+#include "packing/signing.h"
+#include "packing/texts.h"
+#include "packing/trailer_options.h"
+#include "packing/writer.h"
 
 namespace sdf::tools {
 
@@ -93,15 +94,6 @@ TPictureFit PictureFitOf(const std::string& word) {
   throw EUsage("--picture-fit is box or none");
 }
 
-// What the top strip says when the sender names no link: the package's own title.
-std::string DefaultTitle(const std::string& output) {
-  std::filesystem::path name = std::filesystem::u8path(output).filename();
-  std::string ext = name.extension().u8string();
-  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (ext == ".exe") name.replace_extension();
-  return name.u8string();
-}
-
 TOptions ParseOptions(const std::vector<std::string>& args) {
   TOptions o;
   std::string folder;
@@ -153,55 +145,24 @@ TOptions ParseOptions(const std::vector<std::string>& args) {
   return o;
 }
 
-// Where the top strip leads when the sender names no address: a blank page in the browser,
-// which is neither dead nor anyone's site.
-constexpr char kNowhereUrl[] = "about:blank";
-
-std::string To1252(const std::string& utf8, const char* what) {
-  std::string out;
-  if (!os::Windows1252FromUtf8(utf8, out)) throw EPackError(std::string(what) + " does not fit Windows-1252");
-  return out;
-}
-
 SdfTrailerContents TrailerOf(const TOptions& o) {
-  SdfTrailerContents t;
-  t.Magic = o.Setup ? SdfMagicSetup : SdfMagicArchive;
-  if (o.Colors == "initial") {
-    t.Design = InitialDesign();
-  } else {
-    t.Design = CalmDesign();
-    if (!o.Colors.empty()) ApplyDesignSettings(ReadTextFile(o.Colors), t.Design);
-  }
-  t.Design.Language = o.Language == "en" ? 1 : 0;
-  const std::string picture = o.Picture.empty()
-                                  ? DefaultPicture(t.Design)
-                                  : StoredPicture(ReadTextFile(o.Picture), o.Picture, o.PictureFit, t.Design);
-  t.PictureHeader = DeflateBlock(picture, t.PictureData);
-  if (!o.Description.empty()) {
-    const std::string rtf = DescriptionRtf(ReadTextFile(o.Description));
-    if (!WithinRichTextBounds(rtf)) {
-      std::cerr << "sdfpack: note: the description is beyond what a description holds (over "
-                << MaxRichTextDepth << " groups deep, " << MaxRichTextGroups << " groups, "
-                << MaxRichTextText << " bytes of text, " << MaxRichTextWord
-                << " letters in one word or " << MaxRichTextBytes
-                << " bytes): every reader leaves it out\n";
-    }
-    t.RichTextHeader = DeflateBlock(rtf, t.RichTextData);
-  }
-  // Neither may be empty: the window would show its own placeholder instead.
-  t.LinkUrl = o.LinkUrl.empty() ? kNowhereUrl : To1252(o.LinkUrl, "--link-url");
-  if (!o.LinkCaption.empty()) {
-    t.LinkCaption = To1252(o.LinkCaption, "--link-caption");
-  } else if (!o.LinkUrl.empty()) {
-    t.LinkCaption = t.LinkUrl;
-  } else if (!o.Title.empty()) {
-    t.LinkCaption = To1252(o.Title, "--title");
-  } else if (!os::Windows1252FromUtf8(DefaultTitle(o.Output), t.LinkCaption)) {
-    // A name Windows-1252 cannot hold: a title that is true of any package.
-    t.LinkCaption = o.Language == "en" ? "Encrypted package" : "Verschl\xFCsseltes Paket";
-  }
-  t.Notice = o.NoticeIsRaw ? o.Notice : To1252(o.Notice, "--notice");
-  return t;
+  TTrailerOptions t;
+  t.Setup = o.Setup;
+  t.Colors = o.Colors;
+  t.English = o.Language == "en";
+  t.Picture = o.Picture;
+  t.PictureFit = o.PictureFit;
+  t.Description = o.Description;
+  t.LinkUrl = o.LinkUrl;
+  t.LinkCaption = o.LinkCaption;
+  t.Title = o.Title;
+  t.Notice = o.Notice;
+  t.NoticeIsRaw = o.NoticeIsRaw;
+  t.Output = o.Output;
+  std::vector<std::string> notes;
+  SdfTrailerContents trailer = TrailerFor(t, notes);
+  for (const std::string& note : notes) std::cerr << "sdfpack: note: " << note << "\n";
+  return trailer;
 }
 
 int Pack(const TOptions& o) {

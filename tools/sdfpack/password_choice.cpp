@@ -9,8 +9,8 @@
 #include "tools/common/password_input.h"
 #include "tools/common/secrets.h"
 #include "tools/common/terminal.h"
-#include "tools/sdfpack/password_strength.h"
-#include "tools/sdfpack/writer.h"
+#include "packing/password_strength.h"
+#include "packing/writer.h"
 
 namespace sdf::tools {
 namespace {

@@ -7,7 +7,7 @@
 #include <ostream>
 #include <string>
 
-#include "tools/sdfpack/password_generator.h"
+#include "packing/password_generator.h"
 
 namespace sdf::tools {
 

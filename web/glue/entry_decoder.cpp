@@ -44,6 +44,14 @@ void TEntryDecoder::Push(const std::uint8_t* plain, std::size_t count) {
   else Write(plain, take);
 }
 
+void TEntryDecoder::PushInflated(const std::uint8_t* bytes, std::size_t count) {
+  inflatedOutside_ = true;
+  if (written_ + static_cast<std::int64_t>(count) > header_.UnpackedSize) {
+    throw PackageDamage("compressed contents do not end at their stated size");
+  }
+  Write(bytes, count);
+}
+
 void TEntryDecoder::Inflate(const std::uint8_t* data, std::size_t count) {
   TInflater& z = *inflater_;
   // What follows the end of the stream within PackedSize is not looked at, as the readers do.
@@ -68,7 +76,7 @@ void TEntryDecoder::Inflate(const std::uint8_t* data, std::size_t count) {
 
 void TEntryDecoder::Finish() {
   if (written_ < header_.UnpackedSize) throw PackageDamage("contents shorter than their size");
-  if (inflater_ && !inflater_->Ended) {
+  if (inflater_ && !inflater_->Ended && !inflatedOutside_) {
     throw PackageDamage("compressed contents do not end at their stated size");
   }
 }

@@ -20,6 +20,9 @@ class TEntryDecoder {
   ~TEntryDecoder();
 
   void Push(const std::uint8_t* plain, std::size_t count);
+  // A packed entry's bytes as the browser inflated them, which has checked the stream's end
+  // and checksum itself; they still must come to exactly UnpackedSize.
+  void PushInflated(const std::uint8_t* bytes, std::size_t count);
   // After the last piece: the entry came out whole.
   void Finish();
 
@@ -33,6 +36,7 @@ class TEntryDecoder {
   std::unique_ptr<TInflater> inflater_;  // for a packed entry
   std::int64_t taken_ = 0;               // plain bytes that belong to the data
   std::int64_t written_ = 0;
+  bool inflatedOutside_ = false;
 };
 
 }  // namespace sdf::web

@@ -68,10 +68,16 @@ EMSCRIPTEN_KEEPALIVE const char* sdf_save_begin(int index) {
   return Answer(State().Reader->BeginSave(index, *State().Sink, Progress));
 }
 
-// plain: the bytes are decrypted already.
-EMSCRIPTEN_KEEPALIVE int sdf_save_push(const std::uint8_t* bytes, int count, int plain) {
+// kind: 0 cipher text, 1 plain text, 2 bytes the browser inflated (TPiece).
+EMSCRIPTEN_KEEPALIVE int sdf_save_push(const std::uint8_t* bytes, int count, int kind) {
+  using TPiece = sdf::web::TPackageReader::TPiece;
+  const TPiece piece = kind == 0 ? TPiece::Cipher : kind == 1 ? TPiece::Plain : TPiece::Inflated;
   return State().Reader && count >= 0 &&
-         State().Reader->PushSave(bytes, static_cast<std::size_t>(count), plain != 0);
+         State().Reader->PushSave(bytes, static_cast<std::size_t>(count), piece);
+}
+
+EMSCRIPTEN_KEEPALIVE int sdf_save_skip(int count) {
+  return State().Reader && count >= 0 && State().Reader->SkipSave(static_cast<std::size_t>(count));
 }
 
 EMSCRIPTEN_KEEPALIVE const char* sdf_save_end() {

@@ -209,6 +209,17 @@ struct TPackageReader::TSaveJob {
 
 TPackageReader::~TPackageReader() = default;
 
+// The readers' damage, named with the entry it was found in.
+template <typename Step>
+void TPackageReader::WithEntryName(const TEntry& entry, Step step) {
+  try {
+    step();
+  } catch (const EFailure& e) {
+    if (e.Kind() != FailureKind::Damaged) throw;
+    throw EReaderFailure("damaged", Utf8(entry.Name) + ": " + e.what());
+  }
+}
+
 // The entry at Current gets its decoder (and its zip member); those without contents end at
 // once, so that Current always names one still to be fed, or none is left.
 void TPackageReader::StartEntry() {
@@ -256,8 +267,9 @@ std::string TPackageReader::BeginSave(int index, TStream& out, const TSaveProgre
       job->Total += e->Body.Header.StoredSize;
       if (e->Body.Header.StoredSize == 0) continue;
       if (parts.size() > 1) parts += ',';
-      parts += "[" + std::to_string(e->Body.ContentsPosition) + "," +
-               std::to_string(e->Body.Header.StoredSize) + "]";
+      const SdfEntryHeader& h = e->Body.Header;
+      parts += "[" + std::to_string(e->Body.ContentsPosition) + "," + std::to_string(h.StoredSize) +
+               "," + std::to_string(IsPacked(h) ? h.PackedSize : -1) + "]";
     }
     AesExpandDecryptionKey(*key_, job->Schedule);
     save_ = std::move(job);
@@ -273,43 +285,69 @@ std::string TPackageReader::BeginSave(int index, TStream& out, const TSaveProgre
   });
 }
 
-bool TPackageReader::PushSave(const std::uint8_t* bytes, std::size_t count, bool plain) {
+// One feeding of the save: after a failure nothing more is looked at.
+template <typename Step>
+bool TPackageReader::Feed(Step step) {
   if (!save_ || !save_->Failure.empty()) return false;
   TSaveJob& job = *save_;
   const std::string failed = Guarded([&] {
-    while (count > 0) {
-      if (job.Current >= job.Order.size()) throw PackageDamage("more contents than the entries hold");
-      const TEntry& entry = *job.Order[job.Current];
-      const std::int64_t left = entry.Body.Header.StoredSize - job.Consumed;
-      const auto take = static_cast<std::size_t>(std::min<std::int64_t>(left, static_cast<std::int64_t>(count)));
-      const std::uint8_t* piece = bytes;
-      if (!plain) {
-        if (take % 16 != 0) throw PackageDamage("contents truncated");
-        job.Plain.resize(take);
-        AesDecryptCbc(job.Schedule, bytes, job.Plain.data(), take / 16, job.Chain);
-        piece = job.Plain.data();
-      }
-      try {
-        job.Decoder->Push(piece, take);
-        job.Consumed += static_cast<std::int64_t>(take);
-        job.Done += static_cast<std::int64_t>(take);
-        if (job.Consumed == entry.Body.Header.StoredSize) {
-          EndEntry();
-          StartEntry();
-        }
-      } catch (const EFailure& e) {
-        if (e.Kind() != FailureKind::Damaged) throw;
-        throw EReaderFailure("damaged", Utf8(entry.Name) + ": " + e.what());
-      }
-      bytes += take;
-      count -= take;
-    }
+    if (job.Current >= job.Order.size()) throw PackageDamage("more contents than the entries hold");
+    step(job);
     job.Progress(job.Done, job.Total);
     return std::string();
   });
   if (failed.empty()) return true;
   job.Failure = failed;
   return false;
+}
+
+bool TPackageReader::PushSave(const std::uint8_t* bytes, std::size_t count, TPiece kind) {
+  return Feed([&](TSaveJob& job) {
+    if (kind == TPiece::Inflated) {
+      WithEntryName(*job.Order[job.Current], [&] { job.Decoder->PushInflated(bytes, count); });
+      return;
+    }
+    while (count > 0) {
+      if (job.Current >= job.Order.size()) throw PackageDamage("more contents than the entries hold");
+      const TEntry& entry = *job.Order[job.Current];
+      const std::int64_t left = entry.Body.Header.StoredSize - job.Consumed;
+      const auto take = static_cast<std::size_t>(std::min<std::int64_t>(left, static_cast<std::int64_t>(count)));
+      const std::uint8_t* piece = bytes;
+      if (kind == TPiece::Cipher) {
+        if (take % 16 != 0) throw PackageDamage("contents truncated");
+        job.Plain.resize(take);
+        AesDecryptCbc(job.Schedule, bytes, job.Plain.data(), take / 16, job.Chain);
+        piece = job.Plain.data();
+      }
+      WithEntryName(entry, [&] {
+        job.Decoder->Push(piece, take);
+        Consume(take);
+      });
+      bytes += take;
+      count -= take;
+    }
+  });
+}
+
+bool TPackageReader::SkipSave(std::size_t count) {
+  return Feed([&](TSaveJob& job) {
+    const TEntry& entry = *job.Order[job.Current];
+    if (static_cast<std::int64_t>(count) > entry.Body.Header.StoredSize - job.Consumed) {
+      throw PackageDamage("more contents than the entry holds");
+    }
+    WithEntryName(entry, [&] { Consume(count); });
+  });
+}
+
+// count stored bytes of the current entry are done with; the entry ends with its last.
+void TPackageReader::Consume(std::size_t count) {
+  TSaveJob& job = *save_;
+  job.Consumed += static_cast<std::int64_t>(count);
+  job.Done += static_cast<std::int64_t>(count);
+  if (job.Consumed == job.Order[job.Current]->Body.Header.StoredSize) {
+    EndEntry();
+    StartEntry();
+  }
 }
 
 std::string TPackageReader::EndSave() {

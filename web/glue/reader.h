@@ -45,14 +45,19 @@ class TPackageReader {
   // A save runs as a job that the worker feeds, so that the decryption may run where the
   // worker likes (the browser's own AES, off its thread). BeginSave answers the stored ranges
   // ("parts": [position, size] in the file) whose bytes go into PushSave in their order, each
-  // part's from its start with the IV zero, as cipher text (decrypted here) or plain text;
+  // part's from its start with the IV zero, as cipher text (decrypted here) or plain text
+  // (a part is [position, size, packed size or -1 for a stored entry]);
   // EndSave checks that every part came whole and gives the answer. index: one entry (it must
   // be safe), or -1 for every safe entry that no later one replaces, into one zip; refused
   // names and files that stand where another entry needs a folder are left out and named in
   // the answer.
   std::string BeginSave(int index, TStream& out, const TSaveProgress& progress);
+  // What a pushed piece holds: cipher text, plain text, or (for a packed entry) the bytes the
+  // browser inflated from its plain text, whose stored bytes are then counted by SkipSave.
+  enum class TPiece { Cipher, Plain, Inflated };
   // False once the save has failed: what follows is not looked at.
-  bool PushSave(const std::uint8_t* bytes, std::size_t count, bool plain);
+  bool PushSave(const std::uint8_t* bytes, std::size_t count, TPiece kind);
+  bool SkipSave(std::size_t count);
   std::string EndSave();
   // The unlocked key, for the worker's own decryption; null while locked.
   const AesKey256* Key() const { return key_ ? &*key_ : nullptr; }
@@ -69,8 +74,13 @@ class TPackageReader {
   struct TSaveJob;
   template <typename Step>
   std::string Guarded(Step step);
+  template <typename Step>
+  void WithEntryName(const TEntry& entry, Step step);
+  template <typename Step>
+  bool Feed(Step step);
   void StartEntry();
   void EndEntry();
+  void Consume(std::size_t count);
 
   std::unique_ptr<TStream> file_;
   std::unique_ptr<TTrailerReader> trailer_;

@@ -1,5 +1,5 @@
 // Debian's zxcvbn (libzxcvbn-dev), with its dictionaries built in.
-#include "tools/sdfpack/password_rating.h"
+#include "packing/password_rating.h"
 
 #include <zxcvbn.h>
 

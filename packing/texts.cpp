@@ -1,4 +1,4 @@
-#include "tools/sdfpack/texts.h"
+#include "packing/texts.h"
 
 #include <cstdio>
 #include <cstring>
@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "os/text_1252.h"
-#include "tools/sdfpack/pack_error.h"
+#include "packing/pack_error.h"
 
 namespace sdf::tools {
 

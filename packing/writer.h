@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "package/writer.h"
-#include "tools/sdfpack/output_file.h"
-#include "tools/sdfpack/pack_error.h"
+#include "packing/output_file.h"
+#include "packing/pack_error.h"
 
 namespace sdf::tools {
 

@@ -1,4 +1,4 @@
-#include "tools/sdfpack/inputs.h"
+#include "packing/inputs.h"
 
 #include <algorithm>
 #include <set>
@@ -7,7 +7,7 @@
 #include "extract/paths.h"
 #include "os/text_1252.h"
 #include "tools/common/shown_text.h"
-#include "tools/sdfpack/pack_error.h"
+#include "packing/pack_error.h"
 
 namespace sdf::tools {
 

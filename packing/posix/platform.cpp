@@ -1,4 +1,4 @@
-#include "tools/sdfpack/platform.h"
+#include "packing/platform.h"
 
 namespace sdf::tools {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/sdfpack/writer.h"
+#include "packing/writer.h"
 
 namespace sdf::tools {
 

@@ -1,4 +1,4 @@
-#include "tools/sdfpack/picture.h"
+#include "packing/picture.h"
 
 #include <stb_image.h>
 #include <stb_image_resize.h>
@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "tools/sdfpack/pack_error.h"
+#include "packing/pack_error.h"
 
 namespace sdf::tools {
 namespace {

@@ -1,8 +1,8 @@
-#include "tools/sdfpack/source_file.h"
+#include "packing/source_file.h"
 
 #include <limits>
 
-#include "tools/sdfpack/pack_error.h"
+#include "packing/pack_error.h"
 
 namespace sdf::tools {
 

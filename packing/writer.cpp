@@ -1,4 +1,4 @@
-#include "tools/sdfpack/writer.h"
+#include "packing/writer.h"
 
 #include <zlib.h>
 
@@ -11,11 +11,11 @@
 #include "os/error.h"
 #include "package/failure.h"
 #include "tools/common/interrupt.h"
-#include "tools/sdfpack/chunk_deflate.h"
-#include "tools/sdfpack/chunk_pipeline.h"
-#include "tools/sdfpack/cipher.h"
-#include "tools/sdfpack/signing.h"
-#include "tools/sdfpack/source_file.h"
+#include "packing/chunk_deflate.h"
+#include "packing/chunk_pipeline.h"
+#include "packing/cipher.h"
+#include "packing/signing.h"
+#include "packing/source_file.h"
 
 namespace sdf::tools {
 

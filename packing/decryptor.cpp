@@ -1,4 +1,4 @@
-#include "tools/sdfpack/decryptor.h"
+#include "packing/decryptor.h"
 
 #include <cstdint>
 #include <climits>
@@ -8,8 +8,8 @@
 #include "package/no_package.h"
 #include "package/pe_image.h"
 #include "streams/stream.h"
-#include "tools/sdfpack/pack_error.h"
-#include "tools/sdfpack/platform.h"
+#include "packing/pack_error.h"
+#include "packing/platform.h"
 
 namespace sdf::tools {
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "tools/sdfpack/writer.h"
+#include "packing/writer.h"
 
 namespace sdf::tools {
 

@@ -1,7 +1,7 @@
 // No estimator on Windows: Debian builds zxcvbn for Linux only, and its source package is not
 // at hand to this build. sdfpack.exe therefore rates only the passwords it generates itself
 // (whose strength it knows) and takes a typed one only with --weak-password.
-#include "tools/sdfpack/password_rating.h"
+#include "packing/password_rating.h"
 
 namespace sdf::tools {
 

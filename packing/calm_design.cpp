@@ -1,4 +1,4 @@
-#include "tools/sdfpack/calm_design.h"
+#include "packing/calm_design.h"
 
 namespace sdf::tools {
 

@@ -1,6 +1,6 @@
-#include "tools/sdfpack/chunk_deflate.h"
+#include "packing/chunk_deflate.h"
 
-#include "tools/sdfpack/pack_error.h"
+#include "packing/pack_error.h"
 
 namespace sdf::tools {
 

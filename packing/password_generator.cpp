@@ -1,11 +1,11 @@
-#include "tools/sdfpack/password_generator.h"
+#include "packing/password_generator.h"
 
 #include <cmath>
 #include <stdexcept>
 #include <string>
 
 #include "tools/common/secrets.h"
-#include "tools/sdfpack/password_strength.h"
+#include "packing/password_strength.h"
 
 namespace sdf::tools {
 namespace {

@@ -1,4 +1,4 @@
-#include "tools/sdfpack/cipher.h"
+#include "packing/cipher.h"
 
 namespace sdf::tools {
 

@@ -1,11 +1,11 @@
-#include "tools/sdfpack/password_strength.h"
+#include "packing/password_strength.h"
 
 #include <cmath>
 #include <cstdio>
 #include <string>
 
 #include "os/text_1252.h"
-#include "tools/sdfpack/password_rating.h"
+#include "packing/password_rating.h"
 
 namespace sdf::tools {
 

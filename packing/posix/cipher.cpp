@@ -1,11 +1,11 @@
 // The POSIX cipher: OpenSSL's EVP interface, which uses the processor's AES instructions.
-#include "tools/sdfpack/cipher.h"
+#include "packing/cipher.h"
 
 #include <openssl/evp.h>
 
 #include <climits>
 
-#include "tools/sdfpack/pack_error.h"
+#include "packing/pack_error.h"
 
 namespace sdf::tools {
 

@@ -1,11 +1,11 @@
-#include "tools/sdfpack/chunk_pipeline.h"
+#include "packing/chunk_pipeline.h"
 
 #include <deque>
 #include <mutex>
 
 #include "tools/common/ordered_jobs.h"
-#include "tools/sdfpack/chunk_deflate.h"
-#include "tools/sdfpack/source_file.h"
+#include "packing/chunk_deflate.h"
+#include "packing/source_file.h"
 
 namespace sdf::tools {
 

@@ -1,13 +1,13 @@
 // The Windows cipher: CNG's AES in CBC mode. BCryptEncrypt writes the last cipher block back
 // into the IV buffer, so one buffer carries the chain from call to call.
-#include "tools/sdfpack/cipher.h"
+#include "packing/cipher.h"
 
 #include <windows.h>
 #include <bcrypt.h>
 
 #include <array>
 
-#include "tools/sdfpack/pack_error.h"
+#include "packing/pack_error.h"
 
 namespace sdf::tools {
 

@@ -1,4 +1,4 @@
-#include "tools/sdfpack/output_file.h"
+#include "packing/output_file.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "tools/sdfpack/signing.h"
+#include "packing/signing.h"
 
 #include <cstdio>
 #include <system_error>
@@ -9,7 +9,7 @@
 #include "tools/common/code_signer.h"
 #include "tools/common/interrupt.h"
 #include "tools/common/terminal.h"
-#include "tools/sdfpack/signing_certificate.h"
+#include "packing/signing_certificate.h"
 
 namespace sdf::tools {
 

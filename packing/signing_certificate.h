@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "tools/sdfpack/signing.h"
+#include "packing/signing.h"
 
 namespace sdf::tools {
 

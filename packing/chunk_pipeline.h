@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "tools/sdfpack/writer.h"
+#include "packing/writer.h"
 
 namespace sdf::tools {
 

@@ -1,4 +1,4 @@
-#include "tools/sdfpack/signing_certificate.h"
+#include "packing/signing_certificate.h"
 
 namespace sdf::tools {
 
