@@ -69,6 +69,7 @@ class TDecryptorForm : public ExtractionObserver {
   void EntryNamed(const std::string& currentName) override;
   void DecryptProgress(std::int32_t done, std::int32_t total) override;
   void DecompressProgress(int percent) override;
+  void UnreportedCopy(std::int64_t bytes) override { progress_.BeforeCopy(bytes); }
   void OverallProgress(int percent) override;
 
  private:

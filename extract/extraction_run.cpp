@@ -69,6 +69,7 @@ void TExtractionRun::ExtractThroughTempFiles(const SdfEntryHeader& header,
   const bool hasContents = header.StoredSize != 0;
   TTempFile raw("raw");
   if (hasContents) {
+    observer_.UnreportedCopy(header.StoredSize);
     CopyExactly(package_, raw.Stream(), header.StoredSize);
     raw.Stream().SetPosition(0);
   }
@@ -86,6 +87,7 @@ void TExtractionRun::ExtractThroughTempFiles(const SdfEntryHeader& header,
   const std::string outPath = OutputPath(dest_, name);
   auto out = CreateOutput(outPath);
   if (hasContents) {
+    if (!IsPacked(header)) observer_.UnreportedCopy(header.UnpackedSize);
     try {
       try {
         WriteDecryptedContents(dec.Stream(), header, out->Stream(), observer_);
