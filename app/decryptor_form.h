@@ -82,9 +82,9 @@ class TDecryptorForm : public ExtractionObserver {
   void LoadStartUpBlocks();
   // Says why the file cannot be used, in the package's language or the user's, and closes.
   void RefuseFile(int exitCode, bool packageLanguage);
-  bool PasswordAccepted();
+  void RefusePassword();
   void SettleDestination();
-  void ExtractIntoDestination();
+  void ExtractIntoDestination(const TUnlockedPackage& unlocked);
 
   tk::Toolkit& toolkit_;
   os::Shell& shell_;

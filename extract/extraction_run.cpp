@@ -5,16 +5,15 @@
 #include "extract/internal/temp_file.h"
 #include "extract/paths.h"
 #include "os/system.h"
-#include "package/package_end.h"
 
 namespace sdf {
 
-TExtractionRun::TExtractionRun(TStream& package, std::int32_t noticeTail, const AesKey256& key,
+TExtractionRun::TExtractionRun(TStream& package, const TUnlockedPackage& unlocked,
                                const std::string& dest, ExtractionObserver& observer,
                                const ExtractionOptions& options)
     : package_(package),
-      body_(package, BodySizePosition(PackageEnd(package), noticeTail)),
-      key_(key),
+      body_(package, unlocked.BodySizePosition),
+      key_(unlocked.Key),
       dest_(os::WithBackslash(dest)),
       observer_(observer),
       options_(options),
