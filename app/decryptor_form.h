@@ -69,6 +69,7 @@ class TDecryptorForm : public ExtractionObserver {
   void EntryNamed(const std::string& currentName) override;
   void DecryptProgress(std::int32_t done, std::int32_t total) override;
   void DecompressProgress(int percent) override;
+  void UnreportedCopy(std::int64_t bytes) override { progress_.BeforeCopy(bytes); }
   void OverallProgress(int percent) override;
 
  private:
@@ -81,9 +82,9 @@ class TDecryptorForm : public ExtractionObserver {
   void LoadStartUpBlocks();
   // Says why the file cannot be used, in the package's language or the user's, and closes.
   void RefuseFile(int exitCode, bool packageLanguage);
-  bool PasswordAccepted();
+  void RefusePassword();
   void SettleDestination();
-  void ExtractIntoDestination();
+  void ExtractIntoDestination(const TUnlockedPackage& unlocked);
 
   tk::Toolkit& toolkit_;
   os::Shell& shell_;

@@ -82,7 +82,7 @@ void TDecryptorForm::DecompressProgress(int percent) {
 // Between the phases of an entry: no input is taken here.
 void TDecryptorForm::OverallProgress(int percent) {
   progress_.SetBar(percent);
-  progress_.Show();
+  progress_.Update();
 }
 
 }  // namespace sdf

@@ -75,13 +75,14 @@ void TDecryptorForm::RunExtraction() {
   TWipeOnExit forget(state_.DecodedPassword);  // each run decodes the field's text afresh
   UnescapePassword(toolkit_.Text(controls_.PasswordEdit), state_.DecodedPassword);
   if (state_.DecodedPassword.empty()) return;
-  state_.PasswordDigest = ComputePasswordDigest(state_.DecodedPassword);
   SettleDestination();
   RewindGuard rewind(PackageStream.get());
   if (!CheckMagic()) return ShowRunError("Keine g\xFCltige Zarazizozeved-Datei");
-  if (!PasswordAccepted()) return;
   try {
-    ExtractIntoDestination();
+    // The password is checked as every reader checks it: the digest, then the key.
+    const std::optional<TUnlockedPackage> unlocked = trailer_->Unlock(state_.DecodedPassword);
+    if (!unlocked) return RefusePassword();
+    ExtractIntoDestination(*unlocked);
   } catch (...) {
     progress_.Flush();  // the window as the run left it, behind the box
     ShowRunError("Fehler beim Entschl\xFCsseln!");
@@ -112,14 +113,12 @@ void TDecryptorForm::SettleDestination() {
   }
 }
 
-bool TDecryptorForm::PasswordAccepted() {
-  if (trailer_->PasswordDigestMatches(state_.PasswordDigest)) return true;
+void TDecryptorForm::RefusePassword() {
   ShowRunError("Pr\xFC" "fsummenfehler");
   if (++state_.FailedAttempts >= kAttemptsAllowed) Close();
-  return false;
 }
 
-void TDecryptorForm::ExtractIntoDestination() {
+void TDecryptorForm::ExtractIntoDestination(const TUnlockedPackage& unlocked) {
   toolkit_.SetText(controls_.StatusLabel, Translate("Bitte etwas Geduld..."));
   toolkit_.SetVisible(controls_.StatusLabel, true);
   toolkit_.SetVisible(controls_.ProgressBar, true);
@@ -140,8 +139,7 @@ void TDecryptorForm::ExtractIntoDestination() {
   ExtractionOptions options;
   options.DownloadMark = downloadMark_;
   options.Marks = &marks_;
-  const ExtractionResult result = ExtractAll(*PackageStream, trailer_->NoticeTail(),
-                                             state_.DecodedPassword, dest, *this, options);
+  const ExtractionResult result = ExtractAll(*PackageStream, unlocked, dest, *this, options);
   progress_.Flush();
   state_.RunFile = result.RunFile;
   state_.MessageFile = result.MessageFile;

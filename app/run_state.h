@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <string>
 
-#include "crypto/sec_hash.h"
 
 namespace sdf {
 
@@ -23,7 +22,6 @@ struct TRunState {
 
   // The run
   std::string DecodedPassword;
-  SecDigest PasswordDigest{};
   std::int32_t ProgressTotal = 0;  // plain bytes behind the current stream's percentages
   std::string TargetDir;
   bool TargetDirOk = false;

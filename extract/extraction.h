@@ -20,6 +20,7 @@
 #include "os/download_mark.h"
 #include "extract/output_file.h"
 #include "package/failure.h"
+#include "package/trailer.h"
 #include "streams/stream.h"
 
 namespace sdf {
@@ -59,13 +60,9 @@ struct ExtractionResult {
   std::string ExtractedDir;  // the folder written into, ending in a backslash
 };
 
-// package: the whole package file; noticeTail: where the trailer's text blocks end, counted
-// from the package's end (package_end.h); dest: the destination folder (a backslash is added if missing).
-ExtractionResult ExtractAll(TStream& package, std::int32_t noticeTail,
-                            const std::string& decodedPassword, const std::string& dest,
-                            ExtractionObserver& observer, const ExtractionOptions& options = {});
-// The same with the key formed already (tools that checked the password themselves).
-ExtractionResult ExtractAll(TStream& package, std::int32_t noticeTail, const AesKey256& key,
+// package: the whole package file, unlocked as TTrailerReader::Unlock gives it; dest: the
+// destination folder (a backslash is added if missing).
+ExtractionResult ExtractAll(TStream& package, const TUnlockedPackage& unlocked,
                             const std::string& dest, ExtractionObserver& observer,
                             const ExtractionOptions& options = {});
 

@@ -5,16 +5,15 @@
 #include "extract/internal/temp_file.h"
 #include "extract/paths.h"
 #include "os/system.h"
-#include "package/package_end.h"
 
 namespace sdf {
 
-TExtractionRun::TExtractionRun(TStream& package, std::int32_t noticeTail, const AesKey256& key,
+TExtractionRun::TExtractionRun(TStream& package, const TUnlockedPackage& unlocked,
                                const std::string& dest, ExtractionObserver& observer,
                                const ExtractionOptions& options)
     : package_(package),
-      body_(package, BodySizePosition(PackageEnd(package), noticeTail)),
-      key_(key),
+      body_(package, unlocked.BodySizePosition),
+      key_(unlocked.Key),
       dest_(os::WithBackslash(dest)),
       observer_(observer),
       options_(options),
@@ -70,6 +69,7 @@ void TExtractionRun::ExtractThroughTempFiles(const SdfEntryHeader& header,
   const bool hasContents = header.StoredSize != 0;
   TTempFile raw("raw");
   if (hasContents) {
+    observer_.UnreportedCopy(header.StoredSize);
     CopyExactly(package_, raw.Stream(), header.StoredSize);
     raw.Stream().SetPosition(0);
   }
@@ -87,6 +87,7 @@ void TExtractionRun::ExtractThroughTempFiles(const SdfEntryHeader& header,
   const std::string outPath = OutputPath(dest_, name);
   auto out = CreateOutput(outPath);
   if (hasContents) {
+    if (!IsPacked(header)) observer_.UnreportedCopy(header.UnpackedSize);
     try {
       try {
         WriteDecryptedContents(dec.Stream(), header, out->Stream(), observer_);

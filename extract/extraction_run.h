@@ -23,9 +23,8 @@ namespace sdf {
 
 class TExtractionRun {
  public:
-  TExtractionRun(TStream& package, std::int32_t noticeTail, const AesKey256& key,
-                 const std::string& dest, ExtractionObserver& observer,
-                 const ExtractionOptions& options);
+  TExtractionRun(TStream& package, const TUnlockedPackage& unlocked, const std::string& dest,
+                 ExtractionObserver& observer, const ExtractionOptions& options);
 
   virtual ~TExtractionRun() = default;
   TExtractionRun(const TExtractionRun&) = delete;

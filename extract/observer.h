@@ -20,6 +20,9 @@ class ExtractionObserver {
   // Percent of a packed entry inflated so far, 0 first: once per fetched chunk of compressed
   // input through the temporary files, after each chunk written when streamed.
   virtual void DecompressProgress(int percent) { (void)percent; }
+  // The run is about to copy this many bytes with no report until they are done: an entry's
+  // stored contents into their temporary file, a stored entry into its file.
+  virtual void UnreportedCopy(std::int64_t bytes) { (void)bytes; }
   // The run's overall percentage, twice per entry.
   virtual void OverallProgress(int percent) { (void)percent; }
   // An entry's file is complete (and marked).

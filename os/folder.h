@@ -1,10 +1,10 @@
 // A folder held open, below which names are looked at, made, renamed and removed one step at
 // a time, never through a link.
 //
-// On POSIX every call is relative to the folder's descriptor (openat, mkdirat, renameat,
-// unlinkat) and no step follows a link, so a folder swapped for a link after it was opened
-// cannot lead a write elsewhere. Windows' documented calls take paths: there a step looks for
-// a link by name first, which keeps out a link that stands but not one swapped in between.
+// Every call is relative to the folder's descriptor or handle (openat, mkdirat, renameat,
+// unlinkat on POSIX; NtCreateFile with a root directory and FileRenameInformation on Windows)
+// and no step follows a link, so a folder swapped for a link after it was opened cannot lead a
+// write elsewhere.
 // Names are single path elements in Windows-1252 (os/file.h), never holding a separator.
 #pragma once
 
@@ -52,7 +52,7 @@ class Folder {
       : handle_(handle), path_(std::move(path)), open_(true) {}
   void Close();
 
-  std::intptr_t handle_ = -1;  // the descriptor on POSIX; unused on Windows
+  std::intptr_t handle_ = -1;  // the descriptor on POSIX, the HANDLE on Windows
   std::string path_;
   bool open_ = false;
 };

@@ -184,9 +184,9 @@ bool TTrailerReader::PasswordDigestMatches(const SecDigest& digest) {
   return DigestMatches(digest, stored);
 }
 
-std::optional<AesKey256> TTrailerReader::Unlock(const std::string& decodedPassword) {
+std::optional<TUnlockedPackage> TTrailerReader::Unlock(const std::string& decodedPassword) {
   if (!PasswordDigestMatches(ComputePasswordDigest(decodedPassword))) return std::nullopt;
-  return MakeAesKey(decodedPassword);
+  return TUnlockedPackage{BodySizePosition(), MakeAesKey(decodedPassword)};
 }
 
 std::int32_t TTrailerReader::BodySizePosition() {

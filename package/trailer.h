@@ -28,6 +28,12 @@
 
 namespace sdf {
 
+// A package whose password was checked: what reading its body takes.
+struct TUnlockedPackage {
+  std::int32_t BodySizePosition = 0;  // where the BodySize field lies (TBodyReader)
+  AesKey256 Key{};
+};
+
 // The most a picture or rich-text block may inflate to: 64 MiB, far above any real one.
 constexpr std::int32_t MaxBlockInflated = 64 * 1024 * 1024;
 
@@ -88,8 +94,9 @@ class TTrailerReader {
   bool PasswordDigestMatches(const SecDigest& digest);
 
   // The one way in for readers that hold a decoded password: its digest checked against the
-  // package's, then the key formed from it. Nothing when the password is not the package's.
-  std::optional<AesKey256> Unlock(const std::string& decodedPassword);
+  // package's, then the key formed from it, with where the body's size stands. Nothing when
+  // the password is not the package's. Raises as BodySizePosition does.
+  std::optional<TUnlockedPackage> Unlock(const std::string& decodedPassword);
 
   // Where the BodySize field lies (n - NoticeTail - 24); raises a Damaged EFailure when that is
   // before the start of the file.

@@ -33,8 +33,8 @@ int RunProgramRun(const std::string& package, const std::string& dest,
   trailer.ReadLinkUrl(text);
   trailer.ReadLinkCaption(text);
   trailer.ReadNotice();
-  const std::optional<sdf::AesKey256> key = trailer.Unlock(password);
-  if (!key) {
+  const std::optional<sdf::TUnlockedPackage> unlocked = trailer.Unlock(password);
+  if (!unlocked) {
     std::fprintf(stderr, "wrong password\n");
     return 2;
   }
@@ -43,7 +43,7 @@ int RunProgramRun(const std::string& package, const std::string& dest,
   sdf::ExtractionObserver quiet;
   sdf::ExtractionOptions options;
   options.UseTempFiles = true;
-  sdf::ExtractAll(stream, trailer.NoticeTail(), *key, ProgramPath(dest), quiet, options);
+  sdf::ExtractAll(stream, *unlocked, ProgramPath(dest), quiet, options);
   return 0;
 }
 

@@ -9,13 +9,13 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "os/folder_chain.h"
+#include "os/internal/temp_name.h"
 #include "os/posix/native_path.h"
 #include "os/text_1252.h"
 
@@ -42,9 +42,7 @@ int CreateUniqueTemp(const std::string& prefix, int access, std::string& path) {
   unsigned number = RandomStart() & 0xFFFF;
   for (unsigned attempt = 0; attempt < 0xFFFF; ++attempt, number = (number + 1) & 0xFFFF) {
     if (number == 0) continue;
-    char suffix[16];
-    std::snprintf(suffix, sizeof suffix, "%X.tmp", number);
-    path = stem + suffix;
+    path = stem + TempFileSuffix(number);
     const int fd = open(NativePath(path).c_str(), access | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd >= 0) return fd;
     if (errno != EEXIST) break;

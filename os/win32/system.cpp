@@ -4,10 +4,10 @@
 
 #include <windows.h>
 
-#include <cstdio>
 #include <string>
 
 #include "os/folder_chain.h"
+#include "os/internal/temp_name.h"
 #include "os/win32/reparse_tag.h"
 #include "os/win32/wide_path.h"
 
@@ -110,9 +110,7 @@ FileHandle CreateOpenTempFile(const std::string& prefix, std::string& path) {
   unsigned number = GetTickCount() & 0xFFFF;
   for (unsigned attempt = 0; attempt < 0xFFFF; ++attempt, number = (number + 1) & 0xFFFF) {
     if (number == 0) continue;
-    char suffix[16];
-    std::snprintf(suffix, sizeof suffix, "%X.tmp", number);
-    path = stem + suffix;
+    path = stem + TempFileSuffix(number);
     HANDLE file = CreateFileW(WidePath(path).Get(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                               CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE,
                               nullptr);

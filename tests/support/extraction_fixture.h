@@ -16,7 +16,9 @@
 #include "crypto/aes.h"
 #include "extract/extraction.h"
 #include "os/file.h"
+#include "package/body.h"
 #include "package/failure.h"
+#include "package/package_end.h"
 #include "streams/stream.h"
 #include "tests/support/builder_entry.h"
 #include "tests/support/package_builder.h"
@@ -115,12 +117,13 @@ class ExtractionFixture {
     WriteContents(PackagePath(), file);
     TFileStream package(ProgramPathOf(PackagePath()), os::AccessRead | os::ShareDenyNone);
     const auto noticeTail = static_cast<std::int32_t>(layout.FileSize - layout.BodySizeAt - 24);
+    const TUnlockedPackage unlocked{BodySizePosition(PackageEnd(package), noticeTail),
+                                    MakeAesKey(password)};
     const std::string to = ProgramPathOf(dest.empty() ? Dest() : dest);
     if (workers != nullptr) {
-      return ExtractAllWithWorkers(package, noticeTail, MakeAesKey(password), to,
-                                   observer, options, *workers);
+      return ExtractAllWithWorkers(package, unlocked, to, observer, options, *workers);
     }
-    return ExtractAll(package, noticeTail, password, to, observer, options);
+    return ExtractAll(package, unlocked, to, observer, options);
   }
 
  private:

@@ -50,22 +50,26 @@ void RecordingShell::Execute(const std::string& verb, const std::string& file,
 }
 
 void FlowToolkit::SetText(tk::ControlId id, const std::string& text) {
-  if (id == Window) Marks.push_back({true, 0, text, Clock()});
+  if (id == Window) Marks.push_back({true, false, 0, text, Clock()});
+  if (id == Status) Marks.push_back({false, true, 0, text, Clock()});
   HeadlessToolkit::SetText(id, text);
 }
 
 void FlowToolkit::SetProgress(tk::ControlId id, int position) {
-  if (id == Bar) Marks.push_back({false, position, {}, Clock()});
+  if (id == Bar) Marks.push_back({false, false, position, {}, Clock()});
   HeadlessToolkit::SetProgress(id, position);
 }
 
 std::vector<int> FlowToolkit::OverallPositions() const {
+  std::vector<Mark> marks;
+  for (const Mark& mark : Marks)
+    if (!mark.Status) marks.push_back(mark);
   std::vector<int> positions;
-  for (std::size_t i = 0; i < Marks.size(); ++i) {
-    if (Marks[i].Caption) continue;
-    const bool captioned = i + 1 < Marks.size() && Marks[i + 1].Caption &&
-                           Marks[i + 1].Text == std::to_string(Marks[i].Progress) + " %";
-    if (!captioned) positions.push_back(Marks[i].Progress);
+  for (std::size_t i = 0; i < marks.size(); ++i) {
+    if (marks[i].Caption) continue;
+    const bool captioned = i + 1 < marks.size() && marks[i + 1].Caption &&
+                           marks[i + 1].Text == std::to_string(marks[i].Progress) + " %";
+    if (!captioned) positions.push_back(marks[i].Progress);
   }
   return positions;
 }
@@ -97,6 +101,7 @@ TDecryptorForm& FlowTest::Start() {
   Form = std::make_unique<TDecryptorForm>(Tk, Shell, ProgramPathOf(PackageFile), Marks);
   Tk.Window = W().MainWindow;
   Tk.Bar = W().ProgressBar;
+  Tk.Status = W().StatusLabel;
   return *Form;
 }
 

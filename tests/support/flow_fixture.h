@@ -46,7 +46,8 @@ class RecordingShell : public os::Shell {
 class FlowToolkit : public tk::HeadlessToolkit {
  public:
   struct Mark {
-    bool Caption = false;  // the window's caption, else the bar's position
+    bool Caption = false;  // the window's caption, else the bar's position or the status
+    bool Status = false;   // the status line's text (in Text)
     int Progress = 0;
     std::string Text;
     std::int64_t At = 0;  // the clock
@@ -58,6 +59,7 @@ class FlowToolkit : public tk::HeadlessToolkit {
 
   tk::ControlId Window = tk::kNoControl;
   tk::ControlId Bar = tk::kNoControl;
+  tk::ControlId Status = tk::kNoControl;
   std::vector<Mark> Marks;
 };
 

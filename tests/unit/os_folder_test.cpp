@@ -1,5 +1,6 @@
 // os::Folder against the real file system: natively through os/posix, under Wine through
-// os/win32. Links cannot be planted from a Windows program under Wine; those cases skip there.
+// os/win32. Under Wine only links to folders can be planted (Unix ones); the cases with links
+// to files skip there.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,6 +8,7 @@
 
 #include "os/file.h"
 #include "os/folder.h"
+#include "tests/support/folder_link.h"
 #include "tests/support/temp_folder.h"
 
 namespace fs = std::filesystem;
@@ -103,22 +105,27 @@ TEST_F(FolderTest, NeverGoesThroughALink) {
 }
 
 // The race a check by path leaves open: a folder, once opened, swapped for a link. The held
-// folder still writes into the real one. (The Windows backend steps by path; Wine, where it is
-// tested, lets no link be planted, so this runs on POSIX.)
+// folder still writes, makes and renames into the real one, never into the link's target.
+// (Under Wine the link is a Unix one; NeverGoesThroughALink, which needs links to files too,
+// skips there.)
 TEST_F(FolderTest, AFolderSwappedForALinkAfterItWasOpenedCarriesNothingOutside) {
-  if (!LinksCanBePlanted()) GTEST_SKIP() << "no links here";
   const fs::path outside = root() / "outside";
   fs::create_directories(outside);
   const os::Folder top = OpenRoot();
   const os::Folder sub = top.Child("sub", true);
   ASSERT_TRUE(sub.IsOpen());
+  ASSERT_TRUE(MakeFile(sub, "before.txt", "made before"));
   fs::rename(root() / "sub", root() / "moved");
-  fs::create_directory_symlink(outside, root() / "sub");
+  if (!sdf::test::PlantFolderLink(outside, root() / "sub")) GTEST_SKIP() << "no links here";
   EXPECT_TRUE(MakeFile(sub, "a.txt", "inside"));
   EXPECT_TRUE(sub.Child("deeper", true).IsOpen());
+  // Made inside, or refused (Wine refuses a rename relative to a folder whose name changed).
+  const bool renamed = sub.Rename("before.txt", "after.txt", false);
+  EXPECT_EQ(ReadContents(root() / "moved" / (renamed ? "after.txt" : "before.txt")), "made before");
   EXPECT_EQ(ReadContents(root() / "moved" / "a.txt"), "inside");
   EXPECT_TRUE(fs::is_directory(root() / "moved" / "deeper"));
   EXPECT_TRUE(fs::is_empty(outside));
+  sdf::test::RemoveFolderLink(root() / "sub");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "os/file.h"
 #include "os/folder_chain.h"
+#include "os/internal/temp_name.h"
 #include "os/system.h"
 #include "tests/support/temp_folder.h"
 
@@ -297,3 +298,18 @@ TEST_F(OsTest, SeekAndSetEndFollowThe32BitPositions) {
 }
 
 }  // namespace
+
+namespace sdf {
+namespace {
+
+TEST(TempFileSuffixTest, SpellsTheNumberAsGetTempFileNameDoes) {
+  const struct {
+    unsigned number;
+    const char* suffix;
+  } cases[] = {{1, "1.tmp"},       {0xA, "A.tmp"},       {0x10, "10.tmp"},
+               {0x1A2F, "1A2F.tmp"}, {0xFFFF, "FFFF.tmp"}};
+  for (const auto& c : cases) EXPECT_EQ(os::TempFileSuffix(c.number), c.suffix) << c.number;
+}
+
+}  // namespace
+}  // namespace sdf

@@ -13,21 +13,23 @@
 // backend only records and sends the input a real one would. A step is one dispatch, as one
 // input message is; PostClose posts the close, which the next step carries out before any
 // input, and the CloseWindow action closes at once, as the close control does. Either takes
-// effect when no dispatch is nested, else once the outermost one has returned; then the window
+// effect when RunLoop dispatches it with nothing nested, else once control is back there (a
+// close before RunLoop, from a box at start-up, when RunLoop starts); then the window
 // is destroyed (its Destroy handler runs) and RunLoop returns. The scripted person acts no more
 // once a close is asked for: no input step runs while a close is pending. RunLoop also returns
 // when the script runs dry or stalls on a condition; the window then stays open.
 //
 // Message boxes take the next scripted answer; without one an Ok box answers IdOk and a YesNo
 // box IdYes. The folder dialog takes the next scripted folder, the file dialogs the next
-// scripted files; without one a dialog is cancelled.
+// scripted files; without one a dialog is cancelled. While a box or a dialog is open, its modal
+// loop runs the posted close and the PostedClose steps at the head of the script, as the
+// system's loop dispatches posted messages but no input, and counts as a nested dispatch.
 //
 // The form's controls (toolkit/forms.h) behave as the system's: a press on a check box, or
 // Space while it has the focus, ticks or clears it before its Click handler runs; a list keeps
-// the selection a Select step sets.
-// While a box or a dialog is open its modal loop runs the posted close and the PostedClose
-// steps at the head of the script, as the system's loop dispatches posted messages, and counts
-// as a nested dispatch (deferred_close.h).
+// the selection a Select step sets. Alt with a letter (PressKey with Held.Alt) reaches the
+// control of that access key (toolkit/control_tree.h): a button is clicked, a check box ticked
+// or cleared, another control focused.
 //
 // Paints are recorded once the window is on screen: RunLoop, ProcessMessages and ProcessPaint
 // paint what is pending (new, invalidated or shown again). An unknown id throws
@@ -254,6 +256,7 @@ class HeadlessToolkit : public Toolkit, public Forms {
   const ControlState& KindAt(ControlId id, ControlKind kind) const;
   std::vector<std::string> NextFiles();
   void Press(ControlState& control);  // a click, or Space on a check box
+  void Reach(ControlState& control);  // by its access key: focused, and pressed if a button
   bool ClosePending() const;
   bool RunStep();
   void Dispatch(const UserAction* action);  // nullptr: the posted close

@@ -28,7 +28,7 @@ class TOstreamSink : public TStream {
 
 int CatCommand(const TCommandArgs& args, std::ostream& out) {
   TPackageFile package(args.File);
-  const AesKey256 key = package.UnlockWith(args.PasswordFile);
+  const AesKey256 key = package.UnlockWith(args.PasswordFile).Key;
   // The names first: an operand that names no entry, or several, writes nothing.
   TEntrySelection selection(args.Operands);
   int matches = 0, index = 0, chosen = -1;

@@ -22,7 +22,7 @@ using EntryVisitor = std::function<void(TPackageFile& package, const TBodyEntry&
 // an entry's contents.
 void WalkEntries(const TCommandArgs& args, const EntryVisitor& visit) {
   TPackageFile package(args.File);
-  const AesKey256 key = package.UnlockWith(args.PasswordFile);
+  const AesKey256 key = package.UnlockWith(args.PasswordFile).Key;
   package.ForEachEntry(key, [&](const TBodyEntry& entry, const std::string& name) {
     visit(package, entry, name, key);
   });
@@ -45,7 +45,7 @@ int ListCommand(const TCommandArgs& args, std::ostream& out) {
 
 int TestCommand(const TCommandArgs& args, std::ostream& out) {
   TPackageFile package(args.File);
-  const AesKey256 key = package.UnlockWith(args.PasswordFile);
+  const AesKey256 key = package.UnlockWith(args.PasswordFile).Key;
   // First the names, as extract's first pass takes them: what it would refuse fails the test.
   std::vector<TPlannedEntry> names;
   package.ForEachEntry(key, [&](const TBodyEntry& e, const std::string& name) {

@@ -109,7 +109,8 @@ int ExtractCommand(const TCommandArgs& args, std::ostream& out) {
   const std::string destination = args.Has("--output") ? args.Options.at("--output") : ".";
   const int threads = ThreadsOf(args);
   TPackageFile package(args.File);
-  const AesKey256 key = package.UnlockWith(args.PasswordFile);
+  const TUnlockedPackage unlocked = package.UnlockWith(args.PasswordFile);
+  const AesKey256& key = unlocked.Key;
   TEntrySelection selection(args.Operands);
   std::vector<TPlannedEntry> chosen;
   package.ForEachEntry(key, [&](const TBodyEntry& entry, const std::string& name) {
@@ -152,11 +153,9 @@ int ExtractCommand(const TCommandArgs& args, std::ostream& out) {
   try {
     if (threads > 1) {
       TOrderedJobs workers(threads, kWorkerBytes, kWorkerFiles);
-      result = ExtractAllWithWorkers(*package.Stream, package.Trailer->NoticeTail(), key, dest,
-                                     progress, options, workers);
+      result = ExtractAllWithWorkers(*package.Stream, unlocked, dest, progress, options, workers);
     } else {
-      result = ExtractAll(*package.Stream, package.Trailer->NoticeTail(), key, dest, progress,
-                          options);
+      result = ExtractAll(*package.Stream, unlocked, dest, progress, options);
     }
   } catch (const EFailure& e) {
     progress.Abandon();

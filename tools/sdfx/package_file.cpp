@@ -54,12 +54,12 @@ TPackageFile::TPackageFile(const std::string& path, bool checkBlocks) {
   }
 }
 
-AesKey256 TPackageFile::UnlockWith(const std::string& passwordFile) {
+TUnlockedPackage TPackageFile::UnlockWith(const std::string& passwordFile) {
   std::string password = ReadPassword(passwordFile, false);
   TWipeOnExit forget(password);
-  std::optional<AesKey256> key = Trailer->Unlock(password);
-  if (!key) throw EFailure(FailureKind::WrongPassword, "wrong password");
-  return *key;
+  std::optional<TUnlockedPackage> unlocked = Trailer->Unlock(password);
+  if (!unlocked) throw EFailure(FailureKind::WrongPassword, "wrong password");
+  return *unlocked;
 }
 
 void TPackageFile::ForEachEntry(

@@ -24,8 +24,9 @@ struct TPackageFile {
   explicit TPackageFile(const std::string& path, bool checkBlocks = false);
 
   // Reads the password (see password_input.h) and checks it against the stored digest;
-  // EFailure WrongPassword when it does not match. The key for the entries.
-  AesKey256 UnlockWith(const std::string& passwordFile);
+  // EFailure WrongPassword when it does not match. The key for the entries and where the body
+  // stands.
+  TUnlockedPackage UnlockWith(const std::string& passwordFile);
 
   // Visits the entries in file order with their decrypted stored names; the visitor may read
   // an entry's contents from Stream, or leave them (the walk reads past them).

@@ -137,12 +137,12 @@ std::string TPackageReader::Unlock(const std::string& typedUtf8) {
     std::string typed, decoded;
     TWipeOnExit forgetTyped(typed), forgetDecoded(decoded);
     // A character that Windows-1252 cannot hold could never have been typed into the window.
-    std::optional<AesKey256> unlocked;
+    std::optional<TUnlockedPackage> unlocked;
     if (!os::Windows1252FromUtf8(typedUtf8, typed) || UnescapePassword(typed, decoded) < 0 ||
         !(unlocked = trailer_->Unlock(decoded))) {
       throw EReaderFailure("wrongPassword", "wrong password");
     }
-    const AesKey256& key = *unlocked;
+    const AesKey256& key = unlocked->Key;
     std::vector<TEntry> entries;
     TBodyReader body(*file_, bodySizePosition_);
     TBodyEntry bodyEntry;

@@ -28,10 +28,10 @@ ExtractionOptions Streamed(ExtractionOptions options) {
 
 class TParallelRun : public TExtractionRun {
  public:
-  TParallelRun(TStream& package, std::int32_t noticeTail, const AesKey256& key,
-               const std::string& dest, ExtractionObserver& observer,
-               const ExtractionOptions& options, TOrderedJobs& workers)
-      : TExtractionRun(package, noticeTail, key, dest, observer, Streamed(options)),
+  TParallelRun(TStream& package, const TUnlockedPackage& unlocked, const std::string& dest,
+               ExtractionObserver& observer, const ExtractionOptions& options,
+               TOrderedJobs& workers)
+      : TExtractionRun(package, unlocked, dest, observer, Streamed(options)),
         workers_(workers) {}
   // However the run ends, no job outlives it: each one holds the run and a file of it.
   ~TParallelRun() override {
@@ -145,11 +145,10 @@ class TParallelRun : public TExtractionRun {
 
 }  // namespace
 
-ExtractionResult ExtractAllWithWorkers(TStream& package, std::int32_t noticeTail,
-                                       const AesKey256& key, const std::string& dest,
-                                       ExtractionObserver& observer,
+ExtractionResult ExtractAllWithWorkers(TStream& package, const TUnlockedPackage& unlocked,
+                                       const std::string& dest, ExtractionObserver& observer,
                                        const ExtractionOptions& options, TOrderedJobs& workers) {
-  TParallelRun run(package, noticeTail, key, dest, observer, options, workers);
+  TParallelRun run(package, unlocked, dest, observer, options, workers);
   return run.Walk();
 }
 

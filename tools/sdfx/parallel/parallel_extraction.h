@@ -20,9 +20,8 @@ namespace sdf {
 constexpr std::int32_t ParallelEntryLimit = 4 * 1024 * 1024;
 
 // options.UseTempFiles is not looked at.
-ExtractionResult ExtractAllWithWorkers(TStream& package, std::int32_t noticeTail,
-                                       const AesKey256& key, const std::string& dest,
-                                       ExtractionObserver& observer,
+ExtractionResult ExtractAllWithWorkers(TStream& package, const TUnlockedPackage& unlocked,
+                                       const std::string& dest, ExtractionObserver& observer,
                                        const ExtractionOptions& options, TOrderedJobs& workers);
 
 }  // namespace sdf
