@@ -30,7 +30,9 @@ var sdfHandlers = {
   },
   save: function (message) {
     Module.sdfHost.lastPercent = -1;
+    Module.sdfHost.drop();
     return sdfSave(message.index, false).then(function (answer) {
+      Module.sdfHost.send();
       postMessage({ type: 'saved', answer: answer });
     });
   },
@@ -87,21 +89,29 @@ function sdfBrowserKey() {
   return sdfKey;
 }
 
+// The padding block goes where the read left room after the piece (see sdfReadAhead), for
+// the moment of the call only: the call takes its own copy of the data before it returns.
 function sdfDecrypt(key, cipher, iv) {
   var last = cipher.subarray(cipher.length - 16);
   return crypto.subtle.encrypt({ name: 'AES-CBC', iv: last }, key, new Uint8Array(0))
     .then(function (padding) {
-      var padded = new Uint8Array(cipher.length + 16);
-      padded.set(cipher);
+      var room = cipher.byteOffset + cipher.length + 16 <= cipher.buffer.byteLength;
+      var padded = room ? new Uint8Array(cipher.buffer, cipher.byteOffset, cipher.length + 16)
+                        : new Uint8Array(cipher.length + 16);
+      var after = padded.slice(cipher.length);
+      if (!room) padded.set(cipher);
       padded.set(new Uint8Array(padding), cipher.length);
-      return crypto.subtle.decrypt({ name: 'AES-CBC', iv: iv }, key, padded);
+      var plain = crypto.subtle.decrypt({ name: 'AES-CBC', iv: iv }, key, padded);
+      padded.set(after, cipher.length);
+      return plain;
     })
     .then(function (plain) { return { bytes: new Uint8Array(plain), plain: true }; });
 }
 
 // The pieces of the parts, read from the file a few windows ahead of their use: next() gives
 // a promise of {bytes, wanted, first} (first: a part's first piece), or of null after the
-// last. Small parts that lie close together share one read.
+// last. Small parts that lie close together share one read, and every read takes a block
+// more than its pieces, where a piece's padding block can stand.
 function sdfReadAhead(blob, parts) {
   var windows = [];
   var window = null;
@@ -119,7 +129,7 @@ function sdfReadAhead(blob, parts) {
     }
   });
   var read = function (w) {
-    return blob.slice(w.start, w.end).arrayBuffer().then(function (buffer) {
+    return blob.slice(w.start, w.end + 16).arrayBuffer().then(function (buffer) {
       return w.pieces.map(function (piece) {
         var from = Math.min(piece.start - w.start, buffer.byteLength);
         var to = Math.min(from + piece.wanted, buffer.byteLength);
@@ -190,12 +200,18 @@ async function sdfSave(index, exact) {
   try {
     var pending = [];
     var failed = false;
+    // Plain bytes are lent (handed to the page once saved) with their last push: after that
+    // their buffer is the page's. Cipher text is not: the reads may share its buffer.
     var push = function (bytes, kind) {
       while (bytes.length > 0 && !failed) {
         var some = bytes.subarray(0, sdfPiece);
+        var lend = kind !== 0 && some.length === bytes.length;
         HEAPU8.set(some, buffer);
-        failed = !Module.ccall('sdf_save_push', 'number', ['number', 'number', 'number'],
-                               [buffer, some.length, kind]);
+        Module.sdfHost.lent = lend ? some : null;
+        failed = !Module.ccall('sdf_save_push', 'number', ['number', 'number', 'number', 'number'],
+                               [buffer, some.length, kind, lend ? 1 : 0]);
+        Module.sdfHost.lent = null;
+        if (lend) return;
         bytes = bytes.subarray(some.length);
       }
     };
@@ -248,6 +264,7 @@ async function sdfSave(index, exact) {
   }
   if (refused) {
     // What the page has of this save is dropped; the next begin drops the module's.
+    Module.sdfHost.drop();
     postMessage({ type: 'restart' });
     return sdfSave(index, true);
   }
