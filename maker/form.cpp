@@ -58,8 +58,9 @@ void TMakerForm::Build() {
     return handlers;
   };
   auto make = [&](ControlKind kind, tk::Rect bounds, const std::string& text, bool tabStop,
-                  tk::Handlers handlers) {
+                  tk::Handlers handlers, char accessKey = 0) {
     tk::ControlOptions o;
+    o.AccessKey = accessKey;
     o.Kind = kind;
     o.Parent = c_.Window;
     o.Bounds = bounds;
@@ -67,8 +68,8 @@ void TMakerForm::Build() {
     o.TabStop = tabStop;
     return tk_.Create(o, std::move(handlers));
   };
-  auto label = [&](tk::Rect bounds, const std::string& text) {
-    return make(ControlKind::Label, bounds, text, false, {});
+  auto label = [&](tk::Rect bounds, const std::string& text, char accessKey = 0) {
+    return make(ControlKind::Label, bounds, text, false, {}, accessKey);
   };
   // The toolkit's edits and buttons are flat: white fields and a face of their own stand out
   // from the window's grey.
@@ -77,15 +78,18 @@ void TMakerForm::Build() {
     tk_.SetColor(id, tk::syscolor::Window);
     return id;
   };
-  auto button = [&](tk::Rect bounds, const std::string& text, std::function<void()> click) {
-    const tk::ControlId id = make(ControlKind::Button, bounds, text, true, on(std::move(click)));
+  auto button = [&](tk::Rect bounds, const std::string& text, std::function<void()> click,
+                    char accessKey = 0) {
+    const tk::ControlId id =
+        make(ControlKind::Button, bounds, text, true, on(std::move(click)), accessKey);
     tk_.SetColor(id, kButtonFace);
     return id;
   };
-  auto check = [&](tk::Rect bounds, const std::string& text, std::function<void()> click) {
+  auto check = [&](tk::Rect bounds, const std::string& text, std::function<void()> click,
+                   char accessKey) {
     tk::Handlers handlers = keys;
     handlers.Click = std::move(click);
-    return make(ControlKind::CheckBox, bounds, text, true, handlers);
+    return make(ControlKind::CheckBox, bounds, text, true, handlers, accessKey);
   };
 
   tk::ControlOptions window;
@@ -103,20 +107,21 @@ void TMakerForm::Build() {
   label({10, 8, 300, 16}, "Files to send (drop them here too):");
   c_.FileList = make(ControlKind::List, {10, 26, 300, 220}, "", true, keys);
   forms_.SetColumns(c_.FileList, {{"Name", 140}, {"Size", 62, true}, {"In folder", 94}});
-  c_.AddFiles = button({10, 252, 96, 25}, "Add files...", [this] { OnAddFiles(); });
-  c_.AddFolder = button({112, 252, 96, 25}, "Add folder...", [this] { OnAddFolder(); });
-  c_.Remove = button({214, 252, 96, 25}, "Remove", [this] { OnRemove(); });
+  c_.AddFiles = button({10, 252, 96, 25}, "Add files...", [this] { OnAddFiles(); }, 'F');
+  c_.AddFolder = button({112, 252, 96, 25}, "Add folder...", [this] { OnAddFolder(); }, 'O');
+  c_.Remove = button({214, 252, 96, 25}, "Remove", [this] { OnRemove(); }, 'R');
   c_.Total = label({10, 282, 300, 16}, "");
 
   // The password, below them.
-  label({10, 312, 80, 16}, "Password:");
+  label({10, 312, 80, 16}, "Password:", 'P');
   c_.Password = edit({90, 308, 220, 22});
-  label({10, 338, 80, 16}, "Repeat it:");
+  label({10, 338, 80, 16}, "Repeat it:", 'T');
   c_.Repeat = edit({90, 334, 220, 22});
-  c_.Generate = button({90, 362, 107, 25}, "Generate", [this] { OnGenerate(); });
-  c_.Copy = button({203, 362, 107, 25}, "Copy", [this] { OnCopy(); });
+  c_.Generate = button({90, 362, 107, 25}, "Generate", [this] { OnGenerate(); }, 'G');
+  c_.Copy = button({203, 362, 107, 25}, "Copy", [this] { OnCopy(); }, 'Y');
   c_.Strength = label({10, 394, 300, 16}, "");
-  c_.WeakAccepted = check({10, 412, 300, 20}, "Accept a weak password", [this] { ShowStrength(); });
+  c_.WeakAccepted =
+      check({10, 412, 300, 20}, "Accept a weak password", [this] { ShowStrength(); }, 'W');
   c_.Generated = label({10, 436, 300, 16}, "");
   c_.Advice = label({10, 454, 300, 16}, "");
   for (tk::ControlId field : {c_.Password, c_.Repeat}) tk_.SetPasswordChar(field, '*');
@@ -124,28 +129,29 @@ void TMakerForm::Build() {
   // What the recipient sees, on the right.
   const tk::ControlId heading = label({330, 8, 300, 16}, "What the recipient sees");
   tk_.SetBold(heading, true);
-  c_.English = check({330, 26, 300, 20}, "The window in English (else German)", nullptr);
-  label({330, 54, 88, 16}, "Link caption:");
+  c_.English = check({330, 26, 300, 20}, "The window in English (else German)", nullptr, 'E');
+  label({330, 54, 88, 16}, "Link caption:", 'L');
   c_.Title = edit({420, 50, 210, 22});
-  label({330, 80, 88, 16}, "Link address:");
+  label({330, 80, 88, 16}, "Link address:", 'A');
   c_.Link = edit({420, 76, 210, 22});
-  label({330, 106, 88, 16}, "Notice:");
+  label({330, 106, 88, 16}, "Notice:", 'N');
   c_.Notice = edit({420, 102, 210, 22});
-  label({330, 132, 88, 16}, "Description:");
+  label({330, 132, 88, 16}, "Description:", 'D');
   description_.Edit = c_.Description = edit({420, 128, 140, 22});
   c_.ChooseDescription = button({565, 127, 65, 24}, "Choose...", [this] {
     ChooseInto(description_, "Description (.rtf or text)", kDescriptions);
   });
-  label({330, 158, 88, 16}, "Picture:");
+  label({330, 158, 88, 16}, "Picture:", 'I');
   picture_.Edit = c_.Picture = edit({420, 154, 140, 22});
   c_.ChoosePicture = button({565, 153, 65, 24}, "Choose...",
                             [this] { ChooseInto(picture_, "Picture", kPictures); });
-  c_.Setup = check({330, 182, 300, 20}, "Setup: extract to a temporary folder and start", nullptr);
-  label({330, 210, 88, 16}, "File to start:");
+  c_.Setup =
+      check({330, 182, 300, 20}, "Setup: extract to a temporary folder and start", nullptr, 'U');
+  label({330, 210, 88, 16}, "File to start:", 'S');
   c_.RunFile = edit({420, 206, 210, 22});
 
   // The output and Make.
-  label({330, 254, 88, 16}, "Save as:");
+  label({330, 254, 88, 16}, "Save as:", 'V');
   output_.Edit = c_.Output = edit({420, 250, 140, 22});
   c_.ChooseOutput = button({565, 249, 65, 24}, "Choose...", [this] { OnChooseOutput(); });
   tk::ControlOptions bar;
@@ -155,7 +161,7 @@ void TMakerForm::Build() {
   bar.Visible = false;
   c_.Progress = tk_.Create(bar, {});
   c_.Status = label({330, 310, 300, 16}, "");
-  c_.Make = button({420, 430, 100, 30}, "Make", [this] { OnMake(); });
+  c_.Make = button({420, 430, 100, 30}, "Make", [this] { OnMake(); }, 'M');
   tk_.SetColor(c_.Make, kMakeFace);
   tk_.SetTextColor(c_.Make, kMakeText);
   c_.Close = button({530, 430, 100, 30}, "Close", [this] { OnClose(); });

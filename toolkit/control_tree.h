@@ -118,6 +118,20 @@ class ControlTree {
     return kNoControl;
   }
 
+  // The control Alt with key (a letter, either case) reaches in window: a button or check box
+  // with that access key, or the tab stop after a label with it; kNoControl when none takes input.
+  ControlId AccessKeyTarget(ControlId window, int key) const {
+    if (key >= 'a' && key <= 'z') key -= 'a' - 'A';
+    for (const auto& box : nodes_) {
+      const Node& node = *box;
+      if (node.Options.AccessKey != key || RootOf(node.Id) != window || node.Id == window) continue;
+      const ControlId target = node.Options.Kind == ControlKind::Label
+                                   ? NextTabStop(window, node.Id, true) : node.Id;
+      if (TakesInput(target)) return target;
+    }
+    return kNoControl;
+  }
+
   // The control that gets the focus when a window is activated (shown, or back from a message
   // box), as a dialog hands it on: the one that had it last while that one still takes input,
   // else the first tab stop.

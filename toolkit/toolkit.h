@@ -60,6 +60,9 @@ struct ControlOptions {
   bool Transparent = false;   // Label, ProgressBar: the parent's drawing shows behind
   bool AutoSize = false;      // Label: sized to its text
   bool NoMaximize = false;    // Window
+  // Label, Button, CheckBox: the letter Alt takes it by (upper case), underlined at its first
+  // place in the text; 0: none. A label's key focuses the tab stop after it.
+  char AccessKey = 0;
 };
 
 class Bitmap {

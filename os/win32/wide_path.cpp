@@ -8,7 +8,10 @@
 namespace os {
 namespace {
 
-constexpr int kPathCapacity = MAX_PATH;
+// The system's limit, and the shortest path a plain call may refuse (CreateDirectory leaves
+// room for an 8.3 name).
+constexpr int kPathCapacity = 32767;
+constexpr int kPlainLimit = MAX_PATH - 12;
 
 // The text in codePage; false when a character has no form there.
 bool BytesOf(const wchar_t* text, int length, UINT codePage, std::string& out) {
@@ -33,22 +36,49 @@ WidePath::WidePath(const std::string& programPath) {
   if (prefix == std::string::npos) return;
   if (prefix > 0 && !AppendBytes(programPath.data() + 1, prefix - 2, CP_UTF8, 0)) return;
   AppendBytes(programPath.data() + prefix, programPath.size() - prefix, CP_ACP, 0);
+  LongForm();
+}
+
+void WidePath::LimitToPath() {
+  if (length_ >= kPathCapacity) Clear();
+}
+
+void WidePath::LongForm() {
+  LimitToPath();
+  if (length_ < kPlainLimit || (text_[0] == L'\\' && text_[1] == L'\\' && (text_[2] == L'?' || text_[2] == L'.'))) {
+    return;
+  }
+  // The long form is taken as it is written: '/', "." and ".." are resolved first.
+  const DWORD size = GetFullPathNameW(text_.data(), 0, nullptr, nullptr);
+  std::vector<wchar_t> full(size + 8);
+  const DWORD length = size == 0 ? 0 : GetFullPathNameW(text_.data(), size, full.data() + 8, nullptr);
+  if (length == 0 || length >= size) {
+    Clear();
+    return;
+  }
+  // "\\server\share\..." becomes "\\?\UNC\server\share\...", "C:\..." "\\?\C:\...".
+  const bool unc = full[8] == L'\\' && full[9] == L'\\';
+  const wchar_t* prefix = unc ? L"\\\\?\\UNC" : L"\\\\?\\";
+  const int prefixLength = unc ? 7 : 4;
+  const int from = unc ? 8 + 1 - prefixLength : 8 - prefixLength;
+  std::copy(prefix, prefix + prefixLength, full.data() + from);
+  text_.assign(full.begin() + from, full.begin() + 8 + length + 1);
+  length_ = static_cast<int>(text_.size()) - 1;
   LimitToPath();
 }
 
 bool WidePath::AppendBytes(const char* bytes, std::size_t size, UINT codePage, DWORD flags) {
   if (size == 0) return true;
-  const int room = static_cast<int>(sizeof text_ / sizeof text_[0]) - 1 - length_;
-  // With no room the call would only measure.
-  const int added = room <= 0 || size > static_cast<std::size_t>(INT_MAX)
+  const int count = size > static_cast<std::size_t>(kPathCapacity)
                         ? 0
-                        : MultiByteToWideChar(codePage, flags, bytes, static_cast<int>(size),
-                                              text_ + length_, room);
-  if (added <= 0) {
+                        : MultiByteToWideChar(codePage, flags, bytes, static_cast<int>(size), nullptr, 0);
+  if (count <= 0 || length_ + count >= kPathCapacity) {
     Clear();
     return false;
   }
-  length_ += added;
+  text_.resize(static_cast<std::size_t>(length_ + count + 1));
+  MultiByteToWideChar(codePage, flags, bytes, static_cast<int>(size), text_.data() + length_, count);
+  length_ += count;
   text_[length_] = L'\0';
   return true;
 }
@@ -60,9 +90,11 @@ bool WidePath::Append(const wchar_t* text) {
     Clear();
     return false;
   }
-  std::copy(text, text + added + 1, text_ + length_);
+  text_.resize(static_cast<std::size_t>(length_ + added + 1));
+  std::copy(text, text + added + 1, text_.data() + length_);
   length_ += added;
-  return true;
+  LongForm();
+  return length_ > 0;
 }
 
 std::string ProgramPathOfWide(const wchar_t* path, int length) {

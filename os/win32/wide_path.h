@@ -10,18 +10,21 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 namespace os {
 
-// A path in wide form for one call. It holds what the calls take without the long-path prefix
-// (MAX_PATH characters with the terminator, as the ANSI calls did); a longer or malformed path
-// is empty, and the call then fails. A fixed buffer: the decryptor's size is budgeted, and a
-// wide string class would bring the library's prebuilt one along.
+// A path in wide form for one call. An absolute path too long for the plain calls takes the
+// long form (\\?\C:\... or \\?\UNC\server\share\...), normalised first as the system would,
+// so that paths up to the system's 32,767 characters work; a malformed or longer path is
+// empty, and the call then fails. The decryptor's size is budgeted: a vector, not a wide
+// string class, which would bring the library's prebuilt one along.
 class WidePath {
  public:
   WidePath() = default;
   explicit WidePath(const std::string& programPath);
-  // A native path's characters; empty when nativePath is no UTF-8 or too long.
+  // A native path's characters, as they are (no long form); empty when nativePath is no UTF-8
+  // or too long.
   static WidePath OfUtf8(const std::string& nativePath);
   // Appends text (a name found in a folder, a stream's suffix); false, leaving the path empty,
   // when the result would not fit.
@@ -32,19 +35,19 @@ class WidePath {
       text_[--length_] = L'\0';
     }
   }
-  const wchar_t* Get() const { return text_; }
+  const wchar_t* Get() const { return length_ == 0 ? L"" : text_.data(); }
   bool Empty() const { return length_ == 0; }
 
  private:
   bool AppendBytes(const char* bytes, std::size_t size, UINT codePage, DWORD flags);
-  void LimitToPath() {
-    if (length_ >= MAX_PATH) Clear();
-  }
+  // The long form where the plain calls would refuse the path.
+  void LongForm();
+  void LimitToPath();
   void Clear() {
     length_ = 0;
-    text_[0] = L'\0';
+    text_.clear();
   }
-  wchar_t text_[MAX_PATH] = {};
+  std::vector<wchar_t> text_;  // length_ characters and a terminator
   int length_ = 0;
 };
 

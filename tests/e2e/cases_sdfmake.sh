@@ -54,19 +54,18 @@ case_sdfmake_keyboard() {
   total=$(maker_total)
   [ "${total#3 files, }" != "$total" ] || fail "the total says \"$total\", not 3 files"
 
-  # The list has the focus; four Tabs reach the password, then field after field.
+  # The list has the focus; four Tabs reach the password, Tab the next field, access keys the
+  # rest: Alt+W ticks the weak password's box (this build may have no estimator for a typed
+  # password), Alt+N the notice, Alt+I the picture, Alt+V Save as; Enter makes the file.
   press Tab Tab Tab Tab
   type_text "$password"
   press Tab
   type_text "$password"
-  # This build may have no estimator for a typed password (Windows): accept it unrated.
-  press Tab Tab space  # Generate, the weak password's box
-  press Tab Tab Tab Tab  # English, caption, address, notice
+  press alt+w alt+n
   type_text 'Bitte vertraulich behandeln. Weiter?'
-  press Tab Tab Tab  # description, its Choose..., the picture
+  press alt+i
   type_text "$(winepath -w "$in/picture.bmp")"
-  press Tab Tab Tab Tab  # Choose..., setup, file to start, save as
-  press End shift+Home
+  press alt+v End shift+Home
   type_text "C:\\e2e\\$name\\$name.exe"
   press Return
   wait_maker_status "Made $name.exe: " 60 || return

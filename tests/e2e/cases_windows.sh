@@ -144,3 +144,41 @@ case_console_ctrl_c() {
 }
 
 cases+=(console_password console_ctrl_c)
+
+# --- paths longer than MAX_PATH ---------------------------------------------------------------
+
+# long_tree DIR: DIR/tree with files about 330 characters deep, which with a destination of
+# about 70 give paths of about 400 characters.
+long_tree() {
+  local deep=$1/tree i
+  for i in 1 2 3 4 5 6; do deep=$deep/folder-$i-$(printf 'x%.0s' $(seq 40)); done
+  mkdir -p "$deep"
+  seq 1 20000 >"$deep/numbers-at-the-bottom-of-a-deep-tree.txt"
+  head -c 50000 /dev/urandom >"$deep/random.bin"
+  echo "near the top" >"$1/tree/top.txt"
+}
+
+# A destination and a stored tree of about 400 characters: sdfx.exe and the window extract it
+# byte-equal.
+case_long_paths() {
+  local in dir dest
+  in=$(inputs long_paths)
+  long_tree "$in"
+  pack long_paths --weak-password tree || return
+  dir=$WINEPREFIX/drive_c/e2e/long_paths
+  dest='C:\e2e\long_paths\a-destination-folder-with-a-long-name-of-its-own'
+  printf '%s\n' "$password" >"$dir/password"
+  (cd "$dir" && timeout 120 wine "$sdfx_exe" extract --password-file password long_paths.exe \
+      -o "$dest\\sdfx") >"$e2e_work/sdfx.log" 2>&1 ||
+    fail "sdfx.exe: $(tr -d '\r' <"$e2e_work/sdfx.log" | tail -1)"
+  same_tree "$in/tree" "$dir/a-destination-folder-with-a-long-name-of-its-own/sdfx/tree"
+
+  launch long_paths
+  wait_window "$main_caption" || return
+  fill_in "$dest\\window"
+  press Return
+  expect_exit_0 60
+  same_tree "$in/tree" "$dir/a-destination-folder-with-a-long-name-of-its-own/window/tree"
+}
+
+cases+=(long_paths)

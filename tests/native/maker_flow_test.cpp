@@ -156,7 +156,8 @@ TEST_F(MakerFlow, AGeneratedPasswordFillsBothFieldsIsCopiedOnRequestAndLocksTheP
   const fs::path out = Dir() / "out.exe";
   Open({In("a.txt", "alpha")});
   EXPECT_FALSE(tk->Enabled(C().Copy));
-  tk->Queue(user::Click(C().Generate));
+  const tk::HeldModifiers alt{false, false, true};
+  tk->Queue(user::PressKey('G', alt));  // Alt+G: Generate, by keyboard alone
   Run();
   const std::string generated = Text(C().Password);
   EXPECT_GE(generated.size(), 19u);
@@ -165,11 +166,16 @@ TEST_F(MakerFlow, AGeneratedPasswordFillsBothFieldsIsCopiedOnRequestAndLocksTheP
   EXPECT_NE(Text(C().Advice).find("another way"), std::string::npos);
   EXPECT_EQ(Text(C().Strength).rfind("Strong", 0), 0u) << Text(C().Strength);
   EXPECT_TRUE(tk->Clipboard().empty()) << "copied before it was asked for";
-  tk->Queue(user::Click(C().Copy));
+  tk->Queue(user::PressKey('Y', alt));  // Cop&y
   SaveAs(out);
   tk->Queue(user::PressEnter());
   Run();
   EXPECT_EQ(tk->Clipboard(), generated);
+  for (auto [key, control] : {std::pair{'I', C().Picture}, {'D', C().Description}, {'V', C().Output}, {'P', C().Password}}) {
+    tk->Queue(user::PressKey(key, alt));
+    Run();
+    EXPECT_EQ(tk->Focused(), control) << key;
+  }
   EXPECT_TRUE(Boxes().empty());
   EXPECT_TRUE(ReadPackage(out, generated).DigestMatches);
 }

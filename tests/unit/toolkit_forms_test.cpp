@@ -91,5 +91,37 @@ TEST_F(FormControls, FileDialogsTakeTheScriptedFilesInOrderAndAreCancelledWithou
   EXPECT_TRUE(asked[3].Answer.empty());
 }
 
+TEST(AccessKeys, AltWithALetterReachesItsControlOrTheTabStopAfterItsLabel) {
+  HeadlessToolkit tk;
+  const ControlId window = tk.Create(Options(ControlKind::Window, kNoControl, false), {});
+  auto keyed = [&](ControlKind kind, char key, Handlers on = {}) {
+    ControlOptions options = Options(kind, window, kind != ControlKind::Label);
+    options.AccessKey = key;
+    return tk.Create(options, std::move(on));
+  };
+  keyed(ControlKind::Label, 'P');
+  const ControlId edit = tk.Create(Options(ControlKind::Edit, window), {});
+  int clicks = 0;
+  Handlers on;
+  on.Click = [&] { ++clicks; };
+  keyed(ControlKind::Button, 'G', on);
+  const ControlId box = keyed(ControlKind::CheckBox, 'W');
+  const ControlId off = keyed(ControlKind::Button, 'X', on);
+  tk.SetEnabled(off, false);
+  const HeldModifiers alt{false, false, true};
+
+  tk.Queue(user::PressKey('P', alt));
+  tk.RunLoop(window);
+  EXPECT_EQ(tk.Focused(), edit) << "a label's key focuses the field after it";
+  tk.Queue(user::PressKey('g', alt));
+  tk.Queue(user::PressKey('W', alt));
+  tk.Queue(user::PressKey('X', alt));  // disabled: nothing happens
+  tk.Queue(user::PressKey('Q', alt));  // no such key
+  tk.RunLoop(window);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_TRUE(tk.Checked(box));
+  EXPECT_EQ(tk.Focused(), box);
+}
+
 }  // namespace
 }  // namespace tk

@@ -27,7 +27,9 @@
 //
 // The form's controls (toolkit/forms.h) behave as the system's: a press on a check box, or
 // Space while it has the focus, ticks or clears it before its Click handler runs; a list keeps
-// the selection a Select step sets.
+// the selection a Select step sets. Alt with a letter (PressKey with Held.Alt) reaches the
+// control of that access key (toolkit/control_tree.h): a button is clicked, a check box ticked
+// or cleared, another control focused.
 //
 // Paints are recorded once the window is on screen: RunLoop, ProcessMessages and ProcessPaint
 // paint what is pending (new, invalidated or shown again). An unknown id throws
@@ -254,6 +256,7 @@ class HeadlessToolkit : public Toolkit, public Forms {
   const ControlState& KindAt(ControlId id, ControlKind kind) const;
   std::vector<std::string> NextFiles();
   void Press(ControlState& control);  // a click, or Space on a check box
+  void Reach(ControlState& control);  // by its access key: focused, and pressed if a button
   bool ClosePending() const;
   bool RunStep();
   void Dispatch(const UserAction* action);  // nullptr: the posted close

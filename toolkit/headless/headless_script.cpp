@@ -186,6 +186,11 @@ void HeadlessToolkit::Perform(const UserAction& action) {
     }
     case UserAction::Kind::KeyUp: Keystroke(target, action.Key); return;
     case UserAction::Kind::PressKey: {
+      if (action.Held.Alt) {
+        if (const ControlId to = tree_.AccessKeyTarget(tree_.RootOf(focus_ ? focus_ : tree_.MainWindow()), action.Key))
+          Reach(At(to));
+        return;
+      }
       const ControlState* focused = tree_.Find(focus_);
       const FocusMove move =
           FocusMoveFor(action.Key, action.Held, focused ? &focused->Options.Kind : nullptr);
@@ -222,6 +227,13 @@ void HeadlessToolkit::Perform(const UserAction& action) {
     }
     case UserAction::Kind::PostClose: PostClose(target); return;
   }
+}
+
+void HeadlessToolkit::Reach(ControlState& control) {
+  MoveFocus(control.Id);
+  const ControlKind kind = control.Options.Kind;
+  if (kind == ControlKind::CheckBox) Press(control);
+  else if (kind == ControlKind::Button && control.On.Click) control.On.Click();
 }
 
 void HeadlessToolkit::Press(ControlState& control) {

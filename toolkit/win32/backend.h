@@ -28,6 +28,9 @@ constexpr const char* kPanelClass = "SdfGradientPanel";
 constexpr const char* kLinkStripClass = "SdfLinkStrip";
 constexpr const char* kPaintBoxClass = "SdfPaintBox";
 
+// A text in the system's prefix notation ('&' doubled, one before the access key's first place).
+std::string PrefixMarked(const std::string& text, char accessKey);
+
 LRESULT CALLBACK ControlWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK ChildSubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
                                    UINT_PTR subclassId, DWORD_PTR data);
@@ -153,6 +156,7 @@ class Win32Toolkit final : public Toolkit {
     Win32Toolkit& kit_;
   };
   bool Navigate(const MSG& message);
+  bool AccessKey(const Control& window, int key);
   void RethrowPending();
   template <class Handler, class... Args>
   void Call(const Handler& handler, Args&&... args);

@@ -107,7 +107,10 @@ HWND Win32Toolkit::CreateHandle(Control& control) {
   // Children carry their id, which is what WM_COMMAND, WM_DRAWITEM and WM_NOTIFY report.
   HMENU menu = topLevel ? nullptr : reinterpret_cast<HMENU>(static_cast<INT_PTR>(control.Id));
   const bool own = OwnClass(options.Kind);
-  HWND hwnd = CreateWindowExA(0, kind.className, options.Text.c_str(), style, r.left, r.top,
+  // The system draws a check box's text: its access key in the text's own notation.
+  const std::string text = options.Kind == ControlKind::CheckBox && options.AccessKey
+                               ? PrefixMarked(options.Text, options.AccessKey) : options.Text;
+  HWND hwnd = CreateWindowExA(0, kind.className, text.c_str(), style, r.left, r.top,
                               r.right - r.left, r.bottom - r.top, parent, menu, instance_,
                               own ? &control : nullptr);
   if (!hwnd) return nullptr;

@@ -10,7 +10,29 @@ void DrawCaption(HDC dc, const std::string& text, RECT area, UINT format) {
   DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &area, format | DT_NOPREFIX);
 }
 
+// With an access key: its first place underlined.
+void DrawCaption(HDC dc, const std::string& text, char accessKey, RECT area, UINT format) {
+  if (!accessKey) return DrawCaption(dc, text, area, format);
+  const std::string marked = PrefixMarked(text, accessKey);
+  DrawTextA(dc, marked.c_str(), static_cast<int>(marked.size()), &area, format);
+}
+
 }  // namespace
+
+std::string PrefixMarked(const std::string& text, char accessKey) {
+  std::string marked;
+  bool underlined = false;
+  for (char c : text) {
+    if (c == '&') {
+      marked += '&';
+    } else if (!underlined && (c == accessKey || c == accessKey + ('a' - 'A'))) {
+      marked += '&';
+      underlined = true;
+    }
+    marked += c;
+  }
+  return marked;
+}
 
 void Win32Toolkit::PaintParentBackground(const Control& control, HDC dc,
                                          const RECT& area) const {
@@ -81,7 +103,8 @@ void Win32Toolkit::DrawButton(const Control& button, const DRAWITEMSTRUCT& item)
   SetBkMode(dc, TRANSPARENT);
   ::SetTextColor(dc, item.itemState & ODS_DISABLED ? GetSysColor(COLOR_GRAYTEXT)
                                                    : ResolveColor(button.TextColor));
-  DrawCaption(dc, Text(button.Id), caption, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  DrawCaption(dc, Text(button.Id), button.Options.AccessKey, caption,
+              DT_CENTER | DT_VCENTER | DT_SINGLELINE);
 }
 
 void Win32Toolkit::DrawLabel(const Control& label, const DRAWITEMSTRUCT& item) const {
@@ -98,7 +121,8 @@ void Win32Toolkit::DrawLabel(const Control& label, const DRAWITEMSTRUCT& item) c
   ::SetTextColor(dc, item.itemState & ODS_DISABLED ? GetSysColor(COLOR_GRAYTEXT)
                                                    : ResolveColor(label.TextColor));
   // One line; a text too long for the label ends in an ellipsis rather than a cut-off line.
-  DrawCaption(dc, Text(label.Id), area, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_END_ELLIPSIS);
+  DrawCaption(dc, Text(label.Id), label.Options.AccessKey, area,
+              DT_LEFT | DT_TOP | DT_SINGLELINE | DT_END_ELLIPSIS);
 }
 
 void Win32Toolkit::DrawPaintBox(Control& box, HDC dc, const RECT& area) {

@@ -8,9 +8,13 @@
 namespace tk::win32 {
 
 bool Win32Toolkit::Navigate(const MSG& message) {
-  if (message.message != WM_KEYDOWN || !message.hwnd) return false;
+  if ((message.message != WM_KEYDOWN && message.message != WM_SYSCHAR) || !message.hwnd)
+    return false;
   const Control* window = FromHandle(GetAncestor(message.hwnd, GA_ROOT));
   if (!window || window->Options.Kind != ControlKind::Window) return false;
+  // Alt with a letter as its character: the key's press went on to the system, which so does
+  // not take the Alt's release for a press of Alt alone (the window menu).
+  if (message.message == WM_SYSCHAR) return AccessKey(*window, static_cast<int>(message.wParam));
 
   HWND focus = GetFocus();
   const Control* focused = FromHandle(focus);
@@ -22,6 +26,18 @@ bool Win32Toolkit::Navigate(const MSG& message) {
   const ControlId next = controls_.NextTabStop(window->Id, focused ? focused->Id : kNoControl,
                                                move == FocusMove::Forward);
   if (HWND hwnd = Handle(next)) ::SetFocus(hwnd);
+  return true;
+}
+
+// Alt with a letter: the control of that access key; none lets the system have the key.
+bool Win32Toolkit::AccessKey(const Control& window, int key) {
+  if (key >= 'a' && key <= 'z') key -= 'a' - 'A';
+  if (key < 'A' || key > 'Z') return false;
+  Control* target = Find(controls_.AccessKeyTarget(window.Id, key));
+  if (!target) return false;
+  ::SetFocus(target->hwnd);
+  if (target->Options.Kind == ControlKind::CheckBox) SendMessageA(target->hwnd, BM_CLICK, 0, 0);
+  else if (target->Options.Kind == ControlKind::Button) Call(target->On.Click);
   return true;
 }
 
