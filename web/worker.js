@@ -37,10 +37,10 @@ var sdfHandlers = {
     });
   },
   // The tests choose the AES of every part and whose inflation runs, so that each path meets
-  // the damaged packages; the benchmark compares them.
+  // the damaged packages.
   options: function (message) {
     if (message.aes) sdfAes = message.aes;
-    if (message.inflation !== undefined) sdfBrowserInflation = message.inflation && typeof DecompressionStream === 'function';
+    if (message.inflation) sdfInflation = message.inflation;
   },
   close: function () {
     sdfKey = null;
@@ -72,9 +72,12 @@ onmessage = function (event) {
 // empty text with the piece's last cipher block as the IV.
 
 var sdfPiece = 4 << 20;
-var sdfInFlight = 4;
-var sdfSmallPiece = 64 << 10;
+var sdfInFlight = 4;  // reads ahead
+var sdfInFlightBytes = 4 * sdfPiece;  // decryptions in flight, however many pieces hold them
+var sdfSmallAes = 4 << 10;  // below, a part is decrypted by the module
+var sdfSmallInflation = 256 << 10;  // and below, inflated by the module
 var sdfAes = 'auto';  // or 'browser', 'module': which AES decrypts every part
+var sdfInflation = 'auto';  // or 'browser', 'module': who inflates what the browser decrypted
 var sdfKey = null;  // the unlocked key as the browser's CryptoKey, while a package is open
 
 function sdfBrowserKey() {
@@ -198,7 +201,7 @@ async function sdfSave(index, exact) {
   var inflater = null;
   var refused = false;
   try {
-    var pending = [];
+    var pending = [], pendingBytes = 0;
     var failed = false;
     // Plain bytes are lent (handed to the page once saved) with their last push: after that
     // their buffer is the page's. Cipher text is not: the reads may share its buffer.
@@ -217,7 +220,8 @@ async function sdfSave(index, exact) {
     };
     var consume = async function (decrypted) {
       var piece = decrypted.piece;
-      if (!decrypted.plain || piece.packed < 0 || exact || !sdfBrowserInflation) {
+      var browser = sdfInflation === 'auto' ? piece.part >= sdfSmallInflation : sdfInflation === 'browser';
+      if (!decrypted.plain || piece.packed < 0 || exact || !sdfBrowserInflation || !browser) {
         push(decrypted.bytes, decrypted.plain ? 1 : 0);
         return;
       }
@@ -242,15 +246,20 @@ async function sdfSave(index, exact) {
         if (whole > 0) {
           // A small part costs the browser's AES more in calls than the module's in work; the
           // module keeps its own chain, so one part is decrypted by one of them.
-          var browser = sdfAes === 'auto' ? piece.part >= sdfSmallPiece : sdfAes === 'browser';
+          var browser = sdfAes === 'auto' ? piece.part >= sdfSmallAes : sdfAes === 'browser';
           var decrypted = key && browser ? sdfDecrypt(key, cipher, iv)
                                          : Promise.resolve({ bytes: cipher, plain: false });
           pending.push(decrypted.then(function (piece) {
             return function (d) { d.piece = piece; return d; };
           }(piece)));
+          pendingBytes += whole;
           iv = cipher.slice(whole - 16);
         }
-        while (pending.length >= sdfInFlight && !failed) await consume(await pending.shift());
+        while (pendingBytes >= sdfInFlightBytes && !failed) {
+          var done = await pending.shift();
+          pendingBytes -= done.bytes.length;
+          await consume(done);
+        }
         if (whole < piece.wanted) break;
       }
       while (pending.length && !failed) await consume(await pending.shift());
