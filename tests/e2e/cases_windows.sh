@@ -182,3 +182,27 @@ case_long_paths() {
 }
 
 cases+=(long_paths)
+
+# Ctrl+C at sdfpack.exe's console while it writes: exit 130, one line, and neither the package
+# nor a side file is left in the output's folder.
+case_console_ctrl_c_pack() {
+  local in dir attempt
+  in=$(inputs console_ctrl_c_pack)
+  # Random bytes do not pack small: the package grows past the helper's mark early.
+  head -c $((64 << 20)) /dev/urandom >"$in/random.bin"
+  dir=$WINEPREFIX/drive_c/e2e/console_ctrl_c_pack
+  printf '%s\n' "$password" >"$e2e_work/password"
+  for attempt in 1 2 3; do
+    rm -rf "$dir" && mkdir -p "$dir"
+    on_console --event c --watch 'C:\e2e\console_ctrl_c_pack' -- "$sdfpack_exe" \
+      -o 'C:\e2e\console_ctrl_c_pack\packed.exe' --password-file "$(winepath -w "$e2e_work/password" 2>/dev/null)" \
+      --weak-password -C "$(winepath -w "$in" 2>/dev/null)" random.bin
+    [ "$console_status" = 0 ] || break
+  done
+  expect_eq "exit code ($console_log)" 130 "$console_status"
+  expect_eq "lines" 1 "$(grep -c . <<<"$console_log")"
+  expect_text "the line" 'sdfpack: interrupted by SIGINT: C:\\e2e\\console_ctrl_c_pack\\packed.exe not written' "$console_log"
+  expect_eq "files left in the output's folder" 0 "$(find "$dir" -mindepth 1 | wc -l)"
+}
+
+cases+=(console_ctrl_c_pack)
