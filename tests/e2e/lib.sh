@@ -5,7 +5,8 @@
 # Every wait has a limit, so that nothing hangs; a helper that fails says why through `fail`.
 
 e2e_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-e2e_work=$e2e_root/build/e2e
+# A shard of a parallel run has a folder of its own: its prefix, inputs and logs.
+e2e_work=${SDF_E2E_WORK:-$e2e_root/build/e2e}
 e2e_artifacts=$e2e_root/build/e2e-artifacts
 sdfpack=$e2e_root/build/native/tools/sdfpack/sdfpack
 decryptor=$e2e_root/build/windows/app/sdfdecrypt.exe
