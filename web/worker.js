@@ -71,9 +71,11 @@ onmessage = function (event) {
 // piece is given a last block that decrypts to a full padding block, the encryption of an
 // empty text with the piece's last cipher block as the IV.
 
-var sdfPiece = 4 << 20;
+// One call of the browser's AES: larger ones cost it more in fresh memory than in calls.
+var sdfPiece = 512 << 10;
+var sdfWindow = 4 << 20;  // one read
 var sdfInFlight = 4;  // reads ahead
-var sdfInFlightBytes = 4 * sdfPiece;  // decryptions in flight, however many pieces hold them
+var sdfInFlightBytes = 4 * sdfWindow;  // decryptions in flight, however many pieces hold them
 var sdfSmallAes = 4 << 10;  // below, a part is decrypted by the module
 var sdfSmallInflation = 256 << 10;  // and below, inflated by the module
 var sdfAes = 'auto';  // or 'browser', 'module': which AES decrypts every part
@@ -123,7 +125,7 @@ function sdfReadAhead(blob, parts) {
       var wanted = Math.min(sdfPiece, part[1] - at);
       var piece = { start: part[0] + at, wanted: wanted, first: at === 0, last: at + wanted === part[1],
                     part: part[1], packed: part[2] };
-      if (!window || piece.start + piece.wanted - window.start > sdfPiece) {
+      if (!window || piece.start + piece.wanted - window.start > sdfWindow) {
         window = { start: piece.start, end: piece.start, pieces: [] };
         windows.push(window);
       }

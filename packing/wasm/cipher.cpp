@@ -1,6 +1,7 @@
 // The browser's cipher: the module has no library cipher to call (the page's own asks for
-// promises the synchronous writer cannot wait for), so AES-256 is computed here, byte by byte
-// over a generated S-box. The tests compare it with OpenSSL's bytes through whole packages.
+// promises the synchronous writer cannot wait for), so AES-256 is computed here: per round and
+// column four lookups into one table of the S-box times the mixing column, three of them
+// rotated. The tests compare it with OpenSSL's bytes through whole packages.
 #include "packing/cipher.h"
 
 #include <array>
@@ -39,12 +40,43 @@ const std::array<std::uint8_t, 256>& Sbox() {
   return sbox;
 }
 
+// Word x: the column (2s, s, s, 3s) of s = S(x), row 0 in the low byte.
+std::array<std::uint32_t, 256> MakeTable() {
+  std::array<std::uint32_t, 256> table{};
+  for (int x = 0; x < 256; ++x) {
+    const std::uint8_t v = Sbox()[x], twice = Times2(v);
+    table[x] = std::uint32_t{twice} | (std::uint32_t{v} << 8) | (std::uint32_t{v} << 16) |
+               (std::uint32_t{static_cast<std::uint8_t>(twice ^ v)} << 24);
+  }
+  return table;
+}
+
+const std::array<std::uint32_t, 256>& Table() {
+  static const std::array<std::uint32_t, 256> table = MakeTable();
+  return table;
+}
+
+std::uint32_t RotateLeft(std::uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
+
+std::uint32_t Load(const std::uint8_t* p) {
+  return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) |
+         (std::uint32_t{p[3]} << 24);
+}
+
+void Store(std::uint32_t w, std::uint8_t* p) {
+  for (int k = 0; k < 4; ++k) p[k] = static_cast<std::uint8_t>(w >> (8 * k));
+}
+
 }  // namespace
 
 struct TCbcEncryptor::TState {
   std::uint8_t RoundKeys[240];  // 15 round keys of 16 bytes
+  std::uint32_t Words[60];      // the same, one word a column
   std::uint8_t Chain[16] = {};
-  ~TState() { WipeBytes(RoundKeys, sizeof RoundKeys); }
+  ~TState() {
+    WipeBytes(RoundKeys, sizeof RoundKeys);
+    WipeBytes(Words, sizeof Words);
+  }
 
   void Expand(const AesKey256& key) {
     const auto& s = Sbox();
@@ -65,27 +97,28 @@ struct TCbcEncryptor::TState {
       }
       for (int k = 0; k < 4; ++k) RoundKeys[4 * i + k] = RoundKeys[4 * (i - 8) + k] ^ t[k];
     }
+    for (int i = 0; i < 60; ++i) Words[i] = Load(RoundKeys + 4 * i);
   }
 
   void EncryptBlock(std::uint8_t* b) const {
     const auto& s = Sbox();
-    for (int k = 0; k < 16; ++k) b[k] ^= RoundKeys[k];
-    for (int round = 1; round <= 14; ++round) {
-      std::uint8_t t[16];
-      // SubBytes and ShiftRows: column c's row r comes from column c + r.
-      for (int c = 0; c < 4; ++c)
-        for (int r = 0; r < 4; ++r) t[4 * c + r] = s[b[4 * ((c + r) % 4) + r]];
-      if (round < 14) {
-        for (int c = 0; c < 4; ++c) {
-          std::uint8_t* col = t + 4 * c;
-          const std::uint8_t all = col[0] ^ col[1] ^ col[2] ^ col[3], first = col[0];
-          col[0] ^= all ^ Times2(col[0] ^ col[1]);
-          col[1] ^= all ^ Times2(col[1] ^ col[2]);
-          col[2] ^= all ^ Times2(col[2] ^ col[3]);
-          col[3] ^= all ^ Times2(col[3] ^ first);
-        }
+    const auto& t = Table();
+    std::uint32_t w[4], next[4];
+    for (int c = 0; c < 4; ++c) w[c] = Load(b + 4 * c) ^ Words[c];
+    // Column c's row r comes from column c + r (ShiftRows), then the mixing (the table).
+    for (int round = 1; round < 14; ++round) {
+      for (int c = 0; c < 4; ++c) {
+        next[c] = t[w[c] & 0xFF] ^ RotateLeft(t[(w[(c + 1) % 4] >> 8) & 0xFF], 8) ^
+                  RotateLeft(t[(w[(c + 2) % 4] >> 16) & 0xFF], 16) ^
+                  RotateLeft(t[w[(c + 3) % 4] >> 24], 24) ^ Words[4 * round + c];
       }
-      for (int k = 0; k < 16; ++k) b[k] = t[k] ^ RoundKeys[16 * round + k];
+      for (int c = 0; c < 4; ++c) w[c] = next[c];
+    }
+    for (int c = 0; c < 4; ++c) {
+      const std::uint32_t last = std::uint32_t{s[w[c] & 0xFF]} | (std::uint32_t{s[(w[(c + 1) % 4] >> 8) & 0xFF]} << 8) |
+                                 (std::uint32_t{s[(w[(c + 2) % 4] >> 16) & 0xFF]} << 16) |
+                                 (std::uint32_t{s[w[(c + 3) % 4] >> 24]} << 24);
+      Store(last ^ Words[56 + c], b + 4 * c);
     }
   }
 };

@@ -208,8 +208,8 @@ def case_cancel(s, env):
         s.load(env.maker_url, blob_saving=not picker)
         if picker:
             b.run(PRIVATE_PICKER)
-        # 48 MiB of random bytes, made in the page: long enough to be cancelled midway.
-        b.run("const bytes = new Uint8Array(48 << 20);"
+        # 128 MiB of random bytes, made in the page: several seconds of making, cancelled midway.
+        b.run("const bytes = new Uint8Array(128 << 20);"
               "for (let i = 0; i < bytes.length; i += 65536) crypto.getRandomValues(bytes.subarray(i, i + 65536));"
               "window.sdfMakerAdd([{path: 'gross/rauschen.bin', file: new File([bytes], 'rauschen.bin')}])")
         b.type("#password", PASSWORD)

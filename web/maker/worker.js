@@ -34,7 +34,28 @@ var sdfHandlers = {
   },
 };
 
-var sdfQueue = sdfReady;
+// WORKERFS asks FileReaderSync for every read, and the C++ streams read 2 KiB at a time, so
+// that a file read cost a call per 2 KiB (most of the making's time). One window of the file
+// being read, 4 MiB ahead, serves the small reads; only one is kept.
+var sdfWindow = { node: null, start: 0, bytes: new Uint8Array(0) };
+
+function sdfReadAhead(stream, buffer, offset, length, position) {
+  var node = stream.node;
+  if (position >= node.size) return 0;
+  var got = Math.min(length, node.size - position);
+  var w = sdfWindow;
+  if (w.node !== node || position < w.start || position + got > w.start + w.bytes.length) {
+    var end = Math.min(node.size, position + Math.max(got, 4 << 20));
+    w = sdfWindow = { node: node, start: position,
+      bytes: new Uint8Array(WORKERFS.reader.readAsArrayBuffer(node.contents.slice(position, end))) };
+  }
+  buffer.set(w.bytes.subarray(position - w.start, position - w.start + got), offset);
+  return got;
+}
+
+var sdfQueue = sdfReady.then(function () {
+  WORKERFS.stream_ops.read = sdfReadAhead;
+});
 
 onmessage = function (event) {
   sdfQueue = sdfQueue.then(function () {
