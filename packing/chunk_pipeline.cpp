@@ -57,9 +57,11 @@ void Deflate(TChunk& chunk, TDeflaterPool& pool) {
 
 void PipeChunks(const std::vector<TPackEntry>& entries, const TCompression& compression,
                 const std::function<void(TChunk&)>& take) {
-  const int threads = compression.Threads < 1 ? 1 : compression.Threads;
+  const bool here = compression.Threads < 1;  // no worker: deflated on this thread
+  const int threads = here ? 1 : compression.Threads;
   const std::size_t window = static_cast<std::size_t>(threads) * 2 + 2;
   const bool deflating = compression.Level != 0;
+  const bool working = deflating && !here;
   TDeflaterPool pool(compression.Level);
   // Small files travel in batches of about a chunk: a job per file would cost the workers more
   // in waking each other than in deflating.
@@ -67,12 +69,12 @@ void PipeChunks(const std::vector<TPackEntry>& entries, const TCompression& comp
   std::deque<std::shared_ptr<TBatch>> order;  // given to the workers, not yet taken
   auto batch = std::make_shared<TBatch>();
   std::size_t batchBytes = 0;
-  TOrderedJobs jobs(deflating ? threads : 0, static_cast<std::int64_t>(window * 2 * kDeflateChunk),
+  TOrderedJobs jobs(working ? threads : 0, static_cast<std::int64_t>(window * 2 * kDeflateChunk),
                     static_cast<int>(window));
 
   auto takeOldest = [&](bool wait) {
     if (order.empty()) return false;
-    if (deflating) {
+    if (working) {
       std::exception_ptr error;
       if (!jobs.TakeOldest(wait, error)) return false;
       if (error) std::rethrow_exception(error);
@@ -86,7 +88,9 @@ void PipeChunks(const std::vector<TPackEntry>& entries, const TCompression& comp
     if (batch->empty()) return;
     while (order.size() >= window) takeOldest(true);
     order.push_back(batch);
-    if (deflating) {
+    if (deflating && here) {
+      for (const std::shared_ptr<TChunk>& chunk : *batch) Deflate(*chunk, pool);
+    } else if (working) {
       jobs.Submit(
           [batch, &pool] {
             for (const std::shared_ptr<TChunk>& chunk : *batch) Deflate(*chunk, pool);

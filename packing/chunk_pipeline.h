@@ -30,7 +30,7 @@ struct TChunk {
 
 struct TCompression {
   int Level = kDefaultLevel;  // 0: store every entry
-  int Threads = 1;
+  int Threads = 1;  // 0: deflated on the calling thread, for a host without threads (the browser)
 };
 
 // Calls take for every chunk of every entry, in order (an empty file gives one empty chunk),

@@ -30,13 +30,13 @@ constexpr std::size_t kChunk = 1 << 20;
 // to shrink is written again in place). Every block first asks whether a signal came.
 class TOutput {
  public:
-  explicit TOutput(TSideFile& file) : file_(file) {}
+  TOutput(os::FileHandle file, const std::string& what) : file_(file), what_(what) {}
   void Write(const void* bytes, std::size_t count) {
     StopIfInterrupted(kWhat);
     if (position_ + static_cast<std::int64_t>(count) > kMaxSize) {
       throw EPackError("the package file would be over 2 GiB");
     }
-    if (os::FileWrite(file_.Handle(), bytes, static_cast<std::int32_t>(count)) !=
+    if (os::FileWrite(file_, bytes, static_cast<std::int32_t>(count)) !=
         static_cast<std::int32_t>(count)) {
       Fail();
     }
@@ -44,14 +44,13 @@ class TOutput {
   }
   void Write(const std::string& bytes) { Write(bytes.data(), bytes.size()); }
   void SeekTo(std::int64_t position) {
-    if (os::FileSeek(file_.Handle(), static_cast<std::int32_t>(position), os::SeekBegin) != position) Fail();
+    if (os::FileSeek(file_, static_cast<std::int32_t>(position), os::SeekBegin) != position) Fail();
     position_ = position;
   }
   std::int64_t Position() const { return position_; }
   // A rewritten entry can leave old bytes past the package's end.
   void Finish() {
-    if (!os::FileSetEnd(file_.Handle())) Fail();
-    file_.Close();
+    if (!os::FileSetEnd(file_)) Fail();
   }
 
  private:
@@ -59,10 +58,11 @@ class TOutput {
   [[noreturn]] void Fail() {
     const int code = os::LastErrorCode();
     throw EFailure(os::IsDiskFull(code) ? FailureKind::DiskFull : FailureKind::Io,
-                   "cannot write " + file_.NativePath() + ": " + os::ErrorText(code), code);
+                   "cannot write " + what_ + ": " + os::ErrorText(code), code);
   }
 
-  TSideFile& file_;
+  os::FileHandle file_;
+  std::string what_;
   std::int64_t position_ = 0;
 };
 
@@ -227,10 +227,16 @@ TPackSummary WritePackage(const TPackJob& job, const TOutputPlace& place) {
 }
 
 TPackSummary WritePackageInto(const TPackJob& job, TSideFile& file) {
+  const TPackSummary summary = WritePackageToHandle(job, file.Handle(), file.NativePath());
+  file.Close();
+  return summary;
+}
+
+TPackSummary WritePackageToHandle(const TPackJob& job, os::FileHandle file, const std::string& what) {
   TPackSummary summary;
   const AesKey256 key = MakeAesKey(job.DecodedPassword);
   const std::string decryptor = WithoutSignature(job.DecryptorImage);
-  TOutput output(file);
+  TOutput output(file, what);
   output.Write(decryptor);
   if (job.AlignForSigning) {
     output.Write(std::string(

@@ -42,7 +42,7 @@ struct TPackJob {
   // Filler in front of the body for a file about to be signed (signing.h).
   bool AlignForSigning = false;
   int Level = kDefaultLevel;  // zlib's 0 (store everything) to 9
-  int Threads = 1;            // workers that compress; the package is the same for any count
+  int Threads = 1;  // workers that compress (0: none, the calling thread); the same package for any
 };
 
 struct TPackSummary {
@@ -58,6 +58,10 @@ struct TPackSummary {
 TPackSummary WritePackage(const TPackJob& job, const TOutputPlace& place);
 // The same into file, which is closed and left where it is.
 TPackSummary WritePackageInto(const TPackJob& job, TSideFile& file);
+// The same into an open file (read and write; the writer goes back to finish each entry's
+// header), what naming it in messages: cut at the package's end and left open. For a maker
+// whose output is no side file (the browser's).
+TPackSummary WritePackageToHandle(const TPackJob& job, os::FileHandle file, const std::string& what);
 
 // The sum of the entries' file sizes; raises EPackError for one over the format's 2 GiB.
 std::int64_t TotalInputBytes(const std::vector<TPackEntry>& entries);

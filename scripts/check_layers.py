@@ -34,7 +34,9 @@ UPPER_FOLDERS = {
     "maker": ("app", "tests", "bench", "fuzz", "web"),
     "bench": ("toolkit", "ui", "app", "tests", "fuzz", "web", "tools", "maker"),
     "fuzz": ("toolkit", "ui", "app", "tests", "bench", "web", "tools", "maker"),
-    "web": ("toolkit", "ui", "app", "tests", "bench", "fuzz", "tools", "maker"),
+    "web": ("toolkit", "ui", "app", "tests", "bench", "fuzz", "tools", "maker", "packing"),
+    # The maker page, like the maker window, packs with sdfpack's code; the reader page does not.
+    "web/maker": ("toolkit", "ui", "app", "tests", "bench", "fuzz", "maker"),
     "tests": ("bench", "fuzz", "web"),
 }
 # Inside tests: support below unit below native and win32.
@@ -109,7 +111,7 @@ def check(root):
         with open(os.path.join(root, path), encoding="utf-8", errors="replace") as handle:
             includes = INCLUDE.findall(handle.read())
         mine = None if path.startswith(PROGRAM_ENTRIES) else owner(path, layers)
-        top = path.split("/", 1)[0]
+        top = "web/maker" if path.startswith("web/maker/") else path.split("/", 1)[0]
         for header in includes:
             if header.split("/", 1)[0] not in tops:
                 continue
@@ -154,6 +156,7 @@ def self_test():
         ("extract/extraction.cpp", "os/internal/open_mode.h", "a lower layer's internal header"),
         ("tools/sdfx/main.cpp", "extract/internal/entry_copy.h", "a tool including the engine's internal header"),
         ("tools/sdfx/main.cpp", "ui/texts.h", "a tool reaching the window"),
+        ("web/glue/exports.cpp", "packing/writer.h", "the reader page reaching the packing"),
         ("tests/support/temp_folder.cpp", "tests/native/tool_run.h", "support above the native tests"),
     ]
     ok = True

@@ -1,6 +1,6 @@
-# cmake -DSOURCE=web -DWORKER=sdf_reader.js -DOUTPUT=page.html -P inline.cmake
-# Puts the stylesheet, the page script and the worker's script into index.html at their
-# markers. A "</" inside a script would end its element early, so it is written "<\/".
+# cmake -DSOURCE=web -DWORKER=sdf_reader.js [-DDECRYPTOR=file] -DOUTPUT=page.html -P inline.cmake
+# Puts the stylesheet, the page script and the worker's script (and for the maker page the
+# decryptor's base64 text) into SOURCE/index.html at their markers. A "</" inside a script would end its element early, so it is written "<\/".
 cmake_minimum_required(VERSION 3.20)
 file(READ ${SOURCE}/index.html page)
 file(READ ${SOURCE}/page.css css)
@@ -17,5 +17,9 @@ endforeach()
 # The worker last: its text is the largest and may hold anything that looks like a marker.
 string(REPLACE "@css@" "${css}" page "${page}")
 string(REPLACE "@script@" "${script}" page "${page}")
+if(DEFINED DECRYPTOR)
+  file(READ ${DECRYPTOR} decryptor)
+  string(REPLACE "@decryptor@" "${decryptor}" page "${page}")
+endif()
 string(REPLACE "@worker@" "${worker}" page "${page}")
 file(WRITE ${OUTPUT} "${page}")

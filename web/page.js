@@ -265,8 +265,8 @@ const HANDLERS = {
   progress(message) {
     $('progress').value = message.percent;
   },
-  chunk(message) {
-    if (pendingSave) pendingSave.write(message.chunk);
+  chunks(message) {
+    if (pendingSave) pendingSave.write(new Blob(message.chunks));
   },
   restart() {
     if (pendingSave) pendingSave.restart();
@@ -384,7 +384,7 @@ async function openTarget(fileName) {
     const writable = await handle.createWritable();
     let queue = Promise.resolve();
     return {
-      write: (chunk) => { queue = queue.then(() => writable.write(chunk)); },
+      write: (blob) => { queue = queue.then(() => writable.write(blob)); },
       restart: () => { queue = queue.then(() => writable.truncate(0)); },
       finish: () => queue.then(() => writable.close()),
       abort: () => queue.then(() => writable.abort()),
@@ -392,8 +392,8 @@ async function openTarget(fileName) {
   }
   let parts = [];
   return {
-    // One Blob per chunk, so that the browser may keep the bytes out of the page's memory.
-    write: (chunk) => parts.push(new Blob([chunk])),
+    // Blobs, so that the browser may keep the bytes out of the page's memory.
+    write: (blob) => parts.push(blob),
     restart: () => { parts = []; },
     finish: async () => {
       const url = URL.createObjectURL(new Blob(parts, { type: 'application/octet-stream' }));

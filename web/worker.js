@@ -30,15 +30,17 @@ var sdfHandlers = {
   },
   save: function (message) {
     Module.sdfHost.lastPercent = -1;
+    Module.sdfHost.drop();
     return sdfSave(message.index, false).then(function (answer) {
+      Module.sdfHost.send();
       postMessage({ type: 'saved', answer: answer });
     });
   },
   // The tests choose the AES of every part and whose inflation runs, so that each path meets
-  // the damaged packages; the benchmark compares them.
+  // the damaged packages.
   options: function (message) {
     if (message.aes) sdfAes = message.aes;
-    if (message.inflation !== undefined) sdfBrowserInflation = message.inflation && typeof DecompressionStream === 'function';
+    if (message.inflation) sdfInflation = message.inflation;
   },
   close: function () {
     sdfKey = null;
@@ -69,10 +71,15 @@ onmessage = function (event) {
 // piece is given a last block that decrypts to a full padding block, the encryption of an
 // empty text with the piece's last cipher block as the IV.
 
-var sdfPiece = 4 << 20;
-var sdfInFlight = 4;
-var sdfSmallPiece = 64 << 10;
+// One call of the browser's AES: larger ones cost it more in fresh memory than in calls.
+var sdfPiece = 512 << 10;
+var sdfWindow = 4 << 20;  // one read
+var sdfInFlight = 4;  // reads ahead
+var sdfInFlightBytes = 4 * sdfWindow;  // decryptions in flight, however many pieces hold them
+var sdfSmallAes = 4 << 10;  // below, a part is decrypted by the module
+var sdfSmallInflation = 256 << 10;  // and below, inflated by the module
 var sdfAes = 'auto';  // or 'browser', 'module': which AES decrypts every part
+var sdfInflation = 'auto';  // or 'browser', 'module': who inflates what the browser decrypted
 var sdfKey = null;  // the unlocked key as the browser's CryptoKey, while a package is open
 
 function sdfBrowserKey() {
@@ -87,21 +94,29 @@ function sdfBrowserKey() {
   return sdfKey;
 }
 
+// The padding block goes where the read left room after the piece (see sdfReadAhead), for
+// the moment of the call only: the call takes its own copy of the data before it returns.
 function sdfDecrypt(key, cipher, iv) {
   var last = cipher.subarray(cipher.length - 16);
   return crypto.subtle.encrypt({ name: 'AES-CBC', iv: last }, key, new Uint8Array(0))
     .then(function (padding) {
-      var padded = new Uint8Array(cipher.length + 16);
-      padded.set(cipher);
+      var room = cipher.byteOffset + cipher.length + 16 <= cipher.buffer.byteLength;
+      var padded = room ? new Uint8Array(cipher.buffer, cipher.byteOffset, cipher.length + 16)
+                        : new Uint8Array(cipher.length + 16);
+      var after = padded.slice(cipher.length);
+      if (!room) padded.set(cipher);
       padded.set(new Uint8Array(padding), cipher.length);
-      return crypto.subtle.decrypt({ name: 'AES-CBC', iv: iv }, key, padded);
+      var plain = crypto.subtle.decrypt({ name: 'AES-CBC', iv: iv }, key, padded);
+      padded.set(after, cipher.length);
+      return plain;
     })
     .then(function (plain) { return { bytes: new Uint8Array(plain), plain: true }; });
 }
 
 // The pieces of the parts, read from the file a few windows ahead of their use: next() gives
 // a promise of {bytes, wanted, first} (first: a part's first piece), or of null after the
-// last. Small parts that lie close together share one read.
+// last. Small parts that lie close together share one read, and every read takes a block
+// more than its pieces, where a piece's padding block can stand.
 function sdfReadAhead(blob, parts) {
   var windows = [];
   var window = null;
@@ -110,7 +125,7 @@ function sdfReadAhead(blob, parts) {
       var wanted = Math.min(sdfPiece, part[1] - at);
       var piece = { start: part[0] + at, wanted: wanted, first: at === 0, last: at + wanted === part[1],
                     part: part[1], packed: part[2] };
-      if (!window || piece.start + piece.wanted - window.start > sdfPiece) {
+      if (!window || piece.start + piece.wanted - window.start > sdfWindow) {
         window = { start: piece.start, end: piece.start, pieces: [] };
         windows.push(window);
       }
@@ -119,7 +134,7 @@ function sdfReadAhead(blob, parts) {
     }
   });
   var read = function (w) {
-    return blob.slice(w.start, w.end).arrayBuffer().then(function (buffer) {
+    return blob.slice(w.start, w.end + 16).arrayBuffer().then(function (buffer) {
       return w.pieces.map(function (piece) {
         var from = Math.min(piece.start - w.start, buffer.byteLength);
         var to = Math.min(from + piece.wanted, buffer.byteLength);
@@ -188,20 +203,27 @@ async function sdfSave(index, exact) {
   var inflater = null;
   var refused = false;
   try {
-    var pending = [];
+    var pending = [], pendingBytes = 0;
     var failed = false;
+    // Plain bytes are lent (handed to the page once saved) with their last push: after that
+    // their buffer is the page's. Cipher text is not: the reads may share its buffer.
     var push = function (bytes, kind) {
       while (bytes.length > 0 && !failed) {
         var some = bytes.subarray(0, sdfPiece);
+        var lend = kind !== 0 && some.length === bytes.length;
         HEAPU8.set(some, buffer);
-        failed = !Module.ccall('sdf_save_push', 'number', ['number', 'number', 'number'],
-                               [buffer, some.length, kind]);
+        Module.sdfHost.lent = lend ? some : null;
+        failed = !Module.ccall('sdf_save_push', 'number', ['number', 'number', 'number', 'number'],
+                               [buffer, some.length, kind, lend ? 1 : 0]);
+        Module.sdfHost.lent = null;
+        if (lend) return;
         bytes = bytes.subarray(some.length);
       }
     };
     var consume = async function (decrypted) {
       var piece = decrypted.piece;
-      if (!decrypted.plain || piece.packed < 0 || exact || !sdfBrowserInflation) {
+      var browser = sdfInflation === 'auto' ? piece.part >= sdfSmallInflation : sdfInflation === 'browser';
+      if (!decrypted.plain || piece.packed < 0 || exact || !sdfBrowserInflation || !browser) {
         push(decrypted.bytes, decrypted.plain ? 1 : 0);
         return;
       }
@@ -226,15 +248,20 @@ async function sdfSave(index, exact) {
         if (whole > 0) {
           // A small part costs the browser's AES more in calls than the module's in work; the
           // module keeps its own chain, so one part is decrypted by one of them.
-          var browser = sdfAes === 'auto' ? piece.part >= sdfSmallPiece : sdfAes === 'browser';
+          var browser = sdfAes === 'auto' ? piece.part >= sdfSmallAes : sdfAes === 'browser';
           var decrypted = key && browser ? sdfDecrypt(key, cipher, iv)
                                          : Promise.resolve({ bytes: cipher, plain: false });
           pending.push(decrypted.then(function (piece) {
             return function (d) { d.piece = piece; return d; };
           }(piece)));
+          pendingBytes += whole;
           iv = cipher.slice(whole - 16);
         }
-        while (pending.length >= sdfInFlight && !failed) await consume(await pending.shift());
+        while (pendingBytes >= sdfInFlightBytes && !failed) {
+          var done = await pending.shift();
+          pendingBytes -= done.bytes.length;
+          await consume(done);
+        }
         if (whole < piece.wanted) break;
       }
       while (pending.length && !failed) await consume(await pending.shift());
@@ -248,6 +275,7 @@ async function sdfSave(index, exact) {
   }
   if (refused) {
     // What the page has of this save is dropped; the next begin drops the module's.
+    Module.sdfHost.drop();
     postMessage({ type: 'restart' });
     return sdfSave(index, true);
   }

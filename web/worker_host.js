@@ -3,7 +3,7 @@
 //
 // Files: the page hands over a File; reads come from it synchronously through FileReaderSync
 // (workers have it), a window of up to ReadAhead bytes at a time, so that the package is never
-// held whole in memory. Saves: each chunk of bytes the module hands out is posted to the page.
+// held whole in memory. Saves: the bytes the module hands out are posted to the page in batches.
 
 var sdfReady = new Promise(function (resolve) {
   Module.onRuntimeInitialized = resolve;
@@ -62,9 +62,42 @@ Module.sdfHost = {
     this.handles[handle] = null;
   },
 
+  lent: null,  // the worker's own bytes of the push in progress, when it lends them
+  // The saved bytes go to the page in batches of at least BatchSize: one message and one Blob
+  // for each piece the browser inflated would cost more than the bytes themselves.
+  BatchSize: 4 << 20,
+  batch: [],
+  batchBytes: 0,
+
+  // A range of the lent bytes is saved as it is: it goes to the page without another copy.
+  passOn: function (offset, count) {
+    var chunk = this.lent.subarray(offset, offset + count);
+    this.lent = null;
+    this.queue(chunk);
+  },
+
   output: function (pointer, count) {
-    var chunk = HEAPU8.slice(pointer, pointer + count);
-    postMessage({ type: 'chunk', chunk: chunk }, [chunk.buffer]);
+    this.queue(HEAPU8.slice(pointer, pointer + count));
+  },
+
+  queue: function (chunk) {
+    this.batch.push(chunk);
+    this.batchBytes += chunk.length;
+    if (this.batchBytes >= this.BatchSize) this.send();
+  },
+
+  // Hands the batch over; every chunk's buffer is its own, or the worker's no longer.
+  send: function () {
+    if (!this.batch.length) return;
+    var chunks = this.batch;
+    this.batch = [];
+    this.batchBytes = 0;
+    postMessage({ type: 'chunks', chunks: chunks }, chunks.map(function (c) { return c.buffer; }));
+  },
+
+  drop: function () {
+    this.batch = [];
+    this.batchBytes = 0;
   },
 
   progress: function (done, total) {

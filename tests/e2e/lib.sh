@@ -5,7 +5,8 @@
 # Every wait has a limit, so that nothing hangs; a helper that fails says why through `fail`.
 
 e2e_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-e2e_work=$e2e_root/build/e2e
+# A shard of a parallel run has a folder of its own: its prefix, inputs and logs.
+e2e_work=${SDF_E2E_WORK:-$e2e_root/build/e2e}
 e2e_artifacts=$e2e_root/build/e2e-artifacts
 sdfpack=$e2e_root/build/native/tools/sdfpack/sdfpack
 decryptor=$e2e_root/build/windows/app/sdfdecrypt.exe
@@ -16,6 +17,10 @@ export WINEPREFIX=$e2e_work/prefix
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEARCH=win64
+# A resource file, as a desktop session has its database: with none Xlib looks for ~/.Xdefaults
+# files again (and asks for the host name) on every lookup, and Wine looks up two font settings
+# whenever it selects a font to paint text, which made the bare display slower than a user's.
+export XENVIRONMENT=$e2e_work/x-resources
 # Wine takes its locale from here: English system texts, the Windows-1252 code page.
 export LC_ALL=C.UTF-8
 
@@ -36,6 +41,7 @@ start_display() {
   # Other runs may start a display at the same time: a number taken between the look and the
   # start makes this Xvfb fail, and the next free number is tried.
   local n i
+  printf 'sdf.display: e2e\n' >"$XENVIRONMENT"
   for n in $(seq 90 190); do
     [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
     Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >"$e2e_work/xvfb.log" 2>&1 &
@@ -44,7 +50,7 @@ start_display() {
     for i in $(seq 50); do
       kill -0 "$xvfb_pid" 2>/dev/null || break
       # the display answers, and it is ours: our server still runs
-      xdpyinfo >/dev/null 2>&1 && sleep 0.2 && kill -0 "$xvfb_pid" 2>/dev/null && load_resources && return 0
+      xdpyinfo >/dev/null 2>&1 && sleep 0.2 && kill -0 "$xvfb_pid" 2>/dev/null && return 0
       sleep 0.1
     done
     kill "$xvfb_pid" 2>/dev/null
@@ -53,13 +59,6 @@ start_display() {
   done
   echo "e2e: Xvfb did not start (see $e2e_work/xvfb.log)" >&2
   return 1
-}
-
-# A resource database on the display, as a desktop session loads one: without it Xlib looks for
-# ~/.Xdefaults files again on every lookup, and Wine looks up two font settings whenever it
-# selects a font to paint text, which made the bare display slower than a user's.
-load_resources() {
-  xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "sdf.display: e2e"$'\n'
 }
 
 stop_everything() {

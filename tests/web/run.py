@@ -333,23 +333,25 @@ def case_widths(s, env):
         b.viewport(1100, 900)
 
 
-# The module's AES and the browser's each meet every package of the table.
-AES_PATHS = ("module", "browser")
+# The module's AES and the browser's, the module's inflation and the browser's each meet every
+# package of the table: (AES, inflation of what the browser decrypted).
+PATHS = (("module", "module"), ("browser", "browser"), ("browser", "module"))
+SET_PATH = "worker.postMessage({type: 'options', aes: arguments[0], inflation: arguments[1]})"
 
 
 def damaged_case(fixture_name, damaged_entry):
     def case(s, env):
-        for aes in AES_PATHS:
+        for path in PATHS:
             s.load()
             s.choose(os.path.join(env.fixtures, fixture_name), expect="locked")
-            s.browser.run("worker.postMessage({type: 'options', aes: arguments[0]})", aes)
+            s.browser.run(SET_PATH, *path)
             check(s.unlock("secret") == "open", s.status())
             s.clear_downloads()
-            check(s.save_all() == "failed", f"{aes}: a damaged entry fails the zip")
-            check("damaged" in s.status() and damaged_entry in s.status(), f"{aes}: {s.status()}")
-            check(s.save_row(1) == "failed", f"{aes}: the damaged entry alone fails")
+            check(s.save_all() == "failed", f"{path}: a damaged entry fails the zip")
+            check("damaged" in s.status() and damaged_entry in s.status(), f"{path}: {s.status()}")
+            check(s.save_row(1) == "failed", f"{path}: the damaged entry alone fails")
             time.sleep(0.5)
-            check(os.listdir(s.downloads) == [], f"{aes}: nothing delivered: {os.listdir(s.downloads)}")
+            check(os.listdir(s.downloads) == [], f"{path}: nothing delivered: {os.listdir(s.downloads)}")
             # The sound entry beside it still saves.
             check(s.save_row(0) == "saved", s.status())
             check(s.downloaded("sound.txt").startswith(b"line 0 of"), "sound entry")
@@ -360,14 +362,14 @@ def damaged_case(fixture_name, damaged_entry):
 def case_trailing_bytes(s, env):
     """Bytes after the end of an entry's zlib stream are not looked at, as sdfx does not."""
     want = b"".join(b"line %d of a compressible text\n" % i for i in range(4000))
-    for aes in AES_PATHS:
+    for path in PATHS:
         s.load()
         s.choose(os.path.join(env.fixtures, "trailing.sdf"), expect="locked")
-        s.browser.run("worker.postMessage({type: 'options', aes: arguments[0]})", aes)
+        s.browser.run(SET_PATH, *path)
         check(s.unlock("secret") == "open", s.status())
         s.clear_downloads()
-        check(s.save_row(1) == "saved", f"{aes}: {s.status()}")
-        check(s.downloaded("sized.txt") == want, f"{aes}: the entry's bytes")
+        check(s.save_row(1) == "saved", f"{path}: {s.status()}")
+        check(s.downloaded("sized.txt") == want, f"{path}: the entry's bytes")
 
 
 def case_hostile_names(s, env):

@@ -68,12 +68,16 @@ EMSCRIPTEN_KEEPALIVE const char* sdf_save_begin(int index) {
   return Answer(State().Reader->BeginSave(index, *State().Sink, Progress));
 }
 
-// kind: 0 cipher text, 1 plain text, 2 bytes the browser inflated (TPiece).
-EMSCRIPTEN_KEEPALIVE int sdf_save_push(const std::uint8_t* bytes, int count, int kind) {
+// kind: 0 cipher text, 1 plain text, 2 bytes the browser inflated (TPiece). lend: the worker
+// still has the bytes itself and hands on its own where they are saved as they are.
+EMSCRIPTEN_KEEPALIVE int sdf_save_push(const std::uint8_t* bytes, int count, int kind, int lend) {
   using TPiece = sdf::web::TPackageReader::TPiece;
   const TPiece piece = kind == 0 ? TPiece::Cipher : kind == 1 ? TPiece::Plain : TPiece::Inflated;
-  return State().Reader && count >= 0 &&
-         State().Reader->PushSave(bytes, static_cast<std::size_t>(count), piece);
+  if (!State().Reader || !State().Sink || count < 0) return 0;
+  if (lend) State().Sink->Lend(bytes, static_cast<std::size_t>(count));
+  const bool pushed = State().Reader->PushSave(bytes, static_cast<std::size_t>(count), piece);
+  State().Sink->Lend(nullptr, 0);
+  return pushed;
 }
 
 EMSCRIPTEN_KEEPALIVE int sdf_save_skip(int count) {

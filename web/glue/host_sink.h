@@ -18,11 +18,16 @@ class THostSink : public TStream {
   std::int32_t SeekTo(std::int32_t offset, std::uint16_t origin) override;
   // Hands over what is buffered; call once the last byte is written.
   void Flush();
+  // [bytes, bytes + count) are a copy of the caller's own bytes: the first write from within
+  // them is handed over as a range of the caller's instead of being copied out once more.
+  void Lend(const std::uint8_t* bytes, std::size_t count);
 
   static constexpr std::size_t ChunkSize = 1 << 20;
 
  private:
   std::vector<std::uint8_t> buffer_;
+  const std::uint8_t* lent_ = nullptr;
+  std::size_t lentCount_ = 0;
   std::int64_t written_ = 0;
 };
 
