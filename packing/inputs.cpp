@@ -153,7 +153,13 @@ class TCollector {
                                 ": not stored: a link (-h follows links)");
         continue;
       }
-      if (it->is_directory(kind)) {
+      const bool folder = it->is_directory(kind);
+      // An entry the system cannot look at (a path too long for it, a file gone) is a read
+      // error, never a kind of file to leave out: the sender would lose it without knowing.
+      if (kind && !link) {
+        throw EPackError("cannot read " + it->path().generic_u8string() + ": " + kind.message());
+      }
+      if (folder) {
         if (followLinks_ && !walked.insert(fs::canonical(it->path(), kind)).second) {
           // Followed links may lead back up: each folder is walked once.
           result_.Notes.push_back(here + "/: not stored: a folder packed already (through a link)");

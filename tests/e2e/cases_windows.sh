@@ -179,6 +179,21 @@ case_long_paths() {
   press Return
   expect_exit_0 60
   same_tree "$in/tree" "$dir/a-destination-folder-with-a-long-name-of-its-own/window/tree"
+
+  # sdfpack.exe on the same tree: either every file is stored, or it fails and writes nothing;
+  # never a package without the deep files and an exit code of success.
+  local status
+  (cd "$in" && timeout 120 wine "$sdfpack_exe" -o 'C:\e2e\long_paths\again.exe' \
+      --password-file "$(winepath -w "$e2e_work/password" 2>/dev/null)" --weak-password tree) \
+    >"$e2e_work/sdfpack.log" 2>&1
+  status=$?
+  if [ "$status" = 0 ]; then
+    "$sdfx" list --password-file "$e2e_work/password" "$dir/again.exe" >"$e2e_work/sdfx.log" 2>&1
+    grep -q 'random.bin' "$e2e_work/sdfx.log" || fail "sdfpack.exe left the deep files out and ended with 0"
+  else
+    expect_eq "sdfpack.exe on the deep tree" 1 "$status"
+    [ -e "$dir/again.exe" ] && fail "sdfpack.exe failed and left again.exe"
+  fi
 }
 
 cases+=(long_paths)
