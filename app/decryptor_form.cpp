@@ -57,35 +57,26 @@ void TDecryptorForm::LoadPackage() {
   toolkit_.SetText(controls_.DestinationEdit, state_.ProgramDir);
   // Nothing here may escape: whatever fails, the file is refused with a box and the window
   // closes. Only a notice answered No closes it without a word.
-  bool designApplied = false;
+  TPackageTrailer trailer;
   try {
     Picture = toolkit_.LoadBitmap(std::string());
     PackageStream = std::make_unique<TFileStream>(packagePath_, os::AccessRead | os::ShareDenyNone);
     trailer_ = std::make_unique<TTrailerReader>(*PackageStream);
     toolkit_.CenterOnScreen(controls_.MainWindow);
-    if (!CheckMagic()) {
+    const TrailerRead read = trailer_->ReadTrailer(trailer, TrailerBlocks::Inflate);
+    if (read == TrailerRead::NoMagic) {
       // The bare decryptor ends where its image ends; anything else was cut short or damaged.
       if (BytesAfterImage(*PackageStream) == 0) return RefuseFile(kExitNoPackage, false);
       return RefuseFile(kExitDamaged, false);
     }
-    SdfDesign design = InitialDesign();
-    if (!ReadDesign(design)) return RefuseFile(kExitDamaged, false);
-    ApplyDesign(toolkit_, controls_, design, state_.LanguageIndex);
-    designApplied = true;
-    if (state_.InstallMode) {
-      toolkit_.SetEnabled(controls_.DestinationEdit, false);
-      toolkit_.SetVisible(controls_.DestinationEdit, false);
-      toolkit_.SetEnabled(controls_.BrowseButton, false);
-      toolkit_.SetVisible(controls_.BrowseButton, false);
-      toolkit_.SetText(controls_.DestinationLabel, Translate("Installation"));
-      toolkit_.SetBold(controls_.DestinationLabel, true);
-      toolkit_.SetFocus(controls_.PasswordEdit);
-    }
-    LoadStartUpBlocks();
-    if (ShowNotice() < 0) return Close();
+    if (read == TrailerRead::NoDesign) return RefuseFile(kExitDamaged, false);
+    ShowPackage(trailer);
+    if (ShowNotice(trailer.Notice) < 0) return Close();
     toolkit_.SetCaret(controls_.RichTextView, 0);
   } catch (...) {
-    RefuseFile(kExitDamaged, designApplied);
+    // Once the design is read, the box speaks the package's language.
+    if (trailer.DesignRead) state_.LanguageIndex = trailer.Design.Language;
+    RefuseFile(kExitDamaged, trailer.DesignRead);
   }
 }
 
@@ -102,32 +93,27 @@ void TDecryptorForm::RefuseFile(int exitCode, bool packageLanguage) {
   Close();
 }
 
-// Picture, rich text and the link texts, in the order their positions depend on each other.
-void TDecryptorForm::LoadStartUpBlocks() {
+void TDecryptorForm::ShowPackage(TPackageTrailer& trailer) {
+  state_.InstallMode = trailer.InstallMode;
+  ApplyDesign(toolkit_, controls_, trailer.Design, state_.LanguageIndex);
+  if (state_.InstallMode) {
+    toolkit_.SetEnabled(controls_.DestinationEdit, false);
+    toolkit_.SetVisible(controls_.DestinationEdit, false);
+    toolkit_.SetEnabled(controls_.BrowseButton, false);
+    toolkit_.SetVisible(controls_.BrowseButton, false);
+    toolkit_.SetText(controls_.DestinationLabel, Translate("Installation"));
+    toolkit_.SetBold(controls_.DestinationLabel, true);
+    toolkit_.SetFocus(controls_.PasswordEdit);
+  }
   // Bytes the bitmap loader cannot read leave the picture empty; start-up goes on.
-  if (auto picture = toolkit_.LoadBitmap(trailer_->ReadPicture())) Picture = std::move(picture);
-  toolkit_.LoadRichText(controls_.RichTextView, trailer_->ReadRichText());
-  if (!trailer_->ReadLinkUrl(state_.LinkUrl)) state_.LinkUrl = kFallbackLinkUrl;
-  if (!trailer_->ReadLinkCaption(state_.LinkCaption)) state_.LinkCaption = FallbackLinkCaption();
+  if (auto picture = toolkit_.LoadBitmap(trailer.Picture)) Picture = std::move(picture);
+  toolkit_.LoadRichText(controls_.RichTextView, trailer.RichText);
+  state_.LinkUrl = std::move(trailer.LinkUrl).value_or(kFallbackLinkUrl);
+  state_.LinkCaption = std::move(trailer.LinkCaption).value_or(FallbackLinkCaption());
   toolkit_.SetText(controls_.LinkLabel, state_.LinkCaption);
 }
 
-bool TDecryptorForm::CheckMagic() {
-  if (!trailer_ || !trailer_->CheckMagic()) return false;
-  state_.InstallMode = trailer_->InstallMode();
-  return true;
-}
-
-bool TDecryptorForm::ReadDesign(SdfDesign& design) {
-  try {
-    return trailer_ && trailer_->ReadDesign(design);
-  } catch (...) {
-    return false;
-  }
-}
-
-int TDecryptorForm::ShowNotice() {
-  const std::optional<std::string> notice = trailer_->ReadNotice();
+int TDecryptorForm::ShowNotice(const std::optional<std::string>& notice) {
   if (!notice) return 0;
   const int answer = toolkit_.MessageBox(tk::kNoControl, Translate("Hinweis"), *notice,
                                          tk::mb::YesNo | tk::mb::IconQuestion);

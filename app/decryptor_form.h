@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/run_state.h"
@@ -50,11 +51,8 @@ class TDecryptorForm : public ExtractionObserver {
   void ReleasePackage();
   void RunExtraction();
 
-  // Trailer steps of the start-up; false (or -1 from ShowNotice: answered No) closes.
-  bool CheckMagic();
-  bool ReadDesign(SdfDesign& design);
-  // The package's Yes/No question: 1 Yes, 0 no notice, -1 No.
-  int ShowNotice();
+  // The package's Yes/No question: 1 Yes, 0 no notice, -1 No (start-up closes).
+  int ShowNotice(const std::optional<std::string>& notice);
 
   // The other handlers of the window.
   void BrowseClick();
@@ -79,7 +77,8 @@ class TDecryptorForm : public ExtractionObserver {
   void ShowPercent(int percent);
   // Lets the window handle what is queued; a failing handler cannot abort a run half way.
   void ProcessPendingMessages();
-  void LoadStartUpBlocks();
+  // The trailer's design, kind, picture, rich text and link on the window.
+  void ShowPackage(TPackageTrailer& trailer);
   // Says why the file cannot be used, in the package's language or the user's, and closes.
   void RefuseFile(int exitCode, bool packageLanguage);
   void RefusePassword();

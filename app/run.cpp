@@ -77,7 +77,7 @@ void TDecryptorForm::RunExtraction() {
   if (state_.DecodedPassword.empty()) return;
   SettleDestination();
   RewindGuard rewind(PackageStream.get());
-  if (!CheckMagic()) return ShowRunError("Keine g\xFCltige Zarazizozeved-Datei");
+  if (!trailer_ || !trailer_->CheckMagic()) return ShowRunError("Keine g\xFCltige Zarazizozeved-Datei");
   try {
     // The password is checked as every reader checks it: the digest, then the key.
     const std::optional<TUnlockedPackage> unlocked = trailer_->Unlock(state_.DecodedPassword);

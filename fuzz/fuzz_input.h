@@ -22,15 +22,8 @@ inline std::unique_ptr<TMemoryStream> StreamOf(const std::uint8_t* data, std::si
 
 // Runs every trailer reader; false when the input is no package.
 inline bool ReadTrailer(TTrailerReader& reader) {
-  SdfDesign design = InitialDesign();
-  if (!reader.CheckMagic() || !reader.ReadDesign(design)) return false;
-  reader.ReadPicture();
-  reader.ReadRichText();
-  std::string text;
-  reader.ReadLinkUrl(text);
-  reader.ReadLinkCaption(text);
-  reader.ReadNotice();
-  return true;
+  TPackageTrailer trailer;
+  return reader.ReadTrailer(trailer, TrailerBlocks::Inflate) == TrailerRead::Whole;
 }
 
 // Runs work; the failures a damaged package is allowed to end with are swallowed, anything

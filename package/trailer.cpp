@@ -46,6 +46,13 @@ bool InflateBlock(TStream& source, std::int32_t unpacked, std::string* keep) {
   return sink.CopyBytesFrom(inflater, unpacked) < unpacked || inflater.EndsHere();
 }
 
+// A stored text into text, which keeps its value when none is stored.
+bool TakeText(std::optional<std::string>&& stored, std::string& text) {
+  if (!stored) return false;
+  text = std::move(*stored);
+  return true;
+}
+
 }  // namespace
 
 TTrailerReader::TTrailerReader(TStream& package)
@@ -54,6 +61,20 @@ TTrailerReader::TTrailerReader(TStream& package)
 std::int64_t TTrailerReader::FileSize() {
   if (end_ < 0) throw PackageDamage("file size unknown");
   return end_;
+}
+
+TrailerRead TTrailerReader::ReadTrailer(TPackageTrailer& trailer, TrailerBlocks blocks) {
+  if (!CheckMagic()) return TrailerRead::NoMagic;
+  trailer.InstallMode = installMode_;
+  if (!ReadDesign(trailer.Design)) return TrailerRead::NoDesign;
+  trailer.DesignRead = true;
+  const BlockRead read = blocks == TrailerBlocks::Inflate ? BlockRead::Keep : BlockRead::Locate;
+  trailer.Picture = PictureStep(read);
+  trailer.RichText = RichTextStep(read);
+  trailer.LinkUrl = ReadText(richTextTail_, linkUrlTail_);
+  trailer.LinkCaption = ReadText(linkUrlTail_, linkCaptionTail_);
+  trailer.Notice = ReadNotice();
+  return TrailerRead::Whole;
 }
 
 bool TTrailerReader::CheckMagic() {
@@ -159,17 +180,11 @@ std::optional<std::string> TTrailerReader::ReadText(std::int32_t previousTail,
 }
 
 bool TTrailerReader::ReadLinkUrl(std::string& url) {
-  auto text = ReadText(richTextTail_, linkUrlTail_);
-  if (!text) return false;
-  url = std::move(*text);
-  return true;
+  return TakeText(ReadText(richTextTail_, linkUrlTail_), url);
 }
 
 bool TTrailerReader::ReadLinkCaption(std::string& caption) {
-  auto text = ReadText(linkUrlTail_, linkCaptionTail_);
-  if (!text) return false;
-  caption = std::move(*text);
-  return true;
+  return TakeText(ReadText(linkUrlTail_, linkCaptionTail_), caption);
 }
 
 std::optional<std::string> TTrailerReader::ReadNotice() {

@@ -1,7 +1,8 @@
 // The trailer readers: the package's description, read backwards from the end of its file.
 //
-// Call them in this order, each reader starting where the previous one stopped: CheckMagic,
-// ReadDesign, ReadPicture, ReadRichText, ReadLinkUrl, ReadLinkCaption, ReadNotice. The tails
+// ReadTrailer reads the whole trailer in its order into one description; the single readers
+// below are its steps, each starting where the previous one stopped: CheckMagic, ReadDesign,
+// ReadPicture, ReadRichText, ReadLinkUrl, ReadLinkCaption, ReadNotice. The tails
 // (distances from the end of the file to a block's first data byte) are valid from the reader
 // that sets them on; PasswordDigestMatches, Unlock and BodySizePosition need all of them.
 //
@@ -52,10 +53,37 @@ struct TTrailerBlock {
   BlockState State = BlockState::Empty;
 };
 
+// How ReadTrailer treats the picture and the rich text.
+enum class TrailerBlocks {
+  Locate,   // only their headers read: no reader but info needs their bytes
+  Inflate,  // inflated and kept, as the window shows them
+};
+
+// What ReadTrailer found.
+enum class TrailerRead {
+  NoMagic,   // the file does not end in a package's magic
+  NoDesign,  // the file is too short for the design record
+  Whole,     // every part read
+};
+
+// The package's description, as the trailer holds it.
+struct TPackageTrailer {
+  bool InstallMode = false;
+  bool DesignRead = false;  // Design is the package's, even when a later part raised
+  SdfDesign Design = InitialDesign();
+  std::string Picture;   // inflated (TrailerBlocks::Inflate), empty when left out
+  std::string RichText;  // likewise
+  std::optional<std::string> LinkUrl, LinkCaption, Notice;  // nothing when none is stored
+};
+
 class TTrailerReader {
  public:
   // Finds the package's end once: the file does not change while it is read.
   explicit TTrailerReader(TStream& package);
+
+  // Every step below in its order into trailer; the tails are then all set. Raises as the
+  // steps do, trailer keeping what was read before.
+  TrailerRead ReadTrailer(TPackageTrailer& trailer, TrailerBlocks blocks);
 
   // True when the file ends in SdfMagicArchive or SdfMagicSetup; sets InstallMode (setup
   // magic). A file shorter than 4 bytes or a stream that cannot tell its size gives false.

@@ -452,5 +452,76 @@ TEST(PackageTrailer, DamagedCompressedBlockIsLeftOut) {
   EXPECT_THROW(ReadUpTo(*tooShort, Reader::Picture), EFailure);
 }
 
+// The one step the window, sdfx and the page open a package with: what the single readers give
+// in their order, the blocks inflated or only located, every tail set for the body.
+TEST(PackageTrailer, ReadTrailerGivesTheWholeDescriptionInOneStep) {
+  PackageBuilder b;
+  b.Magic = SdfMagicSetup;
+  b.Design.Language = 1;
+  b.Picture = std::string("BM") + std::string(500, '\x17');
+  b.RichText = "{\\rtf1 one}";
+  b.LinkUrl = "https://example.org/";
+  b.Notice = "Go on?";
+  const std::string file = b.Build();
+  auto byStepsStream = MemoryStreamOf(file);
+  const TrailerRead bySteps = ReadAll(*byStepsStream);
+
+  for (const TrailerBlocks blocks : {TrailerBlocks::Inflate, TrailerBlocks::Locate}) {
+    const bool inflate = blocks == TrailerBlocks::Inflate;
+    auto stream = MemoryStreamOf(file);
+    TTrailerReader reader(*stream);
+    TPackageTrailer t;
+    ASSERT_EQ(reader.ReadTrailer(t, blocks), sdf::TrailerRead::Whole) << inflate;
+    EXPECT_TRUE(t.InstallMode);
+    EXPECT_TRUE(t.DesignRead);
+    EXPECT_EQ(t.Design.Language, 1);
+    EXPECT_EQ(t.Picture, inflate ? b.Picture : std::string());
+    EXPECT_EQ(t.RichText, inflate ? b.RichText : std::string());
+    EXPECT_EQ(reader.PictureBlock().State, inflate ? BlockState::Inflated : BlockState::Located);
+    EXPECT_EQ(t.LinkUrl, std::optional<std::string>(b.LinkUrl));
+    EXPECT_FALSE(t.LinkCaption);  // none stored
+    EXPECT_EQ(t.Notice, std::optional<std::string>(b.Notice));
+    const std::int32_t tails[5] = {reader.PictureTail(), reader.RichTextTail(),
+                                   reader.LinkUrlTail(), reader.LinkCaptionTail(),
+                                   reader.NoticeTail()};
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(tails[i], bySteps.Tails[i]) << inflate << i;
+  }
+}
+
+TEST(PackageTrailer, ReadTrailerTellsNoPackageFromNoDesignAndKeepsTheDesignOnLaterDamage) {
+  PackageBuilder notPackage;
+  notPackage.Magic = 0;
+  auto noMagic = MemoryStreamOf(notPackage.Build());
+  // The magic alone: a package's end with no room for the design record.
+  auto magicOnly = MemoryStreamOf(std::string("\xD5\xFC\x01\x00", 4));
+  struct Case {
+    const char* What;
+    TStream& Stream;
+    sdf::TrailerRead Read;
+  };
+  for (const Case& c : {Case{"no magic", *noMagic, sdf::TrailerRead::NoMagic},
+                        Case{"no design", *magicOnly, sdf::TrailerRead::NoDesign}}) {
+    TTrailerReader reader(c.Stream);
+    TPackageTrailer t;
+    EXPECT_EQ(reader.ReadTrailer(t, TrailerBlocks::Inflate), c.Read) << c.What;
+    EXPECT_FALSE(t.DesignRead) << c.What;
+  }
+
+  // A link length beyond the file: the window still names the damage in the package's language.
+  PackageBuilder b;
+  b.Design.Language = 1;
+  b.Picture = "BM picture";
+  PackageLayout layout;
+  std::string file = b.Build(&layout);
+  PatchLe32(file, layout.LinkUrlLengthAt, 0x7FFFFFF0);
+  auto damaged = MemoryStreamOf(file);
+  TTrailerReader reader(*damaged);
+  TPackageTrailer t;
+  EXPECT_THROW(reader.ReadTrailer(t, TrailerBlocks::Inflate), EFailure);
+  EXPECT_TRUE(t.DesignRead);
+  EXPECT_EQ(t.Design.Language, 1);
+  EXPECT_EQ(t.Picture, b.Picture);
+}
+
 }  // namespace
 }  // namespace sdf

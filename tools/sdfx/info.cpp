@@ -80,16 +80,17 @@ void PrintBlock(std::ostream& out, const char* label, const TTrailerBlock& block
 int InfoCommand(const TCommandArgs& args, std::ostream& out) {
   TPackageFile package(args.File, /*checkBlocks=*/true);
   const TTrailerReader& t = *package.Trailer;
+  const TPackageTrailer& d = package.Description;
   TBodyReader body(*package.Stream, package.BodySizePosition);
 
   out << "kind: " << (t.InstallMode() ? "setup" : "archive") << "\n";
-  out << "language: " << static_cast<int>(package.Design.Language)
-      << (package.Design.Language == 1 ? " (English)" : package.Design.Language == 0 ? " (German)" : "")
+  out << "language: " << static_cast<int>(d.Design.Language)
+      << (d.Design.Language == 1 ? " (English)" : d.Design.Language == 0 ? " (German)" : "")
       << "\n";
-  PrintText(out, "link url: ", package.LinkUrl);
-  PrintText(out, "link caption: ", package.LinkCaption);
-  PrintText(out, "notice: ", package.Notice);
-  PrintBlock(out, "picture: ", t.PictureBlock(), package.Picture);
+  PrintText(out, "link url: ", d.LinkUrl);
+  PrintText(out, "link caption: ", d.LinkCaption);
+  PrintText(out, "notice: ", d.Notice);
+  PrintBlock(out, "picture: ", t.PictureBlock(), d.Picture);
   PrintBlock(out, "description: ", t.RichTextBlock());
   out << "entries: " << (body.EntryCount() > 0 ? body.EntryCount() : 0) << "\n";
   out << "body size: " << body.BodySize() << "\n";
@@ -97,7 +98,7 @@ int InfoCommand(const TCommandArgs& args, std::ostream& out) {
   out << "design:\n";
   for (std::size_t i = 0; i < SdfDesignColorCount; ++i) {
     const SdfDesignColorField& f = DesignColorFields()[i];
-    out << "  " << f.Name << " = " << Hex(package.Design.*f.Member) << "\n";
+    out << "  " << f.Name << " = " << Hex(d.Design.*f.Member) << "\n";
   }
   return ExitOk;
 }

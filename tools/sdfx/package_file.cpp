@@ -25,32 +25,23 @@ TPackageFile::TPackageFile(const std::string& path, bool checkBlocks) {
   if (!File->IsOpen()) throw EFailure(FailureKind::Io, "cannot open " + path);
   Stream = std::make_unique<TReadAheadStream>(*File);
   Trailer = std::make_unique<TTrailerReader>(*Stream);
-  if (!Trailer->CheckMagic()) {
+  TrailerRead read;
+  try {
+    read = Trailer->ReadTrailer(Description,
+                                checkBlocks ? TrailerBlocks::Inflate : TrailerBlocks::Locate);
+    if (read == TrailerRead::Whole) BodySizePosition = Trailer->BodySizePosition();
+  } catch (const EFailure& e) {
+    // A trailer that cannot be read whole means the file holds no readable package.
+    throw EFailure(FailureKind::Damaged, e.what());
+  }
+  if (read == TrailerRead::NoMagic) {
     if (WhyNoPackage(*Stream) == NoPackage::Incomplete) {
       throw EFailure(FailureKind::Damaged, path + ": damaged or incomplete SDF file");
     }
     throw EFailure(FailureKind::NotAPackage, path + ": not a package");
   }
-  try {
-    if (!Trailer->ReadDesign(Design)) {
-      throw EFailure(FailureKind::Damaged, "damaged package: " + path + ": no design record");
-    }
-    if (checkBlocks) {
-      // Bounded as the window bounds it.
-      Picture = Trailer->ReadPicture();
-      Trailer->CheckRichText();
-    } else {
-      Trailer->LocatePicture();
-      Trailer->LocateRichText();
-    }
-    std::string text;
-    if (Trailer->ReadLinkUrl(text)) LinkUrl = text;
-    if (Trailer->ReadLinkCaption(text)) LinkCaption = text;
-    Notice = Trailer->ReadNotice();
-    BodySizePosition = Trailer->BodySizePosition();
-  } catch (const EFailure& e) {
-    // A trailer that cannot be read whole means the file holds no readable package.
-    throw EFailure(FailureKind::Damaged, e.what());
+  if (read == TrailerRead::NoDesign) {
+    throw EFailure(FailureKind::Damaged, "damaged package: " + path + ": no design record");
   }
 }
 

@@ -38,9 +38,7 @@ struct TPackageFile {
   std::unique_ptr<TReadAheadStream> Stream;
   std::unique_ptr<TTrailerReader> Trailer;
   std::int32_t FileSize = 0;
-  SdfDesign Design = InitialDesign();
-  std::optional<std::string> LinkUrl, LinkCaption, Notice;
-  std::string Picture;  // with checkBlocks, when sound
+  TPackageTrailer Description;  // the blocks' bytes only with checkBlocks, when sound
   std::int32_t BodySizePosition = 0;
 };
 

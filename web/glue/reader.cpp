@@ -99,34 +99,30 @@ std::string TPackageReader::Open() {
       throw EReaderFailure("cannotRead", "the file cannot be read");
     }
     trailer_ = std::make_unique<TTrailerReader>(*file_);
-    SdfDesign design = InitialDesign();
-    if (!trailer_->CheckMagic()) {
+    TPackageTrailer trailer;
+    const TrailerRead read = trailer_->ReadTrailer(trailer, TrailerBlocks::Inflate);
+    if (read == TrailerRead::NoMagic) {
       if (WhyNoPackage(*file_) == NoPackage::Incomplete) {
         throw EReaderFailure("incomplete", "damaged or incomplete SDF file");
       }
       throw EReaderFailure("notPackage", "the file holds no package");
     }
-    if (!trailer_->ReadDesign(design)) throw EReaderFailure("notPackage", "the file holds no package");
-    picture_ = AsBmpFile(trailer_->ReadPicture());
-    const std::string richText = trailer_->ReadRichText();
-    std::string url, caption;
-    const bool hasUrl = trailer_->ReadLinkUrl(url);
-    const bool hasCaption = trailer_->ReadLinkCaption(caption);
-    const std::optional<std::string> notice = trailer_->ReadNotice();
+    if (read == TrailerRead::NoDesign) throw EReaderFailure("notPackage", "the file holds no package");
+    picture_ = AsBmpFile(trailer.Picture);
     bodySizePosition_ = trailer_->BodySizePosition();
     TBodyReader body(*file_, bodySizePosition_);
 
     TJsonObject info;
     info.Add("ok", true)
-        .Add("setup", trailer_->InstallMode())
-        .Add("language", static_cast<std::int32_t>(design.Language))
+        .Add("setup", trailer.InstallMode)
+        .Add("language", static_cast<std::int32_t>(trailer.Design.Language))
         .Add("picture", static_cast<std::int64_t>(picture_.size()))
-        .AddRaw("description", DescriptionJson(richText))
+        .AddRaw("description", DescriptionJson(trailer.RichText))
         .Add("entries", std::max(body.EntryCount(), 0))
         .Add("bodySize", body.BodySize());
-    if (hasUrl) info.Add("linkUrl", Utf8(url));
-    if (hasCaption) info.Add("linkCaption", Utf8(caption));
-    if (notice) info.Add("notice", Utf8(*notice));
+    if (trailer.LinkUrl) info.Add("linkUrl", Utf8(*trailer.LinkUrl));
+    if (trailer.LinkCaption) info.Add("linkCaption", Utf8(*trailer.LinkCaption));
+    if (trailer.Notice) info.Add("notice", Utf8(*trailer.Notice));
     return info.Text();
   });
 }
