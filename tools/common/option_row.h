@@ -16,7 +16,7 @@ struct TOptionRow {
   std::string Words;                   // fixed values the completion offers ("de en")
   std::string Help;                    // --help's text; '\n' breaks it into lines
   std::string Manual;                  // the man page's paragraph, in roff
-  std::string Shown;                   // how --help and the page name it, when not the spellings
+  std::string Shown = {};              // how --help and the page name it, when not the spellings
 };
 
 // The row spelled arg, or null.
