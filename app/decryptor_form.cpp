@@ -5,8 +5,8 @@
 
 #include "extract/paths.h"
 #include "package/pe_image.h"
-#include "ui/design.h"
 #include "ui/link_settings.h"
+#include "ui/package_view.h"
 #include "ui/picture.h"
 #include "ui/texts.h"
 
@@ -95,22 +95,9 @@ void TDecryptorForm::RefuseFile(int exitCode, bool packageLanguage) {
 
 void TDecryptorForm::ShowPackage(TPackageTrailer& trailer) {
   state_.InstallMode = trailer.InstallMode;
-  ApplyDesign(toolkit_, controls_, trailer.Design, state_.LanguageIndex);
-  if (state_.InstallMode) {
-    toolkit_.SetEnabled(controls_.DestinationEdit, false);
-    toolkit_.SetVisible(controls_.DestinationEdit, false);
-    toolkit_.SetEnabled(controls_.BrowseButton, false);
-    toolkit_.SetVisible(controls_.BrowseButton, false);
-    toolkit_.SetText(controls_.DestinationLabel, Translate("Installation"));
-    toolkit_.SetBold(controls_.DestinationLabel, true);
-    toolkit_.SetFocus(controls_.PasswordEdit);
-  }
-  // Bytes the bitmap loader cannot read leave the picture empty; start-up goes on.
-  if (auto picture = toolkit_.LoadBitmap(trailer.Picture)) Picture = std::move(picture);
-  toolkit_.LoadRichText(controls_.RichTextView, trailer.RichText);
+  sdf::ShowPackage(toolkit_, controls_, trailer, state_.LanguageIndex, Picture);
   state_.LinkUrl = std::move(trailer.LinkUrl).value_or(kFallbackLinkUrl);
   state_.LinkCaption = std::move(trailer.LinkCaption).value_or(FallbackLinkCaption());
-  toolkit_.SetText(controls_.LinkLabel, state_.LinkCaption);
 }
 
 int TDecryptorForm::ShowNotice(const std::optional<std::string>& notice) {

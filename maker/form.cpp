@@ -7,6 +7,7 @@
 #include "crypto/password.h"
 #include "crypto/secret.h"
 #include "maker/packing_run.h"
+#include "maker/preview.h"
 #include "os/text_1252.h"
 #include "toolkit/colors.h"
 #include "packing/password_generator.h"
@@ -121,7 +122,7 @@ void TMakerForm::Build() {
   c_.Copy = button({203, 362, 107, 25}, "Copy", [this] { OnCopy(); }, 'Y');
   c_.Strength = label({10, 394, 300, 16}, "");
   c_.WeakAccepted =
-      check({10, 412, 300, 20}, "Accept a weak password", [this] { ShowStrength(); }, 'W');
+      check({10, 412, 300, 20}, "Accept a weak password", [this] { ShowStrength(); }, 'K');
   c_.Generated = label({10, 436, 300, 16}, "");
   c_.Advice = label({10, 454, 300, 16}, "");
   for (tk::ControlId field : {c_.Password, c_.Repeat}) tk_.SetPasswordChar(field, '*');
@@ -168,6 +169,7 @@ void TMakerForm::Build() {
   c_.Show = button({330, 334, 140, 25}, "Show in folder", [this] {
     if (!made_.empty() && env_.ShowInFolder) env_.ShowInFolder(made_);
   });
+  c_.Preview = button({330, 430, 80, 30}, "Preview", [this] { OnPreview(); }, 'W');
   tk_.SetVisible(c_.Show, false);
   tk_.SetEnabled(c_.Copy, false);
 
@@ -452,7 +454,7 @@ void TMakerForm::SetRunning(bool running) {
        {c_.FileList, c_.AddFiles, c_.AddFolder, c_.Remove, c_.Password, c_.Repeat, c_.Generate,
         c_.Copy, c_.WeakAccepted, c_.English, c_.Title, c_.Link, c_.Notice, c_.Description,
         c_.ChooseDescription, c_.Picture, c_.ChoosePicture, c_.Setup, c_.RunFile, c_.Output,
-        c_.ChooseOutput, c_.Make})
+        c_.ChooseOutput, c_.Make, c_.Preview})
     tk_.SetEnabled(id, !running);
   if (!running) tk_.SetEnabled(c_.Copy, !generated_.empty());
   tk_.SetText(c_.Close, running ? "Cancel" : "Close");
@@ -465,6 +467,20 @@ void TMakerForm::SetRunning(bool running) {
   } else {
     tk_.SetFocus(made_.empty() ? c_.Make : c_.Show);
   }
+}
+
+void TMakerForm::OnPreview() {
+  if (run_) return;
+  tk_.SetEnabled(c_.Window, false);  // the preview is modal, as a box is
+  try {
+    ShowPreview(tk_, SettingsFromWindow(), PathIn(output_));
+  } catch (const std::exception& e) {
+    tk_.SetEnabled(c_.Window, true);
+    Box(std::string("The preview cannot be shown: ") + Lossy(e.what()));
+    return;
+  }
+  tk_.SetEnabled(c_.Window, true);
+  tk_.SetFocus(c_.Preview);
 }
 
 void TMakerForm::OnClose() {

@@ -37,7 +37,7 @@ struct TMakerControls {
                 ChoosePicture = tk::kNoControl, Setup = tk::kNoControl, RunFile = tk::kNoControl;
   tk::ControlId Output = tk::kNoControl, ChooseOutput = tk::kNoControl;
   tk::ControlId Progress = tk::kNoControl, Status = tk::kNoControl, Show = tk::kNoControl;
-  tk::ControlId Make = tk::kNoControl, Close = tk::kNoControl;
+  tk::ControlId Make = tk::kNoControl, Close = tk::kNoControl, Preview = tk::kNoControl;
 };
 
 constexpr char kMakerCaption[] = "SDF Maker";
@@ -83,6 +83,7 @@ class TMakerForm {
   bool Check(std::string& decoded, std::string& output);
   void RunPacking(const std::string& decoded, const std::string& output);
   void SetRunning(bool running);
+  void OnPreview();  // the recipient's window of the settings, running nothing
   void OnClose();
   int Box(const std::string& text, unsigned flags = tk::mb::Ok | tk::mb::IconExclamation);
 

@@ -19,9 +19,9 @@ struct TCancelled {};
 
 std::string Utf8(const std::string& text1252) { return os::Utf8FromWindows1252(text1252); }
 
-// The window's texts are Windows-1252; sdfpack's settings take UTF-8.
-tools::TTrailerOptions TrailerOptionsOf(const TMakeRequest& request) {
-  const TMakerSettings& s = request.Settings;
+}  // namespace
+
+tools::TTrailerOptions TrailerOptionsFor(const TMakerSettings& s, const std::string& output) {
   tools::TTrailerOptions t;
   t.Setup = s.Setup;
   t.English = s.English;
@@ -31,11 +31,9 @@ tools::TTrailerOptions TrailerOptionsOf(const TMakeRequest& request) {
   t.LinkCaption = Utf8(s.LinkCaption);
   t.Notice = s.Notice;
   t.NoticeIsRaw = true;
-  t.Output = request.Output;
+  t.Output = output;
   return t;
 }
-
-}  // namespace
 
 tools::TPackJob JobFor(const TMakeRequest& request, std::vector<std::string>& notes) {
   tools::TPackJob job;
@@ -53,7 +51,7 @@ tools::TPackJob JobFor(const TMakeRequest& request, std::vector<std::string>& no
     std::replace(run.begin(), run.end(), '\\', '/');
     tools::MarkToRun(job.Entries, run);
   }
-  job.Trailer = tools::TrailerFor(TrailerOptionsOf(request), notes);
+  job.Trailer = tools::TrailerFor(TrailerOptionsFor(request.Settings, request.Output), notes);
   job.DecryptorImage = request.DecryptorImage;
   job.DecodedPassword = request.DecodedPassword;
   return job;

@@ -13,6 +13,7 @@
 
 #include "maker/file_list.h"
 #include "maker/settings.h"
+#include "packing/trailer_options.h"
 #include "packing/writer.h"
 
 namespace sdf::maker {
@@ -24,6 +25,10 @@ struct TMakeRequest {
   std::string Output;  // as the system spells it
   std::string DecryptorImage;
 };
+
+// sdfpack's trailer options of the window's settings (its texts are Windows-1252, the options'
+// UTF-8); output names the package, whose name is the link strip's default title.
+tools::TTrailerOptions TrailerOptionsFor(const TMakerSettings& settings, const std::string& output);
 
 // The writer's job for a request: the files stored under their own names, the trailer from the
 // settings as sdfpack builds it from its options (packing/trailer_options.h); notes gets

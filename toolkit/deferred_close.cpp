@@ -5,7 +5,9 @@
 namespace tk {
 
 ControlId DeferredClose::Due() {
-  return inLoop_ && depth_ == 0 ? std::exchange(deferred_, kNoControl) : kNoControl;
+  // A modal window's close is due back in its own loop, which ends only with it.
+  const bool due = depth_ == 0 || (deferred_ == nested_.Window && depth_ <= nested_.Base);
+  return inLoop_ && due ? std::exchange(deferred_, kNoControl) : kNoControl;
 }
 
 ControlId DeferredClose::EnterLoop() {
@@ -21,6 +23,7 @@ ControlId DeferredClose::End() {
 bool DeferredClose::Close(ControlId window) {
   // Depth 1 in the loop: the dispatch that carries this close, and nothing below it.
   if (inLoop_ && depth_ <= 1) return true;
+  if (inLoop_ && window == nested_.Window && depth_ <= nested_.Base + 1) return true;
   deferred_ = window;
   return false;
 }

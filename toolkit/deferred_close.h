@@ -7,6 +7,8 @@
 // at start-up), a close waits for the loop.
 #pragma once
 
+#include <utility>
+
 #include "toolkit/toolkit.h"
 
 namespace tk {
@@ -16,6 +18,17 @@ class DeferredClose {
   // Around the outermost loop: a close deferred before it is due once it starts.
   [[nodiscard]] ControlId EnterLoop();
   void LeaveLoop() { inLoop_ = false; }
+  // Around a loop run while the outermost one runs: a modal window's, from a handler below. A
+  // close of its own window that it dispatches with nothing else on the stack takes effect
+  // then, so that the loop can end; every other close waits as before.
+  struct Nested {
+    ControlId Window = kNoControl;
+    int Base = 0;
+  };
+  bool InLoop() const { return inLoop_; }
+  [[nodiscard]] Nested EnterNested(ControlId window) { return std::exchange(nested_, {window, depth_}); }
+  void LeaveNested(Nested outer) { nested_ = outer; }
+  ControlId NestedWindow() const { return nested_.Window; }
   // Around each dispatch, each ProcessMessages and each modal loop of a box or dialog. End
   // gives the window whose close is due now (control is back in the outermost loop), or
   // kNoControl.
@@ -31,6 +44,7 @@ class DeferredClose {
   bool inLoop_ = false;
   int depth_ = 0;  // dispatches and modal loops under way
   ControlId deferred_ = kNoControl;
+  Nested nested_;
 };
 
 }  // namespace tk

@@ -55,13 +55,13 @@ case_sdfmake_keyboard() {
   [ "${total#3 files, }" != "$total" ] || fail "the total says \"$total\", not 3 files"
 
   # The list has the focus; four Tabs reach the password, Tab the next field, access keys the
-  # rest: Alt+W ticks the weak password's box (this build may have no estimator for a typed
+  # rest: Alt+K ticks the weak password's box (this build may have no estimator for a typed
   # password), Alt+N the notice, Alt+I the picture, Alt+V Save as; Enter makes the file.
   press Tab Tab Tab Tab
   type_text "$password"
   press Tab
   type_text "$password"
-  press alt+w alt+n
+  press alt+k alt+n
   type_text 'Bitte vertraulich behandeln. Weiter?'
   press alt+i
   type_text "$(winepath -w "$in/picture.bmp")"

@@ -10,6 +10,7 @@
 #include "maker/form.h"
 #include "tests/native/tool_fixture.h"
 #include "toolkit/headless/headless.h"
+#include "ui/window.h"
 
 namespace sdf::test {
 namespace {
@@ -294,6 +295,79 @@ TEST_F(MakerFlow, AnExistingOutputIsReplacedOnlyAfterAYes) {
   EXPECT_EQ(boxes[0].Text, "a.exe already exists. Replace it?");
   EXPECT_EQ(boxes[0].Flags & 0xF, tk::mb::YesNo);
   EXPECT_TRUE(ReadPackage(out, kPassword).DigestMatches);
+}
+
+// The preview shows the recipient's window as the decryptor's window code builds it from the
+// settings, and its OK runs nothing: no password is asked for, no file is written.
+TEST_F(MakerFlow, PreviewShowsTheRecipientsWindowOfTheSettingsAndRunsNothing) {
+  const fs::path description = In("about.txt", "Bitte lesen: https://example.org");
+  const fs::path picture = In("logo.bmp", SmallBmp());
+  const fs::path out = Dir() / "out.exe";
+  Open({In("a.txt", "alpha")});
+  TypePassword(kPassword, kPassword);
+  tk->Queue(user::Click(C().English));
+  tk->Queue(user::Type(C().Title, "Acme \xA9 Reports"));
+  tk->Queue(user::Type(C().Notice, "Nur f\xFCr Sie."));
+  tk->Queue(user::Type(C().Description, description.string()));
+  tk->Queue(user::Type(C().Picture, picture.string()));
+  tk->Queue(user::Click(C().Setup));
+  SaveAs(out);
+  tk->AnswerBox(tk::mb::IdYes);                   // the notice, as the recipient answers it
+  tk->Queue(user::PressKey('W', {false, false, true}));  // Alt+W: Preview
+  tk->Queue(user::Tab());                         // from the password to OK: setup has no folder
+  tk->Queue(user::PressEnter());
+  Run();
+
+  // The preview's controls are the ones made after the maker's last.
+  std::vector<const tk::ControlState*> preview;
+  for (tk::ControlId id = C().Preview + 1; id <= C().Preview + 15; ++id) preview.push_back(&tk->State(id));
+  auto find = [&](tk::ControlKind kind, const std::string& text) -> const tk::ControlState* {
+    for (const tk::ControlState* s : preview)
+      if (s->Options.Kind == kind && (text.empty() || s->Text == text)) return s;
+    return nullptr;
+  };
+  const tk::ControlState* window = find(tk::ControlKind::Window, "");
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->Text, kWindowCaption);
+  EXPECT_TRUE(window->Destroyed) << "Enter on OK closes the preview";
+  ASSERT_EQ(Boxes(), std::vector<std::string>{"Nur f\xFCr Sie."});
+  EXPECT_EQ(tk->EventsOf<tk::BoxShown>()[0].Caption, "Hint");
+  const tk::ControlState* link = find(tk::ControlKind::LinkStrip, "");
+  ASSERT_NE(link, nullptr);
+  EXPECT_EQ(link->Text, "Acme \xA9 Reports");
+  const tk::ControlState* rich = find(tk::ControlKind::RichText, "");
+  ASSERT_NE(rich, nullptr);
+  EXPECT_NE(rich->RichText.find("Bitte lesen: https://example.org"), std::string::npos) << rich->RichText;
+  // In English and in setup mode, as the package would open.
+  EXPECT_NE(find(tk::ControlKind::Label, "Setup mode"), nullptr);
+  EXPECT_NE(find(tk::ControlKind::Button, "Exit"), nullptr);
+  const tk::ControlState* box = find(tk::ControlKind::PaintBox, "");
+  ASSERT_NE(box, nullptr);
+  ASSERT_FALSE(box->Paints.empty());
+  EXPECT_EQ(box->Paints.back().size(), 1u) << "the fitted picture is drawn";
+
+  // Nothing ran, and the maker is back, open and usable.
+  for (const auto& entry : fs::recursive_directory_iterator(Dir()))
+    EXPECT_NE(entry.path().extension(), ".exe") << entry.path();
+  EXPECT_EQ(Text(C().Status), "");
+  EXPECT_FALSE(tk->Closed());
+  EXPECT_TRUE(tk->Enabled(C().Window));
+  EXPECT_EQ(tk->Focused(), C().Preview);
+
+  // The notice's No ends the preview before its window, as it ends the program; a picture
+  // that is not there says so and shows nothing.
+  const std::size_t made = tk->EventsOf<tk::WindowDestroyed>().size();
+  tk->AnswerBox(tk::mb::IdNo);
+  tk->Queue(user::Click(C().Preview));
+  tk->Queue(user::Type(C().Picture, (Dir() / "missing.bmp").string()));
+  tk->Queue(user::Click(C().Preview));
+  Run();
+  EXPECT_EQ(tk->EventsOf<tk::WindowDestroyed>().size(), made);
+  ASSERT_EQ(Boxes().size(), 3u);
+  EXPECT_EQ(Boxes()[1], "Nur f\xFCr Sie.");
+  EXPECT_NE(Boxes()[2].find("missing.bmp"), std::string::npos) << Boxes()[2];
+  EXPECT_TRUE(tk->Enabled(C().Window));
+  EXPECT_FALSE(fs::exists(out));
 }
 
 }  // namespace

@@ -202,8 +202,9 @@ TEST(NavigationTest, TabAndTheArrowKeysMoveTheFocusUnlessTheControlKeepsThem) {
 
 TEST(DeferredCloseTest, ACloseTakesEffectOnlyBackInTheOutermostLoop) {
   // Steps: 'L' the outermost loop starts, '(' a dispatch, a ProcessMessages or a modal loop
-  // begins, ')' one ends, 'c' a close of window 1 arrives. Expected: for 'c', "now" or
-  // "waits"; for ')' and 'L', the window due then ("1") or nothing ("-").
+  // begins, ')' one ends, 'c' a close of window 1 arrives; 'N' the loop of a modal window 2
+  // starts inside, 'n' it ends, 'd' a close of window 2 arrives. Expected: for 'c' and 'd',
+  // "now" or "waits"; for ')' and 'L', the window due then ("1") or nothing ("-").
   struct Case {
     std::string Steps;
     std::vector<std::string> Expected;
@@ -219,9 +220,14 @@ TEST(DeferredCloseTest, ACloseTakesEffectOnlyBackInTheOutermostLoop) {
       {"c", {"waits"}},                                    // before the loop
       {"(c)", {"waits", "-"}},                             // a box at start-up
       {"(c)L", {"waits", "-", "1"}},                       // due once the loop starts
+      {"L(N(d)", {"-", "now", "-"}},                       // the modal window's own dispatch
+      {"L(N((d))", {"-", "waits", "-", "2"}},              // due back in its own loop
+      {"L(N(c)", {"-", "waits", "-"}},                     // the window below it waits
+      {"L(N(c)n)", {"-", "waits", "-", "1"}},              // until the outermost loop
   };
   for (const Case& c : cases) {
     DeferredClose closes;
+    DeferredClose::Nested outer;
     std::vector<std::string> seen;
     auto record = [&seen](ControlId due) { seen.push_back(due == kNoControl ? "-" : std::to_string(due)); };
     for (const char step : c.Steps) {
@@ -229,9 +235,13 @@ TEST(DeferredCloseTest, ACloseTakesEffectOnlyBackInTheOutermostLoop) {
       if (step == '(') closes.Begin();
       if (step == ')') record(closes.End());
       if (step == 'c') seen.push_back(closes.Close(1) ? "now" : "waits");
+      if (step == 'N') outer = closes.EnterNested(2);
+      if (step == 'n') closes.LeaveNested(outer);
+      if (step == 'd') seen.push_back(closes.Close(2) ? "now" : "waits");
     }
     EXPECT_EQ(seen, c.Expected) << c.Steps;
-    const bool waiting = c.Steps == "L((c)(" || c.Steps == "c" || c.Steps == "(c)";
+    const bool waiting =
+        c.Steps == "L((c)(" || c.Steps == "c" || c.Steps == "(c)" || c.Steps == "L(N(c)";
     EXPECT_EQ(closes.Waiting(), waiting) << c.Steps;
   }
 }

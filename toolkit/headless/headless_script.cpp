@@ -295,6 +295,12 @@ void HeadlessToolkit::RunLoop(ControlId window) {
   state.Shown = true;
   Activate(window);
   PaintPendingIn(window);
+  if (closes_.InLoop()) {  // a modal window's, run from a handler of the outer loop's
+    const DeferredClose::Nested outer = closes_.EnterNested(window);
+    while (!state.Destroyed && RunStep()) PaintPendingIn(window);
+    closes_.LeaveNested(outer);
+    return;
+  }
   if (const ControlId due = closes_.EnterLoop(); due != kNoControl) Destroy(due);
   while (!state.Destroyed && RunStep()) PaintPendingIn(window);
   closes_.LeaveLoop();

@@ -89,8 +89,14 @@ void Win32Toolkit::RunLoop(ControlId window) {
   if (!hwnd) return;
   ShowWindow(hwnd, SW_SHOW);
   UpdateWindow(hwnd);
-  if (HWND due = Handle(closes_.EnterLoop())) DestroyWindow(due);  // asked for at start-up
   MSG message;
+  if (closes_.InLoop()) {  // a modal window's, run from a handler of the outer loop's
+    const DeferredClose::Nested outer = closes_.EnterNested(window);
+    while (GetMessageA(&message, nullptr, 0, 0) > 0) Dispatch(message);  // quit: it is gone
+    closes_.LeaveNested(outer);
+    return;
+  }
+  if (HWND due = Handle(closes_.EnterLoop())) DestroyWindow(due);  // asked for at start-up
   while (GetMessageA(&message, nullptr, 0, 0) > 0) Dispatch(message);
   closes_.LeaveLoop();
   if (HWND left = Handle(window)) DestroyWindow(left);

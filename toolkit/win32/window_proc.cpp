@@ -255,7 +255,9 @@ void Win32Toolkit::OnDpiChanged(Control& window, int dpi, const RECT& suggested)
 void Win32Toolkit::OnDestroy(Control& control) {
   if (control.Options.Kind != ControlKind::Window) return;
   Call(control.On.Destroy);
-  if (control.Id == controls_.MainWindow() && !closingDown_) PostQuitMessage(0);
+  // A modal window's end ends only its own loop.
+  const bool loopsWindow = control.Id == controls_.MainWindow() || control.Id == closes_.NestedWindow();
+  if (loopsWindow && !closingDown_) PostQuitMessage(0);
 }
 
 }  // namespace tk::win32
