@@ -118,3 +118,30 @@ case_sdfmake_dpi_144() {
 }
 
 cases+=(sdfmake_keyboard sdfmake_dpi_144)
+
+# Preview by keyboard: the notice first, then the recipient's window with the settings typed;
+# Enter on its OK closes it and nothing was made.
+case_sdfmake_preview() {
+  launch_maker
+  wait_window "$maker_caption" || return
+  press alt+l
+  type_text 'Vorschau von Acme'
+  press alt+n
+  type_text 'Nur zur Ansicht.'
+  press alt+w
+  wait_window Hinweis || return
+  expect_text "notice" 'Nur zur Ansicht.' "$(drv box-text Hinweis)"
+  press Return
+  wait_window "$main_caption" || return
+  expect_text "exit button" 'Beenden' "$(drv control-text "$main_caption" Button 1)"
+  mouse_away
+  screenshot sdfmake_preview
+  # From the password over the folder to OK.
+  press Tab Tab Return
+  drv wait-gone "$main_caption" 10 || fail "Enter on OK did not close the preview"
+  expect_eq "status after the preview" "" "$(maker_status)"
+  press Escape
+  expect_exit_0 20
+}
+
+cases+=(sdfmake_preview)
