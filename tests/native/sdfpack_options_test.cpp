@@ -313,7 +313,9 @@ TEST_F(SdfpackOptions, AsksAgainForARefusedPassword) {
     }
     EXPECT_EQ(refusals, c.Refusals) << r.Screen;
     EXPECT_EQ(fs::exists(Dir() / "out.sdf"), c.Code == 0) << r.Screen;
-    if (c.Code == 0) EXPECT_TRUE(ReadPackage(Dir() / "out.sdf", kPassword).DigestMatches);
+    if (c.Code == 0) {
+      EXPECT_TRUE(ReadPackage(Dir() / "out.sdf", kPassword).DigestMatches);
+    }
   }
   Spill(Dir() / "weak.txt", "hello\n");
   const ToolResult file = Run("sdfpack", "--decryptor stub.exe -o out.sdf --password-file weak.txt in");

@@ -40,8 +40,8 @@ std::set<std::string> OptionWords(std::string text) {
 
 std::set<std::string> SdfpackSpellings() {
   std::set<std::string> all;
-  for (const tools::TOptionSpec& spec : tools::SdfpackOptions()) {
-    all.insert(spec.Spellings.begin(), spec.Spellings.end());
+  for (const tools::TOptionRow& row : tools::SdfpackOptions()) {
+    all.insert(row.Spellings.begin(), row.Spellings.end());
   }
   return all;
 }
@@ -51,9 +51,9 @@ using ToolDocs = ToolTest;
 TEST_F(ToolDocs, SdfpackTakesAndTellsEveryOptionOfItsTable) {
   const std::set<std::string> table = SdfpackSpellings();
   // The parser takes each (and only those: it refuses what the table lacks).
-  for (const tools::TOptionSpec& spec : tools::SdfpackOptions()) {
-    for (const std::string& spelling : spec.Spellings) {
-      const bool value = !spec.Value.empty() && spec.Value.front() != '[';
+  for (const tools::TOptionRow& row : tools::SdfpackOptions()) {
+    for (const std::string& spelling : row.Spellings) {
+      const bool value = !row.Value.empty() && row.Value.front() != '[';
       const ToolResult r = Run("sdfpack", spelling + (value ? " x" : "") + " </dev/null");
       EXPECT_EQ(r.Err.find("unknown option"), std::string::npos) << spelling << ": " << r.Err;
       EXPECT_EQ(r.Err.find("no handler"), std::string::npos) << spelling << ": " << r.Err;

@@ -73,7 +73,9 @@ TEST_F(Paced, WindowEndsAsIfEveryReportHadBeenShown) {
   // begins, and the run's end: neither comes in a burst, the next update waits an interval.
   for (std::size_t i = 2; i + 1 < captions.size(); ++i) {
     const bool sooner = captions[i - 1].At - captions[i - 2].At < kProgressInterval;
-    if (sooner) EXPECT_GE(captions[i].At - captions[i - 1].At, kProgressInterval) << i;
+    if (sooner) {
+      EXPECT_GE(captions[i].At - captions[i - 1].At, kProgressInterval) << i;
+    }
   }
 }
 

@@ -139,7 +139,7 @@ struct RefusedCase {
   const char* German;
   const char* English;
   // The package's language, when its design can be read; else the box speaks the user's.
-  std::optional<std::uint8_t> PackageLanguage;
+  std::optional<std::uint8_t> PackageLanguage = std::nullopt;
 };
 
 std::ostream& operator<<(std::ostream& out, const RefusedCase& c) { return out << c.Name; }

@@ -33,17 +33,17 @@ std::string ValueCases(const std::vector<std::string>& files, const std::vector<
 std::string SdfpackCompletion() {
   std::vector<std::string> files, folders, others, all;
   std::string fixed;
-  for (const TOptionSpec& spec : SdfpackOptions()) {
-    all.insert(all.end(), spec.Spellings.begin(), spec.Spellings.end());
-    if (spec.Value.empty() || spec.Value.front() == '[') continue;  // a flag, or a value it may lack
-    if (!spec.Words.empty()) {
-      const std::string files = spec.Kind == TValueKind::File ? " $(compgen -f -- \"$cur\")" : "";
-      fixed += "    " + Alternatives(spec.Spellings) + ")\n      COMPREPLY=($(compgen -W '" + spec.Words +
+  for (const TOptionRow& row : SdfpackOptions()) {
+    all.insert(all.end(), row.Spellings.begin(), row.Spellings.end());
+    if (row.Value.empty() || row.Value.front() == '[') continue;  // a flag, or a value it may lack
+    if (!row.Words.empty()) {
+      const std::string files = row.Kind == TValueKind::File ? " $(compgen -f -- \"$cur\")" : "";
+      fixed += "    " + Alternatives(row.Spellings) + ")\n      COMPREPLY=($(compgen -W '" + row.Words +
                "' -- \"$cur\")" + files + "); return ;;\n";
       continue;
     }
-    auto& list = spec.Kind == TValueKind::File ? files : spec.Kind == TValueKind::Folder ? folders : others;
-    list.insert(list.end(), spec.Spellings.begin(), spec.Spellings.end());
+    auto& list = row.Kind == TValueKind::File ? files : row.Kind == TValueKind::Folder ? folders : others;
+    list.insert(list.end(), row.Spellings.begin(), row.Spellings.end());
   }
   return "# bash completion for sdfpack, made from its option table\n"
          "_sdfpack() {\n"

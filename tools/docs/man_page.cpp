@@ -16,15 +16,15 @@ std::string Roff(const std::string& text) {
 
 std::string OptionsSection() {
   std::string section;
-  for (const TOptionSpec& spec : SdfpackOptions()) {
+  for (const TOptionRow& row : SdfpackOptions()) {
     std::string names;
-    if (!spec.Shown.empty()) {
-      names = "\\fB" + Roff(spec.Shown) + "\\fR";
+    if (!row.Shown.empty()) {
+      names = "\\fB" + Roff(row.Shown) + "\\fR";
     } else {
-      for (const std::string& s : spec.Spellings) names += (names.empty() ? "" : ", ") + ("\\fB" + Roff(s) + "\\fR");
+      for (const std::string& s : row.Spellings) names += (names.empty() ? "" : ", ") + ("\\fB" + Roff(s) + "\\fR");
     }
-    if (!spec.Value.empty()) names += " \\fI" + Roff(spec.Value) + "\\fR";
-    section += ".TP\n" + names + "\n" + spec.Manual + "\n";
+    if (!row.Value.empty()) names += " \\fI" + Roff(row.Value) + "\\fR";
+    section += ".TP\n" + names + "\n" + row.Manual + "\n";
   }
   return section;
 }

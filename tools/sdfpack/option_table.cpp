@@ -2,9 +2,9 @@
 
 namespace sdf::tools {
 
-const std::vector<TOptionSpec>& SdfpackOptions() {
+const std::vector<TOptionRow>& SdfpackOptions() {
   using K = TValueKind;
-  static const std::vector<TOptionSpec> table = {
+  static const std::vector<TOptionRow> table = {
       {{"-o", "--output"}, "FILE", K::File, "", "the self-decrypting file to write",
        "The self-decrypting file to write. It is written into a new file of a random name in the\n"
        "same folder (created exclusively, never through a link) and renamed when complete; an\n"

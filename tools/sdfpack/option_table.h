@@ -4,10 +4,10 @@
 
 #include <vector>
 
-#include "tools/common/option_spec.h"
+#include "tools/common/option_row.h"
 
 namespace sdf::tools {
 
-const std::vector<TOptionSpec>& SdfpackOptions();
+const std::vector<TOptionRow>& SdfpackOptions();
 
 }  // namespace sdf::tools

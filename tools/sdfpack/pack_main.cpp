@@ -110,7 +110,7 @@ TOptions ParseOptions(const std::vector<std::string>& args) {
     if (optionsEnded || arg == "-" || arg.empty() || arg[0] != '-') {
       o.Inputs.push_back({folder, arg});
     } else if (arg == "--") optionsEnded = true;
-    else if (!FindOptionSpec(SdfpackOptions(), arg)) throw EUsage("unknown option " + arg);
+    else if (!FindOptionRow(SdfpackOptions(), arg)) throw EUsage("unknown option " + arg);
     else if (arg == "-C" || arg == "--directory") folder = FolderAfter(folder, value());
     else if (arg == "--decryptor") o.Decryptor = value();
     else if (arg == "-o" || arg == "--output") o.Output = value();

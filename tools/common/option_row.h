@@ -9,20 +9,20 @@ namespace sdf::tools {
 
 enum class TValueKind { None, File, Folder, Other };
 
-struct TOptionSpec {
+struct TOptionRow {
   std::vector<std::string> Spellings;  // "-o", "--output": short first
   std::string Value;                   // "FILE", "[BITS]" (optional), or "" for a flag
   TValueKind Kind = TValueKind::None;  // what the value completes to
   std::string Words;                   // fixed values the completion offers ("de en")
   std::string Help;                    // --help's text; '\n' breaks it into lines
   std::string Manual;                  // the man page's paragraph, in roff
-  std::string Shown;                   // how --help and the page name it, when not the spellings
+  std::string Shown = {};              // how --help and the page name it, when not the spellings
 };
 
-// The spec spelled arg, or null.
-const TOptionSpec* FindOptionSpec(const std::vector<TOptionSpec>& specs, const std::string& arg);
+// The row spelled arg, or null.
+const TOptionRow* FindOptionRow(const std::vector<TOptionRow>& rows, const std::string& arg);
 
 // "  -o, --output FILE      the self-decrypting file to write", one line per line of Help.
-std::string OptionHelp(const std::vector<TOptionSpec>& specs);
+std::string OptionHelp(const std::vector<TOptionRow>& rows);
 
 }  // namespace sdf::tools

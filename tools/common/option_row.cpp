@@ -1,4 +1,4 @@
-#include "tools/common/option_spec.h"
+#include "tools/common/option_row.h"
 
 #include <algorithm>
 
@@ -15,24 +15,24 @@ std::string Joined(const std::vector<std::string>& words) {
 
 }  // namespace
 
-const TOptionSpec* FindOptionSpec(const std::vector<TOptionSpec>& specs, const std::string& arg) {
-  for (const TOptionSpec& spec : specs) {
-    if (std::find(spec.Spellings.begin(), spec.Spellings.end(), arg) != spec.Spellings.end()) {
-      return &spec;
+const TOptionRow* FindOptionRow(const std::vector<TOptionRow>& rows, const std::string& arg) {
+  for (const TOptionRow& row : rows) {
+    if (std::find(row.Spellings.begin(), row.Spellings.end(), arg) != row.Spellings.end()) {
+      return &row;
     }
   }
   return nullptr;
 }
 
-std::string OptionHelp(const std::vector<TOptionSpec>& specs) {
+std::string OptionHelp(const std::vector<TOptionRow>& rows) {
   std::string help;
-  for (const TOptionSpec& spec : specs) {
-    std::string name = "  " + (spec.Shown.empty() ? Joined(spec.Spellings) : spec.Shown);
-    if (!spec.Value.empty()) name += " " + spec.Value;
+  for (const TOptionRow& row : rows) {
+    std::string name = "  " + (row.Shown.empty() ? Joined(row.Spellings) : row.Shown);
+    if (!row.Value.empty()) name += " " + row.Value;
     std::string::size_type start = 0;
     do {
-      const std::string::size_type end = spec.Help.find('\n', start);
-      const std::string line = spec.Help.substr(start, end - start);
+      const std::string::size_type end = row.Help.find('\n', start);
+      const std::string line = row.Help.substr(start, end - start);
       if (name.size() + 1 > kHelpColumn) {
         help += name + "\n";
         name.clear();
