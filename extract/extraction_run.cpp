@@ -43,11 +43,10 @@ void TExtractionRun::WalkEntries() {
     }
     TBodyEntry entry;
     body_.NextEntry(entry);
-    if (HandOver(entry)) continue;
+    std::string name;
+    if (HandOver(entry, name)) continue;
     ReportHandedOver(true);
     done_ += entry.Header.StoredSize;
-    const std::string name =
-        DecodeEntryName(entry.NameBlock, key_, progressTotal_, decryptProgress_);
     if (!Selected(name)) continue;  // the walker reads past its contents
     if (Skipped(name)) continue;
     observer_.EntryNamed(NamePart(name));
@@ -62,6 +61,11 @@ void TExtractionRun::WalkEntries() {
       result_.Damaged.push_back({name, failure.Detail()});
     }
   }
+}
+
+bool TExtractionRun::HandOver(const TBodyEntry& entry, std::string& name) {
+  name = DecodeEntryName(entry.NameBlock, key_, progressTotal_, decryptProgress_);
+  return false;
 }
 
 void TExtractionRun::ExtractThroughTempFiles(const SdfEntryHeader& header,

@@ -34,11 +34,9 @@ class TExtractionRun {
 
  protected:
   // An entry just read, the package standing at its contents: true when the hook took it
-  // over (it is then reported through ReportHandedOver). The run on one thread takes none.
-  virtual bool HandOver(const TBodyEntry& entry) {
-    (void)entry;
-    return false;
-  }
+  // over (it is then reported through ReportHandedOver); otherwise name is its stored name.
+  // The run on one thread takes none, and decrypts each name as it comes.
+  virtual bool HandOver(const TBodyEntry& entry, std::string& name);
   // Reports the entries handed over that are done, oldest first; with wait, all of them.
   virtual void ReportHandedOver(bool wait) { (void)wait; }
 

@@ -46,13 +46,6 @@ bool InflateBlock(TStream& source, std::int32_t unpacked, std::string* keep) {
   return sink.CopyBytesFrom(inflater, unpacked) < unpacked || inflater.EndsHere();
 }
 
-// A stored text into text, which keeps its value when none is stored.
-bool TakeText(std::optional<std::string>&& stored, std::string& text) {
-  if (!stored) return false;
-  text = std::move(*stored);
-  return true;
-}
-
 }  // namespace
 
 TTrailerReader::TTrailerReader(TStream& package)
@@ -73,7 +66,7 @@ TrailerRead TTrailerReader::ReadTrailer(TPackageTrailer& trailer, TrailerBlocks 
   trailer.RichText = RichTextStep(read);
   trailer.LinkUrl = ReadText(richTextTail_, linkUrlTail_);
   trailer.LinkCaption = ReadText(linkUrlTail_, linkCaptionTail_);
-  trailer.Notice = ReadNotice();
+  trailer.Notice = ReadText(linkCaptionTail_, noticeTail_);
   return TrailerRead::Whole;
 }
 
@@ -141,13 +134,6 @@ std::string TTrailerReader::ReadBlock(std::int32_t headerTail, std::int32_t& tai
   return {};
 }
 
-std::string TTrailerReader::ReadPicture() { return PictureStep(BlockRead::Keep); }
-std::string TTrailerReader::ReadRichText() { return RichTextStep(BlockRead::Keep); }
-void TTrailerReader::LocatePicture() { PictureStep(BlockRead::Locate); }
-void TTrailerReader::LocateRichText() { RichTextStep(BlockRead::Locate); }
-void TTrailerReader::CheckPicture() { PictureStep(BlockRead::Check); }
-void TTrailerReader::CheckRichText() { RichTextStep(BlockRead::Check); }
-
 std::string TTrailerReader::PictureStep(BlockRead read) {
   return ReadBlock(4 + SdfDesignSize + SdfEntryHeaderSize, pictureTail_, picture_, read);
 }
@@ -177,18 +163,6 @@ std::optional<std::string> TTrailerReader::ReadText(std::int32_t previousTail,
   std::string text(static_cast<std::size_t>(length), '\0');
   ReadExactly(package_, n - end, &text[0], length, "text truncated");
   return StoredText(std::move(text));
-}
-
-bool TTrailerReader::ReadLinkUrl(std::string& url) {
-  return TakeText(ReadText(richTextTail_, linkUrlTail_), url);
-}
-
-bool TTrailerReader::ReadLinkCaption(std::string& caption) {
-  return TakeText(ReadText(linkUrlTail_, linkCaptionTail_), caption);
-}
-
-std::optional<std::string> TTrailerReader::ReadNotice() {
-  return ReadText(linkCaptionTail_, noticeTail_);
 }
 
 bool TTrailerReader::PasswordDigestMatches(const SecDigest& digest) {

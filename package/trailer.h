@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "crypto/aes.h"
 #include "crypto/sec_hash.h"
@@ -99,23 +100,27 @@ class TTrailerReader {
   // The inflated block, at most UnpackedSize bytes (fewer when the zlib stream ends early);
   // empty when StoredSize or UnpackedSize is 0, the block is too large or damaged. Set
   // PictureTail / RichTextTail and the block's description.
-  std::string ReadPicture();
-  std::string ReadRichText();
+  std::string ReadPicture() { return PictureStep(BlockRead::Keep); }
+  std::string ReadRichText() { return RichTextStep(BlockRead::Keep); }
   // The same steps without inflating: the header read, the tail set, the data untouched.
-  void LocatePicture();
-  void LocateRichText();
+  void LocatePicture() { PictureStep(BlockRead::Locate); }
+  void LocateRichText() { RichTextStep(BlockRead::Locate); }
   // The same steps inflating without keeping the bytes: the state tells Damaged from Inflated.
-  void CheckPicture();
-  void CheckRichText();
+  void CheckPicture() { PictureStep(BlockRead::Check); }
+  void CheckRichText() { RichTextStep(BlockRead::Check); }
   const TTrailerBlock& PictureBlock() const { return picture_; }
   const TTrailerBlock& RichTextBlock() const { return richText_; }
 
   // Set LinkUrlTail / LinkCaptionTail / NoticeTail. A stored length of 0 gives false (or no
   // notice) and leaves the text alone; otherwise the text is the stored bytes up to the first
   // zero byte, and the tail counts the whole stored length.
-  bool ReadLinkUrl(std::string& url);
-  bool ReadLinkCaption(std::string& caption);
-  std::optional<std::string> ReadNotice();
+  bool ReadLinkUrl(std::string& url) {
+    return TakeText(ReadText(richTextTail_, linkUrlTail_), url);
+  }
+  bool ReadLinkCaption(std::string& caption) {
+    return TakeText(ReadText(linkUrlTail_, linkCaptionTail_), caption);
+  }
+  std::optional<std::string> ReadNotice() { return ReadText(linkCaptionTail_, noticeTail_); }
 
   // Compares the 20 stored digest bytes in front of the notice with digest, word by word.
   // False when they cannot be read.
@@ -145,6 +150,12 @@ class TTrailerReader {
   std::string PictureStep(BlockRead read);
   std::string RichTextStep(BlockRead read);
   std::optional<std::string> ReadText(std::int32_t previousTail, std::int32_t& tail);
+  // A stored text into text, which keeps its value when none is stored.
+  static bool TakeText(std::optional<std::string>&& stored, std::string& text) {
+    if (!stored) return false;
+    text = std::move(*stored);
+    return true;
+  }
 
   TStream& package_;
   std::int32_t end_;

@@ -100,28 +100,30 @@ class ExtractionFixture {
   fs::path PackagePath() const { return root_.Path() / "package.exe"; }
   std::vector<std::string> TempLeftovers() const { return TreeOf(root_.Path() / "tmp"); }
 
-  // With workers, through ExtractAllWithWorkers (streamed).
+  // With workers or the names of a first pass, through ExtractAllWithWorkers (streamed).
   ExtractionResult Extract(const PackageBuilder& builder, ExtractionObserver& observer,
                            const ExtractionOptions& options = {}, const fs::path& dest = {},
-                           TOrderedJobs* workers = nullptr) {
+                           TOrderedJobs* workers = nullptr,
+                           const std::vector<std::string>* names = nullptr) {
     PackageLayout layout;
     const std::string file = builder.Build(&layout);
-    return ExtractFile(file, layout, builder.Password, observer, options, dest, workers);
+    return ExtractFile(file, layout, builder.Password, observer, options, dest, workers, names);
   }
 
   // The same for a package's bytes, as they are (a damaged copy of a built one).
   ExtractionResult ExtractFile(const std::string& file, const PackageLayout& layout,
                                const std::string& password, ExtractionObserver& observer,
                                const ExtractionOptions& options = {}, const fs::path& dest = {},
-                               TOrderedJobs* workers = nullptr) {
+                               TOrderedJobs* workers = nullptr,
+                               const std::vector<std::string>* names = nullptr) {
     WriteContents(PackagePath(), file);
     TFileStream package(ProgramPathOf(PackagePath()), os::AccessRead | os::ShareDenyNone);
     const auto noticeTail = static_cast<std::int32_t>(layout.FileSize - layout.BodySizeAt - 24);
     const TUnlockedPackage unlocked{BodySizePosition(PackageEnd(package), noticeTail),
                                     MakeAesKey(password)};
     const std::string to = ProgramPathOf(dest.empty() ? Dest() : dest);
-    if (workers != nullptr) {
-      return ExtractAllWithWorkers(package, unlocked, to, observer, options, *workers);
+    if (workers != nullptr || names != nullptr) {
+      return ExtractAllWithWorkers(package, unlocked, to, observer, options, workers, names);
     }
     return ExtractAll(package, unlocked, to, observer, options);
   }

@@ -4,6 +4,7 @@
 // name only once it is complete (staged_output.h); a damaged entry costs only itself, and a
 // signal stops the run at the next block.
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -112,8 +113,12 @@ int ExtractCommand(const TCommandArgs& args, std::ostream& out) {
   const TUnlockedPackage unlocked = package.UnlockWith(args.PasswordFile);
   const AesKey256& key = unlocked.Key;
   TEntrySelection selection(args.Operands);
+  // The one pass that decrypts the names: the plan decides on them, and the run writes them.
+  std::vector<std::string> names;
   std::vector<TPlannedEntry> chosen;
-  package.ForEachEntry(key, [&](const TBodyEntry& entry, const std::string& name) {
+  const std::int32_t bodySize = package.ForEachEntry(key, [&](const TBodyEntry& entry,
+                                                               const std::string& name) {
+    names.push_back(name);
     if (selection.Selects(name)) {
       chosen.push_back({name, std::max<std::int64_t>(0, entry.Header.UnpackedSize)});
     }
@@ -135,7 +140,6 @@ int ExtractCommand(const TCommandArgs& args, std::ostream& out) {
   }
   TStagedOutputFiles files(dest);
 
-  const std::int32_t bodySize = TBodyReader(*package.Stream, package.BodySizePosition).BodySize();
   TExtractProgress progress(IsTerminal(stderr) ? stderr : nullptr, bodySize);
   ExtractionOptions options;
   options.UseTempFiles = false;
@@ -151,12 +155,10 @@ int ExtractCommand(const TCommandArgs& args, std::ostream& out) {
   ExtractionResult result;
   CatchInterrupts();
   try {
-    if (threads > 1) {
-      TOrderedJobs workers(threads, kWorkerBytes, kWorkerFiles);
-      result = ExtractAllWithWorkers(*package.Stream, unlocked, dest, progress, options, workers);
-    } else {
-      result = ExtractAll(*package.Stream, unlocked, dest, progress, options);
-    }
+    std::optional<TOrderedJobs> workers;
+    if (threads > 1) workers.emplace(threads, kWorkerBytes, kWorkerFiles);
+    result = ExtractAllWithWorkers(*package.Stream, unlocked, dest, progress, options,
+                                   workers ? &*workers : nullptr, &names);
   } catch (const EFailure& e) {
     progress.Abandon();
     throw ForUser(e, progress.Files());

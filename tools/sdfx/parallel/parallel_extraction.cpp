@@ -30,9 +30,10 @@ class TParallelRun : public TExtractionRun {
  public:
   TParallelRun(TStream& package, const TUnlockedPackage& unlocked, const std::string& dest,
                ExtractionObserver& observer, const ExtractionOptions& options,
-               TOrderedJobs& workers)
+               TOrderedJobs* workers, const std::vector<std::string>* names)
       : TExtractionRun(package, unlocked, dest, observer, Streamed(options)),
-        workers_(workers) {}
+        workers_(workers),
+        names_(names) {}
   // However the run ends, no job outlives it: each one holds the run and a file of it.
   ~TParallelRun() override {
     try {
@@ -45,10 +46,17 @@ class TParallelRun : public TExtractionRun {
  protected:
   // The decisions here and in order; the contents read here, then decrypted, inflated and
   // written by a worker.
-  bool HandOver(const TBodyEntry& entry) override {
+  bool HandOver(const TBodyEntry& entry, std::string& name) override {
     const SdfEntryHeader header = entry.Header;
-    if (header.StoredSize > ParallelEntryLimit) return false;
-    const std::string name = DecodeEntryName(entry.NameBlock, key_);
+    ++entriesRead_;
+    if (workers_ == nullptr || header.StoredSize > ParallelEntryLimit) {
+      // Streamed by the run once the entries before it are reported, as on one thread.
+      ReportHandedOver(true);
+      if (names_ == nullptr) return TExtractionRun::HandOver(entry, name);
+      name = NameOfTheFirstPass();
+      return false;
+    }
+    name = names_ != nullptr ? NameOfTheFirstPass() : DecodeEntryName(entry.NameBlock, key_);
     if (!Selected(name)) return true;  // left out: the walker reads past its contents
     if (Skipped(name)) return true;
     const std::string outPath = OutputPath(dest_, name);
@@ -61,7 +69,7 @@ class TParallelRun : public TExtractionRun {
           std::max(0, package_.ReadBlock(stored->data(), header.StoredSize))));
     }
     handedOver_.push_back({header, name, outPath, out});
-    workers_.Submit(
+    workers_->Submit(
         [this, header, stored, out, outPath] {
           TStoredBytes source(*stored);
           try {
@@ -81,7 +89,7 @@ class TParallelRun : public TExtractionRun {
   void ReportHandedOver(bool wait) override {
     while (!handedOver_.empty()) {
       std::exception_ptr error;
-      if (!workers_.TakeOldest(wait, error)) return;
+      if (!workers_->TakeOldest(wait, error)) return;
       // Still held while it is named, so that a failure there drops it with the rest.
       observer_.EntryNamed(NamePart(handedOver_.front().Name));
       const THandedOver done = std::move(handedOver_.front());
@@ -134,12 +142,21 @@ class TParallelRun : public TExtractionRun {
 
   // The workers stop; the files of the entries not reported are discarded.
   void Drop() {
-    workers_.Abandon();
+    if (workers_ != nullptr) workers_->Abandon();
     for (const THandedOver& later : handedOver_) later.Out->Discard();
     handedOver_.clear();
   }
 
-  TOrderedJobs& workers_;
+  // The name the first pass decrypted for the entry just read; a package whose body changed
+  // since holds other entries.
+  const std::string& NameOfTheFirstPass() const {
+    if (entriesRead_ > names_->size()) throw PackageDamage("the package changed while it was read");
+    return (*names_)[entriesRead_ - 1];
+  }
+
+  TOrderedJobs* const workers_;
+  const std::vector<std::string>* const names_;
+  std::size_t entriesRead_ = 0;
   std::deque<THandedOver> handedOver_;  // handed to the workers, not yet reported
 };
 
@@ -147,8 +164,9 @@ class TParallelRun : public TExtractionRun {
 
 ExtractionResult ExtractAllWithWorkers(TStream& package, const TUnlockedPackage& unlocked,
                                        const std::string& dest, ExtractionObserver& observer,
-                                       const ExtractionOptions& options, TOrderedJobs& workers) {
-  TParallelRun run(package, unlocked, dest, observer, options, workers);
+                                       const ExtractionOptions& options, TOrderedJobs* workers,
+                                       const std::vector<std::string>* names) {
+  TParallelRun run(package, unlocked, dest, observer, options, workers, names);
   return run.Walk();
 }
 

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "crypto/aes.h"
 #include "extract/extraction.h"
@@ -19,9 +20,12 @@ namespace sdf {
 
 constexpr std::int32_t ParallelEntryLimit = 4 * 1024 * 1024;
 
-// options.UseTempFiles is not looked at.
+// options.UseTempFiles is not looked at. workers: none writes every entry on the caller's
+// thread. names: the stored names of every entry in file order, as a first pass over the body
+// decrypted them; the run then decrypts none again. None: each is decrypted as it comes.
 ExtractionResult ExtractAllWithWorkers(TStream& package, const TUnlockedPackage& unlocked,
                                        const std::string& dest, ExtractionObserver& observer,
-                                       const ExtractionOptions& options, TOrderedJobs& workers);
+                                       const ExtractionOptions& options, TOrderedJobs* workers,
+                                       const std::vector<std::string>* names = nullptr);
 
 }  // namespace sdf
