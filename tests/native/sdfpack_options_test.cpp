@@ -332,11 +332,12 @@ TEST_F(SdfpackOptions, TellsOneSetOfBitCounts) {
   EXPECT_NE(help.find("(" + range + ",\n                         " + byDefault), std::string::npos) << help;
   EXPECT_NE(help.find("rated below " + minimum + " bits"), std::string::npos) << help;
   Spill(Dir() / "weak.txt", "hello\n");
-  EXPECT_NE(Run("sdfpack", "-o out.sdf --password-file weak.txt in").Err.find("below " + minimum + " bits"),
-            std::string::npos);
+  Spill(Dir() / "stub.exe", DecryptorImage());
+  const std::string weak = Run("sdfpack", "--decryptor stub.exe -o out.sdf --password-file weak.txt in").Err;
+  EXPECT_NE(weak.find("below " + minimum + " bits"), std::string::npos) << weak;
   for (const char* bits : {"200", "59", "119"}) {
-    const std::string err = Run("sdfpack", std::string("-o out.sdf --generate-password ") + bits +
-                                               " --password-out p.txt in").Err;
+    const std::string err = Run("sdfpack", std::string("--decryptor stub.exe -o out.sdf --generate-password ") +
+                                               bits + " --password-out p.txt in").Err;
     EXPECT_NE(err.find("holds " + range + " bits (" + byDefault + ")"), std::string::npos) << err;
   }
 }
