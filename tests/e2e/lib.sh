@@ -38,25 +38,22 @@ fail() { case_errors+=("$*"); }
 # --- the display and the prefix ----------------------------------------------------------
 
 start_display() {
-  # Other runs may start a display at the same time: a number taken between the look and the
-  # start makes this Xvfb fail, and the next free number is tried.
-  local n i
-  printf 'sdf.display: e2e\n' >"$XENVIRONMENT"
-  for n in $(seq 90 190); do
-    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >"$e2e_work/xvfb.log" 2>&1 &
-    xvfb_pid=$!
-    export DISPLAY=":$n"
-    for i in $(seq 50); do
-      kill -0 "$xvfb_pid" 2>/dev/null || break
-      # the display answers, and it is ours: our server still runs
-      xdpyinfo >/dev/null 2>&1 && sleep 0.2 && kill -0 "$xvfb_pid" 2>/dev/null && return 0
-      sleep 0.1
-    done
-    kill "$xvfb_pid" 2>/dev/null
-    wait "$xvfb_pid" 2>/dev/null
-    xvfb_pid=
+  # Xvfb takes the first free display number itself and writes it once it listens: several
+  # runs side by side never race for one number.
+  local n= i
+  rm -f "$e2e_work/display"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$e2e_work/display" >"$e2e_work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  for i in $(seq 100); do
+    n=$(head -n 1 "$e2e_work/display" 2>/dev/null)
+    [ -n "$n" ] && break
+    kill -0 "$xvfb_pid" 2>/dev/null || break
+    sleep 0.1
   done
+  if [ -n "$n" ]; then
+    export DISPLAY=":$n"
+    xdpyinfo >/dev/null 2>&1 && return 0
+  fi
   echo "e2e: Xvfb did not start (see $e2e_work/xvfb.log)" >&2
   return 1
 }
