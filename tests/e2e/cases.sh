@@ -297,14 +297,13 @@ case_return_on_box() {
 # A run that fails on a damaged entry leaves the window usable: Return closes the error box
 # without a new run, and the exit button ends the program.
 case_damaged_entry() {
-  local in package offset
+  local in package
   in=$(inputs damaged_entry)
   seq 1 50000 >"$in/numbers.txt"
   pack damaged_entry numbers.txt || return
   # The body follows the decryptor; 4 KiB into it lies inside the entry's compressed contents.
   package=$WINEPREFIX/drive_c/e2e/damaged_entry/damaged_entry.exe
-  offset=$(($(stat -c %s "$decryptor") + 4096))
-  head -c 32 /dev/urandom | dd of="$package" bs=1 seek="$offset" conv=notrunc status=none
+  damage_body "$package" 4096
   launch damaged_entry
   wait_window "$main_caption" || return
   fill_in 'C:\e2e\damaged_entry\out'

@@ -4,7 +4,7 @@
 # A damaged entry halfway through a run: by the time the error box shows, its file is gone (half
 # a file, or all of it with wrong bytes, would pass for sound); the file before it stays whole.
 case_damaged_file_removed() {
-  local in dir package offset
+  local in dir package
   in=$(inputs damaged_file_removed)
   echo "first" >"$in/a.txt"
   seq 1 1500000 >"$in/report.txt"
@@ -13,8 +13,7 @@ case_damaged_file_removed() {
   dir=$WINEPREFIX/drive_c/e2e/damaged_file_removed
   package=$dir/damaged_file_removed.exe
   # a.txt's entry takes a few dozen bytes; 1 MiB into the body lies inside report.txt's.
-  offset=$(($(stat -c %s "$decryptor") + 1048576))
-  head -c 32 /dev/urandom | dd of="$package" bs=1 seek="$offset" conv=notrunc status=none
+  damage_body "$package" 1048576
   launch damaged_file_removed
   wait_window "$main_caption" || return
   fill_in 'C:\e2e\damaged_file_removed\out'

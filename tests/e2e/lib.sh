@@ -108,6 +108,12 @@ pack() {
 }
 
 # Input files of a case: inputs CASE, then create them under the folder it prints.
+# damage_body PACKAGE OFFSET: 32 random bytes over the body that follows the decryptor, OFFSET
+# bytes into it.
+damage_body() {
+  head -c 32 /dev/urandom | dd of="$1" bs=1 seek="$(($(stat -c %s "$decryptor") + $2))" conv=notrunc status=none
+}
+
 inputs() { rm -rf "$e2e_work/in/$1" && mkdir -p "$e2e_work/in/$1" && echo "$e2e_work/in/$1"; }
 
 launch() {
