@@ -12,9 +12,8 @@ import subprocess
 import sys
 import tempfile
 import time
-import traceback
 
-from run import PASSWORD, RTF, Session, bitmap, check, run, tree, write
+from run import PASSWORD, RTF, Session, bitmap, check, run, run_case, tree, write
 
 # Files of several chunks (1 MiB each), random ones that the writer stores after trying to
 # deflate them (it goes back and writes them again), empty ones, and names that Windows-1252
@@ -233,6 +232,8 @@ def case_slow_disk(s, env):
     # the few MiB it may have on the way.
     time.sleep(3)
     percent = b.run("return document.getElementById('progress').value")
+    b.run("document.getElementById('progress').scrollIntoView()")
+    b.screenshot(os.path.join(env.artifacts, "maker-waiting.png"))
     b.run("window.sdfRelease()")
     check(s.state("made", "failed") == "made", s.status())
     check(percent < 50, f"the making read {percent}% of the input while nothing was written")
@@ -335,21 +336,10 @@ def main():
             if name in CHROMIUM_CASES and name not in CASES:
                 print(f"skip  maker {name} (Chromium only: the save-file picker)")
                 continue
-            started = time.time()
-            try:
-                CASES[name](session, env)
+            if run_case(CASES[name], f"maker {name}", session, env, artifacts):
                 passed += 1
-                print(f"ok    maker {name} ({time.time() - started:.1f}s)")
-            except Exception as e:
+            else:
                 failed += 1
-                print(f"FAIL  maker {name}: {e}")
-                if not isinstance(e, AssertionError):
-                    traceback.print_exc()
-                try:
-                    session.browser.screenshot(os.path.join(artifacts, f"failed-maker-{name}.png"))
-                except Exception:
-                    pass
-            sys.stdout.flush()
     finally:
         if session:
             session.browser.quit()
