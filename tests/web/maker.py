@@ -5,15 +5,15 @@ of the same inputs and password, extract byte-equal with sdfx, and read back in 
 usage: maker.py ENGINE MAKER READER SDFPACK SDFX DECRYPTOR ARTIFACTS [CASE...]
 DECRYPTOR is the Windows build's decryptor, the one the maker page carries."""
 import base64
+import hashlib
 import os
 import shutil
 import subprocess
 import sys
 import tempfile
 import time
-import traceback
 
-from run import PASSWORD, RTF, Session, bitmap, check, run, tree, write
+from run import PASSWORD, RTF, Session, bitmap, check, run, run_case, tree, write
 
 # Files of several chunks (1 MiB each), random ones that the writer stores after trying to
 # deflate them (it goes back and writes them again), empty ones, and names that Windows-1252
@@ -200,6 +200,55 @@ def case_picker(s, env):
     check(base64.b64decode(encoded) == sdfpack_package(env, "picker.exe"), "picker's bytes differ from sdfpack's")
 
 
+# A picker whose file takes no write until the test releases it: a disk that does not keep up.
+STALLED_PICKER = ("window.sdfRelease = null; window.showSaveFilePicker = async (options) => {"
+                  " const root = await navigator.storage.getDirectory();"
+                  " const handle = await root.getFileHandle(options.suggestedName, {create: true});"
+                  " const gate = new Promise((resolve) => { window.sdfRelease = resolve; });"
+                  " return {remove: () => handle.remove(), createWritable: async () => {"
+                  " const w = await handle.createWritable();"
+                  " return {write: async (c) => { await gate; return w.write(c); },"
+                  " truncate: (n) => w.truncate(n), close: () => w.close(), abort: () => w.abort()}; }}; }")
+
+
+def case_slow_disk(s, env):
+    """While the chosen file takes no writes the making waits, instead of reading on and keeping
+    what it cannot write; once the file takes them, the package is sdfpack's bytes."""
+    b = s.browser
+    folder = os.path.join(env.work, "slow")
+    os.makedirs(folder, exist_ok=True)
+    write(os.path.join(folder, "rauschen.bin"), os.urandom(32 << 20))
+    s.load(env.maker_url, blob_saving=False)
+    b.run(STALLED_PICKER)
+    b.type("#files", os.path.join(folder, "rauschen.bin"))
+    b.type("#password", PASSWORD)
+    b.type("#password2", PASSWORD)
+    b.click("#accept-unrated")
+    b.run("document.getElementById('language').value = 'de';"
+          "document.getElementById('output').value = 'langsam.exe'")
+    b.click("#make")
+    b.wait_for("return window.sdfRelease !== null")
+    # Unchecked, the 32 MiB are read through in about a second; held, the worker stops after
+    # the few MiB it may have on the way.
+    time.sleep(3)
+    percent = b.run("return document.getElementById('progress').value")
+    b.run("document.getElementById('progress').scrollIntoView()")
+    b.screenshot(os.path.join(env.artifacts, "maker-waiting.png"))
+    b.run("window.sdfRelease()")
+    check(s.state("made", "failed") == "made", s.status())
+    check(percent < 50, f"the making read {percent}% of the input while nothing was written")
+    digest = b.run_async("const done = arguments[0]; navigator.storage.getDirectory()"
+                         ".then((root) => root.getFileHandle('langsam.exe')).then((h) => h.getFile())"
+                         ".then((f) => f.arrayBuffer()).then((a) => crypto.subtle.digest('SHA-256', a))"
+                         ".then((d) => done([...new Uint8Array(d)].map((x) => x.toString(16).padStart(2, '0')).join('')))")
+    out = os.path.join(env.work, "sdfpack", "langsam.exe")
+    os.makedirs(os.path.dirname(out), exist_ok=True)
+    run([env.sdfpack, "--decryptor", env.decryptor, "-o", out, "--password-file", "../pw",
+         "--weak-password", "--language", "de", "--overwrite", "rauschen.bin"], cwd=folder)
+    with open(out, "rb") as f:
+        check(digest == hashlib.sha256(f.read()).hexdigest(), "the waiting making's bytes differ from sdfpack's")
+
+
 def case_cancel(s, env):
     """Cancel while making leaves no file: no download, and no file where the picker put it."""
     b = s.browser
@@ -252,7 +301,7 @@ CASES = {
     "generated-password": case_generated_password,
     "cancel": case_cancel,
 }
-CHROMIUM_CASES = {"picker": case_picker}
+CHROMIUM_CASES = {"picker": case_picker, "slow-disk": case_slow_disk}
 
 
 class Env:
@@ -287,21 +336,10 @@ def main():
             if name in CHROMIUM_CASES and name not in CASES:
                 print(f"skip  maker {name} (Chromium only: the save-file picker)")
                 continue
-            started = time.time()
-            try:
-                CASES[name](session, env)
+            if run_case(CASES[name], f"maker {name}", session, env, artifacts):
                 passed += 1
-                print(f"ok    maker {name} ({time.time() - started:.1f}s)")
-            except Exception as e:
+            else:
                 failed += 1
-                print(f"FAIL  maker {name}: {e}")
-                if not isinstance(e, AssertionError):
-                    traceback.print_exc()
-                try:
-                    session.browser.screenshot(os.path.join(artifacts, f"failed-maker-{name}.png"))
-                except Exception:
-                    pass
-            sys.stdout.flush()
     finally:
         if session:
             session.browser.quit()

@@ -486,6 +486,8 @@ def case_cut_download(s, env):
     cuts = {
         "cut-end.exe": whole[:-1],
         "cut-half.exe": whole[:decryptor_size + (len(whole) - decryptor_size) // 2],
+        # the package's last bytes alone: its magic with no design record before it
+        "cut-to-magic.exe": whole[-4:],
     }
     for name, data in cuts.items():
         path = os.path.join(env.work, name)
@@ -652,6 +654,27 @@ class Env:
     pass
 
 
+def run_case(case, label, session, env, artifacts):
+    """Runs one case and prints its line; a failure leaves a screenshot in artifacts. True when
+    it passed."""
+    started = time.time()
+    try:
+        case(session, env)
+        print(f"ok    {label} ({time.time() - started:.1f}s)")
+        return True
+    except Exception as e:
+        print(f"FAIL  {label}: {e}")
+        if not isinstance(e, AssertionError):
+            traceback.print_exc()
+        try:
+            session.browser.screenshot(os.path.join(artifacts, f"failed-{label.replace(' ', '-')}.png"))
+        except Exception:
+            pass
+        return False
+    finally:
+        sys.stdout.flush()
+
+
 def main():
     engine, page, sdfpack, fixtures, artifacts = sys.argv[1:6]
     chosen = sys.argv[6:] or list(CASES)
@@ -673,21 +696,10 @@ def main():
         os.makedirs(downloads)
         session = Session("file://" + os.path.abspath(page), downloads, engine)
         for name in chosen:
-            started = time.time()
-            try:
-                CASES[name](session, env)
+            if run_case(CASES[name], name, session, env, artifacts):
                 passed += 1
-                print(f"ok    {name} ({time.time() - started:.1f}s)")
-            except Exception as e:
+            else:
                 failed += 1
-                print(f"FAIL  {name}: {e}")
-                if not isinstance(e, AssertionError):
-                    traceback.print_exc()
-                try:
-                    session.browser.screenshot(os.path.join(artifacts, f"failed-{name}.png"))
-                except Exception:
-                    pass
-            sys.stdout.flush()
     finally:
         if session:
             session.browser.quit()
