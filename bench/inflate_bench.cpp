@@ -11,6 +11,7 @@
 
 #include "bench/bench_util.h"
 #include "package/writer.h"
+#include "packing/writer.h"
 #include "streams/stream.h"
 #include "streams/zlib_stream.h"
 
@@ -85,9 +86,10 @@ bool InflateInSteps(const std::vector<std::uint8_t>& packed, std::vector<std::ui
 
 int RunInflate(std::size_t mib) {
   const std::vector<std::uint8_t> plain = MixedData(mib * kMiB);
-  // Compressed as sdfpack compresses an entry.
+  // Compressed at sdfpack's default level, as one whole stream.
   const std::string packedText = sdf::ZlibCompress(
-      std::string(reinterpret_cast<const char*>(plain.data()), plain.size()));
+      std::string(reinterpret_cast<const char*>(plain.data()), plain.size()),
+      sdf::tools::kDefaultLevel);
   const std::vector<std::uint8_t> packed(packedText.begin(), packedText.end());
   std::fprintf(stderr, "mixed data: %zu MiB packed to %.1f%%\n", mib,
                100.0 * static_cast<double>(packed.size()) / static_cast<double>(plain.size()));

@@ -1,10 +1,14 @@
 #include "packing/inputs.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <set>
+#include <utility>
 
 #include "extract/name_clashes.h"
 #include "extract/paths.h"
+#include "os/error.h"
+#include "os/folder_listing.h"
 #include "os/text_1252.h"
 #include "tools/common/shown_text.h"
 #include "packing/pack_error.h"
@@ -52,8 +56,7 @@ std::string Shown(const std::string& stored) { return os::Utf8FromWindows1252(st
 class TCollector {
  public:
   TCollector(const fs::path& output, bool followLinks) : followLinks_(followLinks) {
-    std::error_code error;
-    if (fs::exists(output, error)) output_ = output;
+    hasOutput_ = os::LookAt(output.u8string(), output_);
   }
 
   void Add(const TInput& input) {
@@ -64,16 +67,20 @@ class TCollector {
       notedRoot_ = true;
     }
     const fs::path source = fs::u8path(input.Folder) / fs::u8path(input.Path);
-    std::error_code error;
-    const fs::file_status status = fs::status(source, error);
-    if (fs::is_regular_file(status)) {
+    os::PathFacts facts;
+    if (!os::LookAt(source.u8string(), facts)) {
+      throw EPackError("cannot read " + input.Path + ": " + SystemReason());
+    }
+    if (facts.Kind == os::NameKind::File) {
       AddFile(source, relative.Form, input.Path);
-    } else if (fs::is_directory(status)) {
-      AddFolder(source, relative.Form, input.Path);
-    } else if (fs::exists(status)) {
-      result_.Notes.push_back(input.Path + ": not stored: not a regular file");
+    } else if (facts.Kind == os::NameKind::Folder) {
+      // Each input is walked as if alone: what another one holds is its own business.
+      walked_.clear();
+      if (followLinks_) walked_.insert(Identity(facts));
+      const std::string slash = input.Path.empty() || input.Path.back() == '/' ? "" : "/";
+      AddFolder(source, relative.Form.empty() ? "" : relative.Form + "/", input.Path + slash);
     } else {
-      throw EPackError("cannot read " + input.Path + (error ? ": " + error.message() : ""));
+      result_.Notes.push_back(input.Path + ": not stored: not a regular file");
     }
   }
 
@@ -120,9 +127,14 @@ class TCollector {
   }
 
  private:
+  using TIdentity = std::pair<std::uint64_t, std::uint64_t>;
+  static TIdentity Identity(const os::PathFacts& facts) { return {facts.Volume, facts.Index}; }
+  // Read right after the call that failed.
+  static std::string SystemReason() { return os::ErrorText(os::LastErrorCode()); }
+
   void AddFile(const fs::path& source, const std::string& relative, const std::string& shown) {
-    std::error_code error;
-    if (!output_.empty() && fs::equivalent(source, output_, error)) {
+    os::PathFacts facts;
+    if (hasOutput_ && os::LookAt(source.u8string(), facts) && Identity(facts) == Identity(output_)) {
       result_.Notes.push_back(shown + ": not stored: it is the package being made");
       return;
     }
@@ -130,60 +142,63 @@ class TCollector {
     result_.Entries.push_back({source, StoredNameOf(relative), false});
   }
 
-  void AddFolder(const fs::path& folder, const std::string& relative, const std::string& shown) {
-    std::error_code error;
-    const std::string slash = shown.empty() || shown.back() == '/' ? "" : "/";
-    if (fs::is_empty(folder, error)) NoteEmpty(shown + slash);
-    std::set<fs::path> walked;  // with followed links, every folder's real path
-    if (followLinks_) walked.insert(fs::canonical(folder, error));
-    const auto options = followLinks_ ? fs::directory_options::follow_directory_symlink
-                                      : fs::directory_options::none;
-    for (fs::recursive_directory_iterator it(folder, options, error), end; !error && it != end;
-         it.increment(error)) {
-      const std::string inside = it->path().lexically_relative(folder).generic_u8string();
-      const std::string name = relative.empty() ? inside : relative + "/" + inside;
-      const std::string here = shown + slash + inside;
-      std::error_code kind;
-      const bool link = it->is_symlink(kind);
-      if (link && !followLinks_) {
-        // What it leads to is not the folder's own: packing it could hand over any file the
-        // sender can read (a link to /etc/shadow) under an innocent name.
-        const bool toFolder = it->is_directory(kind);
-        result_.Notes.push_back(here + (toFolder ? "/" : "") +
-                                ": not stored: a link (-h follows links)");
-        continue;
-      }
-      const bool folder = it->is_directory(kind);
-      // An entry the system cannot look at (a path too long for it, a file gone) is a read
-      // error, never a kind of file to leave out: the sender would lose it without knowing.
-      if (kind && !link) {
-        throw EPackError("cannot read " + it->path().generic_u8string() + ": " + kind.message());
-      }
-      if (folder) {
-        if (followLinks_ && !walked.insert(fs::canonical(it->path(), kind)).second) {
-          // Followed links may lead back up: each folder is walked once.
-          result_.Notes.push_back(here + "/: not stored: a folder packed already (through a link)");
-          it.disable_recursion_pending();
-        } else if (fs::is_empty(it->path(), kind)) {
-          NoteEmpty(here + "/");
+  // The folder's names in the order of their bytes, each folder before what it holds, so that
+  // the notes come in the same order on every system. name and shown end in '/' (but an empty
+  // name: the top of the stored tree).
+  void AddFolder(const fs::path& folder, const std::string& name, const std::string& shown) {
+    std::vector<os::FolderItem> items;
+    if (!os::ListFolder(folder.u8string(), items)) {
+      throw EPackError("cannot read the folder " + shown + ": " + SystemReason());
+    }
+    if (items.empty()) NoteEmpty(shown);
+    for (const os::FolderItem& item : items) {
+      const fs::path path = folder / fs::u8path(item.Name);
+      const std::string here = shown + item.Name;
+      os::PathFacts target;
+      os::NameKind kind = item.Kind;
+      if (kind == os::NameKind::Link) {
+        const bool leads = os::LookAt(path.u8string(), target);
+        if (!followLinks_) {
+          // What it leads to is not the folder's own: packing it could hand over any file the
+          // sender can read (a link to /etc/shadow) under an innocent name.
+          const bool toFolder = leads && target.Kind == os::NameKind::Folder;
+          result_.Notes.push_back(here + (toFolder ? "/" : "") + ": not stored: a link (-h follows links)");
+          continue;
         }
-      } else if (it->is_regular_file(kind)) {
-        AddFile(it->path(), name, here);
-      } else if (link) {
-        result_.Notes.push_back(here + ": not stored: a link to nothing");
+        if (!leads) {
+          result_.Notes.push_back(here + ": not stored: a link to nothing");
+          continue;
+        }
+        kind = target.Kind;
+      }
+      if (kind == os::NameKind::Folder) {
+        if (followLinks_) {
+          if (item.Kind != os::NameKind::Link && !os::LookAt(path.u8string(), target)) {
+            throw EPackError("cannot read " + here + ": " + SystemReason());
+          }
+          // Followed links may lead back up: each folder is walked once.
+          if (!walked_.insert(Identity(target)).second) {
+            result_.Notes.push_back(here + "/: not stored: a folder packed already (through a link)");
+            continue;
+          }
+        }
+        AddFolder(path, name + item.Name + "/", here + "/");
+      } else if (kind == os::NameKind::File) {
+        AddFile(path, name + item.Name, here);
       } else {
         result_.Notes.push_back(here + ": not stored: not a regular file");
       }
     }
-    if (error) throw EPackError("cannot read the folder " + shown + ": " + error.message());
   }
 
   void NoteEmpty(const std::string& shown) {
     result_.Notes.push_back(shown + ": not stored: the format holds files only");
   }
 
-  fs::path output_;
+  bool hasOutput_ = false;
+  os::PathFacts output_;
   const bool followLinks_;
+  std::set<TIdentity> walked_;  // with followed links, every folder's identity
   bool notedRoot_ = false;
   TCollected result_;
 };

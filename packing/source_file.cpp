@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "os/error.h"
+#include "os/folder_listing.h"
 #include "packing/pack_error.h"
 
 namespace sdf::tools {
@@ -9,17 +11,19 @@ namespace sdf::tools {
 namespace fs = std::filesystem;
 
 std::int64_t SizeOf(const fs::path& path) {
-  std::error_code error;
-  const auto size = fs::file_size(path, error);
-  if (error) throw EPackError("cannot read " + path.u8string() + ": " + error.message());
-  if (size > static_cast<std::uintmax_t>(std::numeric_limits<std::int32_t>::max())) {
+  os::PathFacts facts;
+  if (!os::LookAt(path.u8string(), facts)) {
+    throw EPackError("cannot read " + path.u8string() + ": " + os::ErrorText(os::LastErrorCode()));
+  }
+  if (facts.Kind != os::NameKind::File) throw EPackError("cannot read " + path.u8string() + ": not a file");
+  if (facts.Size > std::numeric_limits<std::int32_t>::max()) {
     throw EPackError(path.u8string() + " is over the format's 2 GiB limit");
   }
-  return static_cast<std::int64_t>(size);
+  return facts.Size;
 }
 
 TSource::TSource(const fs::path& path, std::int64_t size)
-    : path_(path), size_(size), in_(path, std::ios::binary) {
+    : path_(path), size_(size), in_(os::StreamPath(path.u8string()), std::ios::binary) {
   if (!in_) throw EPackError("cannot read " + path.u8string());
 }
 

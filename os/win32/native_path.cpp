@@ -11,10 +11,21 @@
 namespace os {
 
 // Here, not with the rest of WidePath: only the tools take paths in UTF-8.
-WidePath WidePath::OfUtf8(const std::string& nativePath) {
+WidePath WidePath::OfUtf8(const std::string& nativePath, bool longForm) {
   WidePath wide;
   wide.AppendBytes(nativePath.data(), nativePath.size(), CP_UTF8, MB_ERR_INVALID_CHARS);
   wide.LimitToPath();
+  if (!longForm || wide.Empty()) return wide;
+  const wchar_t* text = wide.Get();
+  const auto separator = [](wchar_t c) { return c == L'\\' || c == L'/'; };
+  // A relative path is as long as the folder it is taken in makes it; a device ("NUL") stays
+  // as it is.
+  const bool absolute = (text[1] == L':' && separator(text[2])) || (separator(text[0]) && separator(text[1]));
+  if (absolute) {
+    wide.LongForm();
+  } else if (GetFullPathNameW(text, 0, nullptr, nullptr) >= MAX_PATH - 12) {
+    wide.FullForm();
+  }
   return wide;
 }
 

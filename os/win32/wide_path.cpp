@@ -48,6 +48,10 @@ void WidePath::LongForm() {
   if (length_ < kPlainLimit || (text_[0] == L'\\' && text_[1] == L'\\' && (text_[2] == L'?' || text_[2] == L'.'))) {
     return;
   }
+  FullForm();
+}
+
+void WidePath::FullForm() {
   // The long form is taken as it is written: '/', "." and ".." are resolved first.
   const DWORD size = GetFullPathNameW(text_.data(), 0, nullptr, nullptr);
   std::vector<wchar_t> full(size + 8);

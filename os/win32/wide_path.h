@@ -23,9 +23,9 @@ class WidePath {
  public:
   WidePath() = default;
   explicit WidePath(const std::string& programPath);
-  // A native path's characters, as they are (no long form); empty when nativePath is no UTF-8
-  // or too long.
-  static WidePath OfUtf8(const std::string& nativePath);
+  // A native path's characters, as they are or (longForm) in the long form where needed; empty
+  // when nativePath is no UTF-8 or too long.
+  static WidePath OfUtf8(const std::string& nativePath, bool longForm = false);
   // Appends text (a name found in a folder, a stream's suffix); false, leaving the path empty,
   // when the result would not fit.
   bool Append(const wchar_t* text);
@@ -42,6 +42,8 @@ class WidePath {
   bool AppendBytes(const char* bytes, std::size_t size, UINT codePage, DWORD flags);
   // The long form where the plain calls would refuse the path.
   void LongForm();
+  // The long form of a path that is not in it: the full path, resolved as the system would.
+  void FullForm();
   void LimitToPath();
   void Clear() {
     length_ = 0;

@@ -158,16 +158,21 @@ long_tree() {
   echo "near the top" >"$1/tree/top.txt"
 }
 
-# A destination and a stored tree of about 400 characters: sdfx.exe and the window extract it
+# A stored tree of about 330 characters read where it lies (Wine's drive of the Unix root, some
+# 40 more) by sdfpack.exe, and a destination of about 70: sdfx.exe and the window extract it
 # byte-equal.
 case_long_paths() {
   local in dir dest
   in=$(inputs long_paths)
   long_tree "$in"
-  pack long_paths --weak-password tree || return
   dir=$WINEPREFIX/drive_c/e2e/long_paths
-  dest='C:\e2e\long_paths\a-destination-folder-with-a-long-name-of-its-own'
+  rm -rf "$dir" && mkdir -p "$dir"
   printf '%s\n' "$password" >"$dir/password"
+  (cd "$in" && timeout 120 wine "$sdfpack_exe" -o 'C:\e2e\long_paths\long_paths.exe' \
+      --password-file 'C:\e2e\long_paths\password' --weak-password tree) >"$e2e_work/sdfpack.log" 2>&1 ||
+    { fail "sdfpack.exe: $(tr -d '\r' <"$e2e_work/sdfpack.log" | tail -1)"; return; }
+
+  dest='C:\e2e\long_paths\a-destination-folder-with-a-long-name-of-its-own'
   (cd "$dir" && timeout 120 wine "$sdfx_exe" extract --password-file password long_paths.exe \
       -o "$dest\\sdfx") >"$e2e_work/sdfx.log" 2>&1 ||
     fail "sdfx.exe: $(tr -d '\r' <"$e2e_work/sdfx.log" | tail -1)"
@@ -179,21 +184,6 @@ case_long_paths() {
   press Return
   expect_exit_0 60
   same_tree "$in/tree" "$dir/a-destination-folder-with-a-long-name-of-its-own/window/tree"
-
-  # sdfpack.exe on the same tree: either every file is stored, or it fails and writes nothing;
-  # never a package without the deep files and an exit code of success.
-  local status
-  (cd "$in" && timeout 120 wine "$sdfpack_exe" -o 'C:\e2e\long_paths\again.exe' \
-      --password-file "$(winepath -w "$e2e_work/password" 2>/dev/null)" --weak-password tree) \
-    >"$e2e_work/sdfpack.log" 2>&1
-  status=$?
-  if [ "$status" = 0 ]; then
-    "$sdfx" list --password-file "$e2e_work/password" "$dir/again.exe" >"$e2e_work/sdfx.log" 2>&1
-    grep -q 'random.bin' "$e2e_work/sdfx.log" || fail "sdfpack.exe left the deep files out and ended with 0"
-  else
-    expect_eq "sdfpack.exe on the deep tree" 1 "$status"
-    [ -e "$dir/again.exe" ] && fail "sdfpack.exe failed and left again.exe"
-  fi
 }
 
 cases+=(long_paths)

@@ -486,6 +486,8 @@ def case_cut_download(s, env):
     cuts = {
         "cut-end.exe": whole[:-1],
         "cut-half.exe": whole[:decryptor_size + (len(whole) - decryptor_size) // 2],
+        # the package's last bytes alone: its magic with no design record before it
+        "cut-to-magic.exe": whole[-4:],
     }
     for name, data in cuts.items():
         path = os.path.join(env.work, name)

@@ -107,7 +107,10 @@ std::string TPackageReader::Open() {
       }
       throw EReaderFailure("notPackage", "the file holds no package");
     }
-    if (read == TrailerRead::NoDesign) throw EReaderFailure("notPackage", "the file holds no package");
+    // The magic with no room for the design record before it is a package's end, cut.
+    if (read == TrailerRead::NoDesign) {
+      throw EReaderFailure("incomplete", "damaged or incomplete SDF file");
+    }
     picture_ = AsBmpFile(trailer.Picture);
     bodySizePosition_ = trailer_->BodySizePosition();
     TBodyReader body(*file_, bodySizePosition_);
