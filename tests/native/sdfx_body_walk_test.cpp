@@ -1,7 +1,7 @@
-// sdfx extract walks the package's headers once: its first pass finds every entry and decrypts
-// its name, and the run reads only their contents, from the same open file. Watched through the
-// platform layer's reads: the body's entry count, where every walk of the body begins, comes
-// from the system once.
+// sdfx extract and test walk the package's headers once: the first pass finds every entry and
+// decrypts its name, and the run (or the check) reads only their contents, from the same open
+// file. Watched through the platform layer's reads: the body's entry count, where every walk of
+// the body begins, comes from the system once, on one thread and on workers.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -17,7 +17,7 @@
 namespace sdf::test {
 namespace {
 
-TEST(SdfxBodyWalkTest, ExtractReadsTheHeadersOnceOnOneThreadAndOnWorkers) {
+TEST(SdfxBodyWalkTest, ExtractAndTestReadTheHeadersOnce) {
   TempFolder root;
   PackageBuilder builder;
   // Past the reads that look at the decryptor's part: they never reach the body.
@@ -34,20 +34,28 @@ TEST(SdfxBodyWalkTest, ExtractReadsTheHeadersOnceOnOneThreadAndOnWorkers) {
   WriteContents(root.Path() / "password", builder.Password + "\n");
   expected.insert(expected.begin(), "d");
 
-  for (const char* threads : {"1", "4"}) {
-    SCOPED_TRACE(std::string(threads) + " threads");
-    const fs::path dest = root.Path() / (std::string("out") + threads);
+  const fs::path dest = root.Path() / "out";
+  const std::vector<std::vector<std::string>> commands = {
+      {"extract", "-o", dest.string(), "--threads", "1"},
+      {"extract", "-o", dest.string(), "--threads", "4"},
+      {"test"}};
+  for (std::vector<std::string> command : commands) {
+    SCOPED_TRACE(command.front() + (command.size() > 1 ? " on " + command.back() + " threads" : ""));
+    fs::remove_all(dest);
+    command.insert(command.end(), {"--password-file", (root.Path() / "password").string(),
+                                   package.string()});
     watchedReads.Watch(package);
     watchedReads.Counted = static_cast<off_t>(layout.BodyAt);
     std::string out, err;
-    const int code =
-        RunSdfxHere({"extract", "--password-file", (root.Path() / "password").string(), "-o",
-                     dest.string(), "--threads", threads, package.string()},
-                    out, err);
+    const int code = RunSdfxHere(command, out, err);
     const int walks = watchedReads.CountedReads;
     watchedReads.Stop();
     ASSERT_EQ(code, 0) << err;
     EXPECT_EQ(walks, 1) << "walks of the body";
+    if (command.front() == "test") {
+      EXPECT_NE(out.find("6 entries"), std::string::npos) << out;
+      continue;
+    }
     EXPECT_EQ(TreeOf(dest), expected);
     EXPECT_EQ(ReadContents(dest / "d" / "file5.bin"), std::string(100005, 'f'));
   }

@@ -64,9 +64,7 @@ ExistingFiles ExistingFilesOf(const TCommandArgs& args) {
 
 // The package's download mark, passed on to what is extracted from it as the program would.
 std::string DownloadMarkOf(const std::string& userPath) {
-  std::string path;
-  if (!os::ProgramPathOfNative(userPath, path)) return {};
-  return os::SystemDownloadMarks().Read(path);
+  return os::SystemDownloadMarks().Read(ProgramPathOf(userPath));
 }
 
 // Each refused entry with its reason, on one line; a stored name is shown as stored.
