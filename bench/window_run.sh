@@ -7,7 +7,8 @@
 # one each round. The window's run is timed from the Enter on OK to the end of the process (the
 # folder view it asks for included), sdfx.exe as a whole process (its start included). Every
 # output is compared with the source. Prints each side's median and range and the ratio
-# window / sdfx per set: the median of the rounds' ratios, with their range.
+# window / sdfx per set: the median of the rounds' ratios, with their range, against the targets
+# (1.5 on the small set, 1.4 on the large one), and the machine's load around the measuring.
 #
 #   bench/window_run.sh
 set -uo pipefail
@@ -63,9 +64,12 @@ run_side() { # side set input
       launch "bench_$set"
       wait_window "$main_caption" || return 1
       fill_in "$out_windows"
+      # The key without press's pause, and the end as it happens: wait_program looks only
+      # every tenth of a second, a twentieth of a small run. launch's limit ends a hung run.
       start=$(now_ns)
-      press Return
-      wait_program 600
+      xdotool key Return
+      program_status=0
+      wait "$program_pid" || program_status=$?
       [ "$program_status" = 0 ] || { echo "the window's run did not end ($program_status)" >&2; return 1; }
       ;;
   esac
@@ -94,13 +98,13 @@ report() { # set
   done
 }
 
-ratio() { # set
+ratio() { # set target
   local med lo hi
   read -r med lo hi <<<"$(paired_ratio "$(cat "$e2e_work/times.$1.window")" \
     "$(cat "$e2e_work/times.$1.sdfx")")"
-  awk -v s="$1" -v m="$med" -v a="$lo" -v b="$hi" 'BEGIN {
-    printf "%-6s window / sdfx.exe %6.2f [%.2f-%.2f] (target <= 2.00) %s\n", s, m, a, b,
-      m <= 2 ? "met" : "MISSED" }'
+  awk -v s="$1" -v m="$med" -v a="$lo" -v b="$hi" -v t="$2" 'BEGIN {
+    printf "%-6s window / sdfx.exe %6.2f [%.2f-%.2f] (target <= %.2f) %s\n", s, m, a, b, t,
+      m <= t ? "met" : "MISSED" }'
 }
 
 main() {
@@ -111,14 +115,16 @@ main() {
   echo "making and packing the sets: $count small files, one of $mib MiB" >&2
   make_sets || { echo "${case_errors[*]}" >&2; exit 1; }
   echo "measuring: $runs rounds" >&2
+  local load_before
+  load_before=$(cut -d' ' -f1-3 /proc/loadavg)
   measure small tree || exit 1
   measure large big.bin || exit 1
-  echo "seconds: median [min-max] of $runs runs"
+  echo "seconds: median [min-max] of $runs runs; load average $load_before before, $(cut -d' ' -f1-3 /proc/loadavg) after"
   report small
   report large
   echo
-  ratio small
-  ratio large
+  ratio small 1.5
+  ratio large 1.4
 }
 
 main "$@"

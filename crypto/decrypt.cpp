@@ -1,13 +1,17 @@
 #include "crypto/decrypt.h"
 
+#include <algorithm>
+
 namespace sdf {
 
 bool DecryptFileStream(TStream& source, TStream& dest, const AesKey256& key,
-                       std::int32_t& progressTotal, const AesProgressProc& progress) {
+                       std::int32_t& progressTotal, const AesProgressProc& progress,
+                       std::int32_t count) {
   try {
     source.SetPosition(0);
     const AesBlock iv{};
-    progressTotal = source.Size();
+    const std::int32_t size = source.Size();
+    progressTotal = count != 0 ? std::min(count, size) : size;
     AesDecryptStream(source, progressTotal, key, progress, dest, iv);
     dest.SetPosition(0);
     return true;

@@ -68,25 +68,32 @@ bool TExtractionRun::TakeEntry(TBodyEntry& entry, std::string& name) {
   return false;
 }
 
+TExtractionRun::~TExtractionRun() = default;
+
+TTempFile& TExtractionRun::TempFile(std::unique_ptr<TTempFile>& file, const char* prefix) {
+  if (!file) file = std::make_unique<TTempFile>(prefix);
+  return *file;
+}
+
 void TExtractionRun::ExtractThroughTempFiles(const SdfEntryHeader& header,
                                              const std::string& name) {
   const bool hasContents = header.StoredSize != 0;
-  TTempFile raw("raw");
+  TTempFile& raw = TempFile(raw_, "raw");
   if (hasContents) {
     observer_.UnreportedCopy(header.StoredSize);
     CopyExactly(package_, raw.Stream(), header.StoredSize);
-    raw.Stream().SetPosition(0);
   }
-  TTempFile dec("dec");
+  TTempFile& dec = TempFile(dec_, "dec");
   if (hasContents) {
     // The sizes were checked and the raw copy is complete, so only the temporary files
     // themselves can make this fail.
-    if (!DecryptFileStream(raw.Stream(), dec.Stream(), key_, progressTotal_, decryptProgress_)) {
+    if (!DecryptFileStream(raw.Stream(), dec.Stream(), key_, progressTotal_, decryptProgress_,
+                           header.StoredSize)) {
       throw EFailure(FailureKind::Io, "cannot decrypt into a temporary file");
     }
     ReportOverall();
     done_ += header.StoredSize;
-    raw.Close();
+    raw.Rewind();
   }
   const std::string outPath = OutputPath(dest_, name);
   auto out = CreateOutput(outPath);
@@ -104,8 +111,8 @@ void TExtractionRun::ExtractThroughTempFiles(const SdfEntryHeader& header,
       out->Discard();
       throw;
     }
+    dec.Rewind();
   }
-  dec.Close();
   Finish(header, outPath, *out);
 }
 

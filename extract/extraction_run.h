@@ -15,6 +15,8 @@
 
 namespace sdf {
 
+class TTempFile;
+
 // A write that failed in a copy (an Io failure without a name) raised again naming outPath:
 // DiskFull ("disk full writing ...") when out's system code says so, Io with the system's reason
 // otherwise. Any other failure passes unchanged.
@@ -28,7 +30,7 @@ class TExtractionRun {
                  const std::string& dest, ExtractionObserver& observer,
                  const ExtractionOptions& options);
 
-  virtual ~TExtractionRun() = default;
+  virtual ~TExtractionRun();
   TExtractionRun(const TExtractionRun&) = delete;
   TExtractionRun& operator=(const TExtractionRun&) = delete;
 
@@ -48,6 +50,8 @@ class TExtractionRun {
 
   // The program's way: stored bytes to "raw", decrypted to "dec", then out (inflated if packed).
   void ExtractThroughTempFiles(const SdfEntryHeader& header, const std::string& name);
+  // The run's temporary file of that prefix, made at its first use.
+  TTempFile& TempFile(std::unique_ptr<TTempFile>& file, const char* prefix);
 
   // Package -> decryption -> inflation -> out in one pass; the same bytes, no temporary files.
   void ExtractStreamed(const SdfEntryHeader& header, const std::string& name);
@@ -92,6 +96,9 @@ class TExtractionRun {
   std::int64_t done_ = 0;
   ExtractionResult result_;
   TDirectOutputFiles direct_;  // unless the options name other output files
+  // Made at the first entry and emptied after each: closed, and so deleted, with the run.
+  std::unique_ptr<TTempFile> raw_;
+  std::unique_ptr<TTempFile> dec_;
 };
 
 }  // namespace sdf

@@ -19,4 +19,13 @@ TTempFile::TTempFile(const std::string& prefix) {
   stream_ = std::make_unique<TFileStream>(file);
 }
 
+void TTempFile::Rewind() {
+  constexpr std::int32_t kKeptBytes = 1 << 20;
+  if (stream_->Size() > kKeptBytes) {
+    stream_->Resize(0);
+  } else {
+    stream_->SetPosition(0);
+  }
+}
+
 }  // namespace sdf

@@ -396,15 +396,8 @@ async function openTarget(fileName) {
     write: (blob) => parts.push(blob),
     restart: () => { parts = []; },
     finish: async () => {
-      const url = URL.createObjectURL(new Blob(parts, { type: 'application/octet-stream' }));
+      offerDownload(parts, fileName);
       parts = [];
-      const link = document.createElement('a');
-      link.href = url;
-      link.download = fileName;
-      document.body.append(link);
-      link.click();
-      link.remove();
-      setTimeout(() => URL.revokeObjectURL(url), 60000);
     },
     abort: async () => { parts = []; },
   };

@@ -1,6 +1,8 @@
-// Private to the engine: one of an entry's temporary files ("raw", "dec"), named as the program
+// Private to the engine: one of the run's temporary files ("raw", "dec"), named as the program
 // names them, open for reading and writing through one handle, and deleted by the system when
-// that handle closes, whatever ends the object or the process.
+// that handle closes, whatever ends the object or the process. A run makes each once and
+// rewinds it for the next entry: a file made and deleted per entry costs a run of small files
+// more in calls to the system than its bytes do.
 #pragma once
 
 #include <memory>
@@ -18,8 +20,11 @@ class TTempFile {
   TTempFile& operator=(const TTempFile&) = delete;
 
   TStream& Stream() { return *stream_; }
-  // Closes the file early, which deletes it.
-  void Close() { stream_.reset(); }
+  // Back to position 0 for the next entry's bytes. An earlier entry's may stay behind them,
+  // so the reader takes only as many as were written; a file holding many is cut to nothing,
+  // so that a large entry's copy does not take the disk for the rest of the run. A cut is a
+  // call to the system's file server, which a small file is not worth.
+  void Rewind();
 
  private:
   std::unique_ptr<TFileStream> stream_;

@@ -186,7 +186,41 @@ case_long_paths() {
   same_tree "$in/tree" "$dir/a-destination-folder-with-a-long-name-of-its-own/window/tree"
 }
 
-cases+=(long_paths)
+# sdfx.exe given a package, a password file and a CA file that lie deeper than MAX_PATH: it
+# verifies the package's signature to that CA, lists it and extracts it byte-equal.
+case_long_paths_sdfx() {
+  local in ca deep win_deep i log=$e2e_work/sdfx.log
+  in=$(inputs long_paths_sdfx)
+  mkdir -p "$in/tree"
+  seq 1 5000 >"$in/tree/numbers.txt"
+  ca=$WINEPREFIX/drive_c/e2e/ca-long
+  rm -rf "$ca"
+  "$e2e_root/tests/support/make_test_ca.sh" "$ca" rsa || { fail "cannot make the test CA"; return; }
+  pack long_paths_sdfx --sign --sign-pkcs12 "$ca/signer.p12" --sign-password-file "$ca/p12.pass" tree || return
+  deep=$WINEPREFIX/drive_c/e2e/long_paths_sdfx
+  win_deep='C:\e2e\long_paths_sdfx'
+  for i in 1 2 3 4 5 6; do
+    deep=$deep/folder-$i-$(printf 'y%.0s' $(seq 40))
+    win_deep=$win_deep\\folder-$i-$(printf 'y%.0s' $(seq 40))
+  done
+  mkdir -p "$deep"
+  mv "$WINEPREFIX/drive_c/e2e/long_paths_sdfx/long_paths_sdfx.exe" "$deep/package.exe"
+  cp "$ca/ca.pem" "$deep/ca.pem"
+  printf '%s\n' "$password" >"$deep/password"
+  expect_eq "the package's path is past MAX_PATH" 1 "$((${#win_deep} + 12 > 260))"
+
+  sdfx_exe_in long_paths_sdfx "$log" verify "$win_deep\\package.exe" --ca "$win_deep\\ca.pem"
+  expect_verify "verify" 0 "valid" "$log"
+  sdfx_exe_in long_paths_sdfx "$log" list --password-file "$win_deep\\password" "$win_deep\\package.exe"
+  expect_eq "list: exit code" 0 "$sdfx_status"
+  tr -d '\r' <"$log" | grep -qF ' C:\tree\numbers.txt' || fail "list: no C:\\tree\\numbers.txt in: $(tr '\r\n' '  ' <"$log")"
+  sdfx_exe_in long_paths_sdfx "$log" extract --password-file "$win_deep\\password" "$win_deep\\package.exe" \
+    -o 'C:\e2e\long_paths_sdfx\out'
+  expect_eq "extract: exit code ($(tr -d '\r' <"$log" | tail -1))" 0 "$sdfx_status"
+  same_tree "$in/tree" "$WINEPREFIX/drive_c/e2e/long_paths_sdfx/out/tree"
+}
+
+cases+=(long_paths long_paths_sdfx)
 
 # Ctrl+C at sdfpack.exe's console while it writes: exit 130, one line, and neither the package
 # nor a side file is left in the output's folder.

@@ -41,6 +41,7 @@ start_display() {
   # Xvfb takes the first free display number itself and writes it once it listens: several
   # runs side by side never race for one number.
   local n= i
+  printf 'sdf.display: e2e\n' >"$XENVIRONMENT"
   rm -f "$e2e_work/display"
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$e2e_work/display" >"$e2e_work/xvfb.log" 2>&1 &
   xvfb_pid=$!

@@ -72,6 +72,18 @@ TEST(DecryptFileStream, DecryptsTheWholeSourceAndRewindsTheDestination) {
   EXPECT_EQ(log.values.back(), total);
 }
 
+// A reused temporary file holds an earlier, longer entry's bytes behind this one's.
+TEST(DecryptFileStream, WithACountDecryptsOnlyThatManyBytesOfTheSource) {
+  const std::string cipher = RandomBytes(4096, 24);
+  TMemoryStream source, dest;
+  LoadStream(source, cipher + RandomBytes(6000, 25));
+  std::int32_t total = -1;
+  EXPECT_TRUE(DecryptFileStream(source, dest, kKey, total, AesProgressProc{},
+                                static_cast<std::int32_t>(cipher.size())));
+  EXPECT_EQ(total, static_cast<std::int32_t>(cipher.size()));
+  EXPECT_EQ(StreamBytes(dest), DecryptAll(cipher, kKey));
+}
+
 TEST(DecryptFileStream, TurnsErrorsIntoFalseKeepingWhatWasWritten) {
   {
     TMemoryStream source, dest;

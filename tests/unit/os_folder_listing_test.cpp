@@ -82,8 +82,11 @@ TEST_F(FolderListingTest, ReadsATreeDeeperThanThePlainWindowsCallsTake) {
   ASSERT_TRUE(os::LookAt(Native(native + "deep.bin"), facts));
   EXPECT_EQ(facts.Kind, os::NameKind::File);
   EXPECT_EQ(facts.Size, 70000);
-  std::ifstream in(os::StreamPath(Native(native + "deep.bin")), std::ios::binary);
+  const fs::path stream = os::StreamPath(Native(native + "deep.bin"));
+  std::ifstream in(stream, std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), bytes);
+  // Wine takes a long path in any form, Windows only in the long one.
+  if (fs::path::preferred_separator == '\\') EXPECT_EQ(stream.wstring().rfind(L"\\\\?\\", 0), 0u);
 
   // A relative path is as long as the current folder makes it.
   const fs::path here = fs::current_path();

@@ -32,8 +32,8 @@ constexpr const char* kPaintBoxClass = "SdfPaintBox";
 std::string PrefixMarked(const std::string& text, char accessKey);
 
 LRESULT CALLBACK ControlWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-LRESULT CALLBACK ChildSubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
-                                   UINT_PTR subclassId, DWORD_PTR data);
+// The standard controls' procedure in front of their own (Control::baseProc).
+LRESULT CALLBACK ChildWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
 // A loaded DLL, freed with its owner.
 class Library {

@@ -15,6 +15,7 @@ class Win32Toolkit;
 struct Control : ControlNode {
   Win32Toolkit* kit = nullptr;
   HWND hwnd = nullptr;  // null once the window is destroyed
+  WNDPROC baseProc = nullptr;  // a standard control's own procedure, behind ChildWindowProc
 
   GdiObject<HBRUSH> brush;  // Edit: background brush handed out on WM_CTLCOLOREDIT
   bool hover = false;       // Button: mouse over it

@@ -116,7 +116,13 @@ HWND Win32Toolkit::CreateHandle(Control& control) {
   if (!hwnd) return nullptr;
   if (!own) {
     control.hwnd = hwnd;
-    SetWindowSubclass(hwnd, ChildSubclassProc, 0, reinterpret_cast<DWORD_PTR>(&control));
+    // In the window's procedure slot rather than comctl32's subclass chain, which under Wine
+    // asks the server for a window property three times per message: a run's progress sends
+    // the label and the bar a dozen messages per update. Unicode like that chain, so that the
+    // controls get the characters typed as they were.
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&control));
+    control.baseProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ChildWindowProc)));
   }
   if (topLevel) {
     UseDpi(WindowDpi(hwnd));

@@ -36,7 +36,8 @@ void Win32Toolkit::SetText(ControlId id, const std::string& text) {
   if (!control) return;
   SetWindowTextA(control->hwnd, text.c_str());
   if (Is(control, ControlKind::Label) && control->Options.AutoSize) FitToText(*control);
-  Repaint(*control);
+  // A window's text is its caption, which the system draws: its client area stays as it was.
+  if (!Is(control, ControlKind::Window)) Repaint(*control);
 }
 
 std::string Win32Toolkit::Text(ControlId id) const {

@@ -16,9 +16,8 @@ LRESULT CALLBACK ControlWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARA
   return control->kit->OnMessage(*control, message, wParam, lParam);
 }
 
-LRESULT CALLBACK ChildSubclassProc(HWND, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
-                                   DWORD_PTR data) {
-  auto* control = reinterpret_cast<Control*>(data);
+LRESULT CALLBACK ChildWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* control = reinterpret_cast<Control*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   return control->kit->OnChildMessage(*control, message, wParam, lParam);
 }
 
@@ -132,7 +131,7 @@ LRESULT Win32Toolkit::OnChildMessage(Control& control, UINT message, WPARAM wPar
     case WM_LBUTTONDBLCLK:
       // An owner-drawn button turns a quick second click into BN_DOUBLECLICKED; we want two
       // clicks.
-      if (button) return DefSubclassProc(hwnd, WM_LBUTTONDOWN, wParam, lParam);
+      if (button) return CallWindowProcW(control.baseProc, hwnd, WM_LBUTTONDOWN, wParam, lParam);
       break;
     case WM_MOUSEMOVE:
       if (button && !control.hover) {
@@ -149,12 +148,11 @@ LRESULT Win32Toolkit::OnChildMessage(Control& control, UINT message, WPARAM wPar
       }
       break;
     case WM_NCDESTROY:
-      RemoveWindowSubclass(hwnd, ChildSubclassProc, 0);
       control.hwnd = nullptr;
       control.Destroyed = true;
       break;
   }
-  return DefSubclassProc(hwnd, message, wParam, lParam);
+  return CallWindowProcW(control.baseProc, hwnd, message, wParam, lParam);
 }
 
 void Win32Toolkit::OnPaint(Control& control) {

@@ -8,6 +8,7 @@
 #include "package/failure.h"
 #include "crypto/secret.h"
 #include "tools/common/terminal.h"
+#include "tools/common/user_path.h"
 #include "os/text_1252.h"
 
 namespace sdf::tools {
@@ -43,7 +44,7 @@ std::string ReadPassword(const std::string& passwordFile, bool confirm) {
   std::string line, again;
   TWipeOnExit forgetLine(line), forgetAgain(again);
   if (!passwordFile.empty()) {
-    std::ifstream in(std::filesystem::u8path(passwordFile), std::ios::binary);
+    std::ifstream in(StreamPathOf(passwordFile), std::ios::binary);
     if (!in) throw EFailure(FailureKind::Io, "cannot read the password file " + passwordFile);
     std::getline(in, line);
   } else if (IsTerminal(stdin)) {

@@ -1,5 +1,7 @@
 #include "tools/common/user_path.h"
 
+#include "os/error.h"
+#include "os/folder_listing.h"
 #include "os/native_path.h"
 #include "package/failure.h"
 
@@ -11,6 +13,17 @@ std::string ProgramPathOf(const std::string& userPath) {
     throw EFailure(FailureKind::Usage, userPath + ": not a path this system can open");
   }
   return path;
+}
+
+std::filesystem::path StreamPathOf(const std::string& userPath) { return os::StreamPath(userPath); }
+
+std::int64_t FileSizeOf(const std::string& userPath) {
+  os::PathFacts facts;
+  if (!os::LookAt(userPath, facts)) {
+    throw EFailure(FailureKind::Io, "cannot read " + userPath + ": " + os::ErrorText(os::LastErrorCode()));
+  }
+  if (facts.Kind != os::NameKind::File) throw EFailure(FailureKind::Io, "cannot read " + userPath + ": not a file");
+  return facts.Size;
 }
 
 }  // namespace sdf::tools

@@ -1,6 +1,5 @@
 #include "tools/sdfx/package_file.h"
 
-#include <filesystem>
 #include <limits>
 
 #include "crypto/password.h"
@@ -14,10 +13,8 @@
 namespace sdf::tools {
 
 TPackageFile::TPackageFile(const std::string& path, bool checkBlocks) {
-  std::error_code error;
-  const auto size = std::filesystem::file_size(std::filesystem::u8path(path), error);
-  if (error) throw EFailure(FailureKind::Io, "cannot read " + path + ": " + error.message());
-  if (size > static_cast<std::uintmax_t>(std::numeric_limits<std::int32_t>::max())) {
+  const std::int64_t size = FileSizeOf(path);
+  if (size > std::numeric_limits<std::int32_t>::max()) {
     throw EFailure(FailureKind::NotAPackage, path + " is over 2 GiB: not a package");
   }
   FileSize = static_cast<std::int32_t>(size);

@@ -109,6 +109,10 @@ EMSCRIPTEN_KEEPALIVE const char* sdf_make(const char* tops, const char* run, con
   }
 }
 
+// sdf_make as the function itself, which the worker wraps to let it wait for the page (the
+// exports' names are minified, a table entry is not).
+EMSCRIPTEN_KEEPALIVE std::uintptr_t sdf_make_function() { return reinterpret_cast<std::uintptr_t>(&sdf_make); }
+
 // A generated password of about bits bits and the randomness it carries, which rates it.
 EMSCRIPTEN_KEEPALIVE const char* sdf_generate_password(int bits) {
   using namespace sdf::tools;

@@ -150,12 +150,14 @@ function decryptorBytes() {
 // Where the package goes. With the save-file picker each write lands at its position in the
 // chosen file as it comes; without one the bytes are kept in parts and handed over as a
 // download at the end. The writer writes forward, but for going back to finish an entry's
-// header and cutting the end after an entry written again: both sinks take positions.
+// header and cutting the end after an entry written again: both sinks take positions. A sink
+// that keeps the bytes it was given says so (keeps), else their buffer goes back to the worker.
 async function openSink(fileName) {
   if (typeof window.showSaveFilePicker === 'function') {
     const handle = await window.showSaveFilePicker({ suggestedName: fileName });
     const writable = await handle.createWritable();
     return {
+      keeps: false,
       write: (at, bytes) => writable.write({ type: 'write', position: at, data: bytes }),
       end: (at) => writable.truncate(at),
       finish: () => writable.close(),
@@ -169,6 +171,7 @@ async function openSink(fileName) {
   const parts = [];  // [{at, bytes}], consecutive
   let size = 0;
   return {
+    keeps: true,
     write: (at, bytes) => {
       let from = 0;
       for (const part of parts) {
@@ -192,15 +195,8 @@ async function openSink(fileName) {
       size = at;
     },
     finish: () => {
-      const url = URL.createObjectURL(new Blob(parts.map((p) => p.bytes), { type: 'application/octet-stream' }));
+      offerDownload(parts.map((p) => p.bytes), fileName);
       parts.length = 0;
-      const link = document.createElement('a');
-      link.href = url;
-      link.download = fileName;
-      document.body.append(link);
-      link.click();
-      link.remove();
-      setTimeout(() => URL.revokeObjectURL(url), 60000);
     },
     abort: () => { parts.length = 0; },
   };
@@ -244,14 +240,23 @@ async function make(event) {
     setState(state, text);
   };
   const fail = async (text) => {
+    if (run === null || run.worker !== worker) return;
+    run = null;
+    worker.terminate();
     await sink.abort();
     ended('failed', T.failed + text);
   };
+  // Each write is answered once it is in the file: the worker waits for those answers.
+  const written = (bytes) => worker.postMessage(
+    { type: 'written', count: bytes.length, buffer: sink.keeps ? null : bytes.buffer },
+    sink.keeps ? [] : [bytes.buffer]);
   worker.onmessage = (e) => {
     const m = e.data;
     if (run === null || run.worker !== worker) return;
-    if (m.type === 'write') pending = pending.then(() => sink.write(m.at, m.bytes));
-    else if (m.type === 'end') pending = pending.then(() => sink.end(m.at));
+    if (m.type === 'write') {
+      pending = pending.then(() => sink.write(m.at, m.bytes)).then(() => written(m.bytes));
+      pending.catch((error) => fail(String(error)));
+    } else if (m.type === 'end') pending = pending.then(() => sink.end(m.at));
     else if (m.type === 'progress') $('progress').value = m.percent;
     else if (m.type === 'failed') fail(m.detail);
     else if (m.type === 'made') {

@@ -6,6 +6,13 @@ function sdfAnswer(pointer) {
   return JSON.parse(UTF8ToString(pointer));
 }
 
+function sdfCString(text) {
+  var size = lengthBytesUTF8(text) + 1;
+  var pointer = Module._malloc(size);
+  stringToUTF8(text, pointer, size);
+  return pointer;
+}
+
 function sdfMount(where, blobs) {
   FS.mkdir(where);
   FS.mount(WORKERFS, { blobs: blobs }, where);
@@ -22,15 +29,23 @@ var sdfHandlers = {
     if (m.picture) extra.push({ name: 'picture', data: m.picture });
     if (m.description) extra.push({ name: 'description', data: m.description });
     sdfMount('/extra', extra);
+    // Not ccall: its arguments live on the stack, which it gives back as soon as the call
+    // returns, and a call that suspends returns at once (a promise).
     var decryptor = Module._malloc(m.decryptor.length);
     HEAPU8.set(m.decryptor, decryptor);
-    var answer = sdfAnswer(Module.ccall('sdf_make', 'number',
-        ['string', 'string', 'string', 'string', 'string', 'string', 'number', 'number', 'string', 'number', 'number', 'string'],
-        [m.tops.join('\n'), m.run || '', m.picture ? '/extra/picture' : '',
-         m.description ? '/extra/description' : '', m.notice || '', m.title || '',
-         m.english ? 1 : 0, m.setup ? 1 : 0, m.password, decryptor, m.decryptor.length, m.output]));
-    Module._free(decryptor);
-    postMessage({ type: 'made', answer: answer });
+    var texts = [m.tops.join('\n'), m.run || '', m.picture ? '/extra/picture' : '',
+      m.description ? '/extra/description' : '', m.notice || '', m.title || '', m.password, m.output]
+      .map(sdfCString);
+    var make = wasmTable.get(Module._sdf_make_function());
+    if (sdfSuspends) make = WebAssembly.promising(make);
+    return Promise.resolve(make(texts[0], texts[1], texts[2], texts[3], texts[4], texts[5],
+      m.english ? 1 : 0, m.setup ? 1 : 0, texts[6], decryptor, m.decryptor.length, texts[7]))
+      .then(function (pointer) {
+        var answer = sdfAnswer(pointer);
+        texts.forEach(function (p) { Module._free(p); });
+        Module._free(decryptor);
+        postMessage({ type: 'made', answer: answer });
+      });
   },
 };
 
@@ -58,6 +73,11 @@ var sdfQueue = sdfReady.then(function () {
 });
 
 onmessage = function (event) {
+  // The page's answers to writes come while a making waits for them.
+  if (event.data.type === 'written') {
+    Module.sdfHost.written(event.data.count, event.data.buffer);
+    return;
+  }
   sdfQueue = sdfQueue.then(function () {
     return sdfHandlers[event.data.type](event.data);
   }).catch(function (e) {

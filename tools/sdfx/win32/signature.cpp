@@ -18,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+#include "tools/common/user_path.h"
 #include "tools/sdfx/commands.h"
 
 namespace sdf::tools {
@@ -208,7 +209,7 @@ std::string RevocationText(DWORD status) {
 
 // The certificates of a PEM file, in a store of their own.
 TStore ReadCaFile(const std::string& caFile) {
-  std::ifstream in(std::filesystem::u8path(caFile), std::ios::binary);
+  std::ifstream in(StreamPathOf(caFile), std::ios::binary);
   const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   TStore store(CertOpenStore(CERT_STORE_PROV_MEMORY, 0, 0, 0, nullptr));
   if (!in.good() && !in.eof()) throw EFailure(FailureKind::Io, "cannot read the CA file " + caFile);
@@ -364,7 +365,7 @@ TSignatureReport CheckSignature(TStream& file, const std::string& path, const st
                                                signer->pCertInfo) != FALSE;
   // The file's own digest is the system's to compute: it answers TRUST_E_BAD_DIGEST before it
   // looks at the chain.
-  const LONG verdict = SystemVerdict(std::filesystem::u8path(path).wstring());
+  const LONG verdict = SystemVerdict(StreamPathOf(path).wstring());
   r.DigestMatches = verdict != TRUST_E_BAD_DIGEST && verdict != TRUST_E_NOSIGNATURE &&
                     verdict != TRUST_E_SUBJECT_FORM_UNKNOWN;
   if (!r.SignatureValid) r.Problem = "the signature does not match the signed digest";
