@@ -196,11 +196,27 @@ function sdfReadAhead(blob, parts) {
   };
 }
 
-// The browser's inflation of one packed entry: its plain bytes go in with write() (no more
-// than the entry's packed size is taken), what comes out goes to inflated(bytes); finish()
-// resolves once the stream has ended, its checksum right, and rejects on any fault, bytes
-// after the end of the stream included (which the readers do not look at).
+// The browser's inflation of one packed entry: its plain bytes go in with write(bytes, own)
+// (no more than the entry's packed size is taken; own: their buffer may be handed on), what
+// comes out goes to inflated(bytes); finish() resolves once the stream has ended, its checksum
+// right, and rejects on any fault, bytes after the end of the stream included (which the
+// readers do not look at). It runs in a worker of its own where this one can start one, so
+// that it overlaps the decryption and the checks here.
 function sdfInflater(packed, inflated) {
+  var stream = sdfInflationThread() ? sdfInflationElsewhere(inflated) : sdfInflationStream(inflated);
+  var left = packed;
+  return {
+    write: function (bytes, own) {
+      var data = bytes.subarray(0, Math.max(0, Math.min(bytes.length, left)));
+      left -= data.length;
+      return data.length ? stream.write(data, own) : Promise.resolve();
+    },
+    finish: function () { return stream.finish(); },
+    abort: function () { stream.abort(); },
+  };
+}
+
+function sdfInflationStream(inflated) {
   var stream = new DecompressionStream('deflate');
   var writer = stream.writable.getWriter();
   var reader = stream.readable.getReader();
@@ -211,18 +227,122 @@ function sdfInflater(packed, inflated) {
       inflated(next.value);
     }
   })();
-  var left = packed;
   return {
-    write: function (bytes) {
-      var data = bytes.subarray(0, Math.max(0, Math.min(bytes.length, left)));
-      left -= data.length;
-      return data.length ? writer.write(data) : Promise.resolve();
+    write: function (bytes) { return writer.write(bytes); },
+    finish: function () { return Promise.all([writer.close(), reading]); },
+    abort: function () { writer.abort().catch(function () {}); },
+  };
+}
+
+// The inflation worker's script: one stream at a time, named by the id of its 'begin'; its
+// output goes back in batches of at least a MiB, each write is acknowledged once taken, and
+// the stream's end (or its first fault) is told once.
+function sdfInflationMain() {
+  var current = null;
+  onmessage = function (event) {
+    var m = event.data;
+    if (m.type === 'begin') {
+      var stream = new DecompressionStream('deflate');
+      var s = { id: m.id, writer: stream.writable.getWriter(), batch: [], bytes: 0, told: false };
+      var send = function () {
+        if (!s.batch.length || s.told) return;
+        postMessage({ type: 'out', id: s.id, chunks: s.batch }, s.batch.map(function (c) { return c.buffer; }));
+        s.batch = [];
+        s.bytes = 0;
+      };
+      s.end = function (ok, detail) {
+        if (s.told) return;
+        if (ok) send();
+        s.told = true;
+        postMessage({ type: 'end', id: s.id, ok: ok, detail: detail });
+      };
+      var reader = stream.readable.getReader();
+      s.reading = (async function () {
+        for (;;) {
+          var next = await reader.read();
+          if (next.done) return;
+          var chunk = next.value;
+          // Handed on by transfer, so each chunk needs a buffer of its own.
+          if (chunk.byteOffset !== 0 || chunk.byteLength !== chunk.buffer.byteLength) chunk = chunk.slice();
+          s.batch.push(chunk);
+          s.bytes += chunk.length;
+          if (s.bytes >= 1 << 20) send();
+        }
+      })();
+      s.reading.catch(function (e) { s.end(false, String(e)); });
+      current = s;
+    } else if (current && m.id === current.id) {
+      var c = current;
+      if (m.type === 'write') {
+        c.writer.write(m.bytes).then(function () {
+          postMessage({ type: 'taken', id: c.id, count: m.bytes.length });
+        }, function (e) { c.end(false, String(e)); });
+      } else if (m.type === 'finish') {
+        Promise.all([c.writer.close(), c.reading]).then(function () { c.end(true); },
+                                                         function (e) { c.end(false, String(e)); });
+      } else if (m.type === 'abort') {
+        c.told = true;
+        c.writer.abort().catch(function () {});
+        current = null;
+      }
+    }
+  };
+}
+
+var sdfInflationWorker = undefined;  // null where none can be started
+var sdfInflationId = 0;
+var sdfInflationAhead = 16 << 20;  // plain bytes handed over and not yet taken
+
+function sdfInflationThread() {
+  if (sdfInflationWorker === undefined) {
+    sdfInflationWorker = null;
+    try {
+      var url = URL.createObjectURL(new Blob(['(' + sdfInflationMain + ')()'], { type: 'text/javascript' }));
+      sdfInflationWorker = new Worker(url);
+      URL.revokeObjectURL(url);
+    } catch (e) {
+      // No nested workers here: the inflation runs on this thread.
+    }
+  }
+  return sdfInflationWorker;
+}
+
+function sdfInflationElsewhere(inflated) {
+  var thread = sdfInflationThread();
+  var id = ++sdfInflationId;
+  var ahead = 0, room = null;
+  var settle;
+  var ended = new Promise(function (resolve, reject) {
+    settle = function (m) { m.ok ? resolve() : reject(new Error(m.detail)); };
+  });
+  ended.catch(function () {});
+  thread.onmessage = function (event) {
+    var m = event.data;
+    if (m.id !== id) return;
+    if (m.type === 'out') {
+      m.chunks.forEach(inflated);
+    } else if (m.type === 'taken') {
+      ahead -= m.count;
+      if (room && ahead < sdfInflationAhead) room();
+    } else {
+      settle(m);
+    }
+  };
+  thread.postMessage({ type: 'begin', id: id });
+  return {
+    write: function (bytes, own) {
+      var data = own ? bytes : bytes.slice();
+      ahead += data.length;
+      thread.postMessage({ type: 'write', id: id, bytes: data }, [data.buffer]);
+      if (ahead < sdfInflationAhead) return Promise.resolve();
+      return Promise.race([new Promise(function (resolve) { room = resolve; }), ended]);
     },
     finish: function () {
-      return Promise.all([writer.close(), reading]);
+      thread.postMessage({ type: 'finish', id: id });
+      return ended;
     },
     abort: function () {
-      writer.abort().catch(function () {});
+      thread.postMessage({ type: 'abort', id: id });
     },
   };
 }
@@ -266,7 +386,7 @@ async function sdfSave(index, exact) {
         return;
       }
       if (piece.first) inflater = sdfInflater(piece.packed, function (bytes) { push(bytes, 2, true); });
-      await inflater.write(decrypted.bytes);
+      await inflater.write(decrypted.bytes, decrypted.own);
       if (!piece.last) return;
       await inflater.finish();
       inflater = null;
