@@ -163,6 +163,12 @@ def case_generated_password(s, env):
     password = shown.split(" ")[0]
     # 80 bits asked for: five groups of four, 99 bits, as sdfpack --generate-password says.
     check(len(password) == 24 and "99" in shown, shown)
+    # Changed by hand it is a typed password again, which the page cannot rate.
+    b.run("for (const id of ['password', 'password2']) document.getElementById(id).value += 'x'")
+    b.click("#make")
+    check(s.state("choose", "made", "failed") == "choose" and ("rate" in s.status() or "bewerten" in s.status()),
+          s.status())
+    b.run("for (const id of ['password', 'password2']) document.getElementById(id).value = arguments[0]", password)
     s.clear_downloads()
     b.run("document.getElementById('output').value = 'zufall.exe'")
     b.click("#make")
@@ -183,21 +189,28 @@ PRIVATE_PICKER = ("window.showSaveFilePicker = async (options) => {"
 
 def case_picker(s, env):
     """Through the save-file picker (Chromium; here onto the origin's private file system) the
-    package is written at the writer's positions and is the same bytes."""
+    package is written at the writer's positions and is the same bytes; also where the engine
+    cannot suspend WebAssembly (the worker then writes without waiting for the file)."""
     b = s.browser
-    s.load(env.maker_url, blob_saving=False)
-    b.run(PRIVATE_PICKER)
-    fill_in(s, env)
-    b.run("document.getElementById('output').value = 'picker.exe'")
-    b.click("#accept-unrated")
-    b.click("#make")
-    check(s.state("made", "failed") == "made", s.status())
-    encoded = b.run_async("const done = arguments[0]; navigator.storage.getDirectory()"
-                          ".then((root) => root.getFileHandle('picker.exe')).then((h) => h.getFile())"
-                          ".then((f) => f.arrayBuffer()).then((a) => { let s = ''; const u = new Uint8Array(a);"
-                          " for (let i = 0; i < u.length; i += 8192) s += String.fromCharCode.apply(null, u.subarray(i, i + 8192));"
-                          " done(btoa(s)); })")
-    check(base64.b64decode(encoded) == sdfpack_package(env, "picker.exe"), "picker's bytes differ from sdfpack's")
+    expected = sdfpack_package(env, "picker.exe")
+    for suspends in (True, False):
+        s.load(env.maker_url, blob_saving=False)
+        b.run(PRIVATE_PICKER)
+        if not suspends:
+            b.run("const source = document.getElementById('worker-source');"
+                  "source.textContent = 'delete WebAssembly.Suspending;' + source.textContent")
+        fill_in(s, env)
+        b.run("document.getElementById('output').value = 'picker.exe'")
+        b.click("#accept-unrated")
+        b.click("#make")
+        check(s.state("made", "failed") == "made", s.status())
+        encoded = b.run_async("const done = arguments[0]; navigator.storage.getDirectory()"
+                              ".then((root) => root.getFileHandle('picker.exe')).then((h) => h.getFile())"
+                              ".then((f) => f.arrayBuffer()).then((a) => { let s = ''; const u = new Uint8Array(a);"
+                              " for (let i = 0; i < u.length; i += 8192) s += String.fromCharCode.apply(null, u.subarray(i, i + 8192));"
+                              " done(btoa(s)); })")
+        check(base64.b64decode(encoded) == expected,
+              f"picker's bytes differ from sdfpack's ({'suspending' if suspends else 'unchecked'} writes)")
 
 
 # A picker whose file takes no write until the test releases it: a disk that does not keep up.
