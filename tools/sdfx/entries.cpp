@@ -10,6 +10,7 @@
 #include "tools/sdfx/list_output.h"
 #include "tools/sdfx/output_plan.h"
 #include "tools/sdfx/package_file.h"
+#include "tools/sdfx/parallel/parallel_extraction.h"
 
 namespace sdf::tools {
 
@@ -45,12 +46,15 @@ int ListCommand(const TCommandArgs& args, std::ostream& out) {
 
 int TestCommand(const TCommandArgs& args, std::ostream& out) {
   TPackageFile package(args.File);
-  const AesKey256 key = package.UnlockWith(args.PasswordFile).Key;
-  // First the names, as extract's first pass takes them: what it would refuse fails the test.
+  const TUnlockedPackage unlocked = package.UnlockWith(args.PasswordFile);
+  // The headers walked once, as extract's first pass walks them: what it would refuse fails the
+  // test before any contents are read.
+  TBodyReader body(*package.Stream, unlocked.BodySizePosition);
+  const std::vector<TWalkedEntry> entries = WalkBody(body, unlocked.Key);
   std::vector<TPlannedEntry> names;
-  package.ForEachEntry(key, [&](const TBodyEntry& e, const std::string& name) {
-    names.push_back({name, std::max<std::int64_t>(0, e.Header.UnpackedSize)});
-  });
+  for (const TWalkedEntry& e : entries) {
+    names.push_back({e.Name, std::max<std::int64_t>(0, e.Header.UnpackedSize)});
+  }
   try {
     CheckEntryNames(names);
   } catch (const EFailure& e) {
@@ -61,27 +65,30 @@ int TestCommand(const TCommandArgs& args, std::ostream& out) {
   }
   names = {};
   std::int64_t count = 0, bytes = 0, unchecked = 0, damaged = 0;
-  package.ForEachEntry(key, [&](const TBodyEntry& e, const std::string& name) {
+  for (const TWalkedEntry& e : entries) {
     // Every check extract makes: a name it would refuse fails the test as it fails extract.
-    if (!IsSafeStoredName(name)) throw EFailure(FailureKind::Unsafe, "unsafe stored name: " + name);
+    if (!IsSafeStoredName(e.Name)) {
+      throw EFailure(FailureKind::Unsafe, "unsafe stored name: " + e.Name);
+    }
     ++count;
     bytes += e.Header.UnpackedSize;
     TNullStream sink;
     try {
-      DecodeEntryContents(*package.Stream, e.Header, key, sink);
+      package.Stream->SetPosition(e.ContentsPosition);
+      DecodeEntryContents(*package.Stream, e.Header, unlocked.Key, sink);
     } catch (const EFailure& failure) {
-      // Damaged contents cost only their entry, as in extract: the walk steps over them.
+      // Damaged contents cost only their entry, as in extract.
       if (failure.Kind() != FailureKind::Damaged) throw;
-      out << "damaged " << ShownText(name) << " (" << failure.what() << ")\n";
+      out << "damaged " << ShownText(e.Name) << " (" << failure.what() << ")\n";
       ++damaged;
-      return;
+      continue;
     }
     // Stored contents carry no checksum: their bytes decrypt whatever they are.
     const bool checked = IsPacked(e.Header) || e.Header.StoredSize == 0;
-    out << (checked ? "ok " : "unchecked ") << ShownText(name)
+    out << (checked ? "ok " : "unchecked ") << ShownText(e.Name)
         << (checked ? "" : " (stored: no checksum)") << "\n";
     if (!checked) ++unchecked;
-  });
+  }
   out << count << " entries, " << bytes << " bytes: ";
   if (unchecked == 0 && damaged == 0) {
     out << "all checked and sound\n";

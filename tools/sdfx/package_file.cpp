@@ -50,12 +50,11 @@ TUnlockedPackage TPackageFile::UnlockWith(const std::string& passwordFile) {
   return *unlocked;
 }
 
-std::int32_t TPackageFile::ForEachEntry(
+void TPackageFile::ForEachEntry(
     const AesKey256& key, const std::function<void(const TBodyEntry&, const std::string&)>& visit) {
   TBodyReader body(*Stream, BodySizePosition);
   TBodyEntry entry;
   while (body.NextEntry(entry)) visit(entry, DecodeEntryName(entry.NameBlock, key));
-  return body.BodySize();
 }
 
 }  // namespace sdf::tools

@@ -29,8 +29,8 @@ struct TPackageFile {
   TUnlockedPackage UnlockWith(const std::string& passwordFile);
 
   // Visits the entries in file order with their decrypted stored names; the visitor may read
-  // an entry's contents from Stream, or leave them (the walk reads past them). The body's size.
-  std::int32_t ForEachEntry(const AesKey256& key,
+  // an entry's contents from Stream, or leave them (the walk reads past them).
+  void ForEachEntry(const AesKey256& key,
                     const std::function<void(const TBodyEntry&, const std::string&)>& visit);
 
   std::unique_ptr<TFileStream> File;
