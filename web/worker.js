@@ -55,6 +55,11 @@ var sdfHandlers = {
 var sdfQueue = sdfReady;
 
 onmessage = function (event) {
+  // Buffers the page has done with come back at once, also while a save runs.
+  if (event.data.type === 'buffers') {
+    Module.sdfHost.reuse(event.data.buffers);
+    return;
+  }
   sdfQueue = sdfQueue.then(function () {
     return sdfHandlers[event.data.type](event.data);
   }).catch(function (e) {
