@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <cwchar>
 #include <string>
 
 #include "os/folder_chain.h"
@@ -52,8 +53,7 @@ bool RemoveChildren(const WidePath& folder) {
   if (search == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
   bool removed = true;
   do {
-    const wchar_t* name = item.cFileName;
-    if (name[0] == L'.' && (name[1] == L'\0' || (name[1] == L'.' && name[2] == L'\0'))) continue;
+    if (std::wcscmp(item.cFileName, L".") == 0 || std::wcscmp(item.cFileName, L"..") == 0) continue;
     WidePath child = folder;
     removed = child.Append(L"\\") && child.Append(item.cFileName) && RemoveName(child) && removed;
   } while (FindNextFileW(search, &item));
