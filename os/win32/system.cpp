@@ -16,13 +16,13 @@ namespace os {
 namespace {
 
 // A path the system writes into a buffer: fill returns the length written, or the size it
-// needs when the buffer is too small. A longer path than the calls take (WidePath) is of no
-// use, and none is given.
+// needs when the buffer is too small; the longest path the system has fits.
 std::string SystemPath(DWORD (*fill)(wchar_t* buffer, DWORD size)) {
-  wchar_t buffer[MAX_PATH];
-  const DWORD length = fill(buffer, MAX_PATH);
-  if (length == 0 || length >= MAX_PATH) return {};
-  return ProgramPathOfWide(buffer, static_cast<int>(length));
+  constexpr DWORD kLongest = 32768;
+  std::wstring buffer(kLongest, L'\0');
+  const DWORD length = fill(buffer.data(), kLongest);
+  if (length == 0 || length >= kLongest) return {};
+  return ProgramPathOfWide(buffer.c_str(), static_cast<int>(length));
 }
 
 DWORD Attributes(const WidePath& path) { return GetFileAttributesW(path.Get()); }

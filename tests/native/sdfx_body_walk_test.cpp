@@ -1,7 +1,7 @@
-// sdfx extract and test walk the package's headers once: the first pass finds every entry and
-// decrypts its name, and the run (or the check) reads only their contents, from the same open
-// file. Watched through the platform layer's reads: the body's entry count, where every walk of
-// the body begins, comes from the system once, on one thread and on workers.
+// Every sdfx command that reads entries walks the package's headers once: the walk finds every
+// entry and decrypts its name, and extract's run, test's check and cat read only their contents,
+// from the same open file. Watched through the platform layer's reads: the body's entry count,
+// where every walk of the body begins, comes from the system once, on one thread and on workers.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -17,7 +17,7 @@
 namespace sdf::test {
 namespace {
 
-TEST(SdfxBodyWalkTest, ExtractAndTestReadTheHeadersOnce) {
+TEST(SdfxBodyWalkTest, EveryCommandReadsTheHeadersOnce) {
   TempFolder root;
   PackageBuilder builder;
   // Past the reads that look at the decryptor's part: they never reach the body.
@@ -35,29 +35,32 @@ TEST(SdfxBodyWalkTest, ExtractAndTestReadTheHeadersOnce) {
   expected.insert(expected.begin(), "d");
 
   const fs::path dest = root.Path() / "out";
-  const std::vector<std::vector<std::string>> commands = {
-      {"extract", "-o", dest.string(), "--threads", "1"},
-      {"extract", "-o", dest.string(), "--threads", "4"},
-      {"test"}};
-  for (std::vector<std::string> command : commands) {
-    SCOPED_TRACE(command.front() + (command.size() > 1 ? " on " + command.back() + " threads" : ""));
+  const std::string last(100005, 'f');
+  struct Case {
+    std::vector<std::string> Args;
+    std::string Printed;  // a part of what sdfx prints
+  } cases[] = {{{"extract", "-o", dest.string(), "--threads", "1"}, "6 files extracted"},
+               {{"extract", "-o", dest.string(), "--threads", "4"}, "6 files extracted"},
+               {{"test"}, "6 entries"},
+               {{"list"}, "file5.bin"},
+               {{"cat", "d/file5.bin"}, last}};
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.Args.size() > 1 ? c.Args.front() + " " + c.Args.back() : c.Args.front());
     fs::remove_all(dest);
-    command.insert(command.end(), {"--password-file", (root.Path() / "password").string(),
-                                   package.string()});
+    c.Args.insert(c.Args.begin() + 1, {"--password-file", (root.Path() / "password").string(),
+                                       package.string()});
     watchedReads.Watch(package);
     watchedReads.Counted = static_cast<off_t>(layout.BodyAt);
     std::string out, err;
-    const int code = RunSdfxHere(command, out, err);
+    const int code = RunSdfxHere(c.Args, out, err);
     const int walks = watchedReads.CountedReads;
     watchedReads.Stop();
     ASSERT_EQ(code, 0) << err;
     EXPECT_EQ(walks, 1) << "walks of the body";
-    if (command.front() == "test") {
-      EXPECT_NE(out.find("6 entries"), std::string::npos) << out;
-      continue;
-    }
+    EXPECT_NE(out.find(c.Printed), std::string::npos) << out.substr(0, 200);
+    if (c.Args.front() != "extract") continue;
     EXPECT_EQ(TreeOf(dest), expected);
-    EXPECT_EQ(ReadContents(dest / "d" / "file5.bin"), std::string(100005, 'f'));
+    EXPECT_EQ(ReadContents(dest / "d" / "file5.bin"), last);
   }
 }
 

@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 
 #include "extract/paths.h"
 #include "os/native_path.h"
@@ -10,31 +9,15 @@
 #include "tools/sdfx/list_output.h"
 #include "tools/sdfx/output_plan.h"
 #include "tools/sdfx/package_file.h"
-#include "tools/sdfx/parallel/parallel_extraction.h"
 
 namespace sdf::tools {
 
-namespace {
-
-using EntryVisitor = std::function<void(TPackageFile& package, const TBodyEntry& entry,
-                                        const std::string& name, const AesKey256& key)>;
-
-// Opens and unlocks the package and visits its entries in file order; the visitor may consume
-// an entry's contents.
-void WalkEntries(const TCommandArgs& args, const EntryVisitor& visit) {
-  TPackageFile package(args.File);
-  const AesKey256 key = package.UnlockWith(args.PasswordFile).Key;
-  package.ForEachEntry(key, [&](const TBodyEntry& entry, const std::string& name) {
-    visit(package, entry, name, key);
-  });
-}
-
-}  // namespace
-
 int ListCommand(const TCommandArgs& args, std::ostream& out) {
+  TPackageFile package(args.File);
   std::vector<TListedEntry> entries;
-  WalkEntries(args, [&](TPackageFile&, const TBodyEntry& e, const std::string& name,
-                        const AesKey256&) { entries.push_back({name, e.Header}); });
+  for (const TWalkedEntry& e : package.Walk(package.UnlockWith(args.PasswordFile).Key).Entries) {
+    entries.push_back({e.Name, e.Header});
+  }
   // Printed once the walk is done: the password prompt comes before any output.
   if (args.Has("--json")) {
     PrintListJson(out, entries);
@@ -46,11 +29,10 @@ int ListCommand(const TCommandArgs& args, std::ostream& out) {
 
 int TestCommand(const TCommandArgs& args, std::ostream& out) {
   TPackageFile package(args.File);
-  const TUnlockedPackage unlocked = package.UnlockWith(args.PasswordFile);
+  const AesKey256 key = package.UnlockWith(args.PasswordFile).Key;
   // The headers walked once, as extract's first pass walks them: what it would refuse fails the
   // test before any contents are read.
-  TBodyReader body(*package.Stream, unlocked.BodySizePosition);
-  const std::vector<TWalkedEntry> entries = WalkBody(body, unlocked.Key);
+  const std::vector<TWalkedEntry> entries = package.Walk(key).Entries;
   std::vector<TPlannedEntry> names;
   for (const TWalkedEntry& e : entries) {
     names.push_back({e.Name, std::max<std::int64_t>(0, e.Header.UnpackedSize)});
@@ -74,8 +56,7 @@ int TestCommand(const TCommandArgs& args, std::ostream& out) {
     bytes += e.Header.UnpackedSize;
     TNullStream sink;
     try {
-      package.Stream->SetPosition(e.ContentsPosition);
-      DecodeEntryContents(*package.Stream, e.Header, unlocked.Key, sink);
+      package.DecodeContents(e, key, sink);
     } catch (const EFailure& failure) {
       // Damaged contents cost only their entry, as in extract.
       if (failure.Kind() != FailureKind::Damaged) throw;

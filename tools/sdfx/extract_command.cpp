@@ -111,10 +111,9 @@ int ExtractCommand(const TCommandArgs& args, std::ostream& out) {
   TEntrySelection selection(args.Operands);
   // The one walk of the headers, which decrypts the names: the plan decides on them, and the
   // run writes them, reading only contents.
-  TBodyReader body(*package.Stream, unlocked.BodySizePosition);
-  const std::vector<TWalkedEntry> entries = WalkBody(body, unlocked.Key);
+  TPackageFile::TWalk walk = package.Walk(unlocked.Key);
   std::vector<TPlannedEntry> chosen;
-  for (const TWalkedEntry& entry : entries) {
+  for (const TWalkedEntry& entry : walk.Entries) {
     if (selection.Selects(entry.Name)) {
       chosen.push_back({entry.Name, std::max<std::int64_t>(0, entry.Header.UnpackedSize)});
     }
@@ -136,7 +135,7 @@ int ExtractCommand(const TCommandArgs& args, std::ostream& out) {
   }
   TStagedOutputFiles files(dest);
 
-  TExtractProgress progress(IsTerminal(stderr) ? stderr : nullptr, body.BodySize());
+  TExtractProgress progress(IsTerminal(stderr) ? stderr : nullptr, walk.Body.BodySize());
   ExtractionOptions options;
   options.UseTempFiles = false;
   options.Overwrite = args.Has("--overwrite");
@@ -153,8 +152,8 @@ int ExtractCommand(const TCommandArgs& args, std::ostream& out) {
   try {
     std::optional<TOrderedJobs> workers;
     if (threads > 1) workers.emplace(threads, kWorkerBytes, kWorkerFiles);
-    result = ExtractAllWithWorkers(*package.Stream, body, entries, unlocked.Key, dest, progress,
-                                   options, workers ? &*workers : nullptr);
+    result = ExtractAllWithWorkers(*package.Stream, walk.Body, walk.Entries, unlocked.Key, dest,
+                                   progress, options, workers ? &*workers : nullptr);
   } catch (const EFailure& e) {
     progress.Abandon();
     throw ForUser(e, progress.Files());
