@@ -267,6 +267,9 @@ const HANDLERS = {
   },
   chunks(message) {
     if (pendingSave) pendingSave.write(new Blob(message.chunks));
+    // The Blob holds its own copy: the worker may fill the chunks' buffers again.
+    const buffers = message.chunks.map((chunk) => chunk.buffer);
+    worker.postMessage({ type: 'buffers', buffers }, buffers);
   },
   restart() {
     if (pendingSave) pendingSave.restart();
@@ -396,15 +399,8 @@ async function openTarget(fileName) {
     write: (blob) => parts.push(blob),
     restart: () => { parts = []; },
     finish: async () => {
-      const url = URL.createObjectURL(new Blob(parts, { type: 'application/octet-stream' }));
+      offerDownload(parts, fileName);
       parts = [];
-      const link = document.createElement('a');
-      link.href = url;
-      link.download = fileName;
-      document.body.append(link);
-      link.click();
-      link.remove();
-      setTimeout(() => URL.revokeObjectURL(url), 60000);
     },
     abort: async () => { parts = []; },
   };

@@ -55,6 +55,11 @@ var sdfHandlers = {
 var sdfQueue = sdfReady;
 
 onmessage = function (event) {
+  // Buffers the page has done with come back at once, also while a save runs.
+  if (event.data.type === 'buffers') {
+    Module.sdfHost.reuse(event.data.buffers);
+    return;
+  }
   sdfQueue = sdfQueue.then(function () {
     return sdfHandlers[event.data.type](event.data);
   }).catch(function (e) {
@@ -65,20 +70,20 @@ onmessage = function (event) {
 
 // --- saving ----------------------------------------------------------------------------------
 // The module names the stored ranges of what is saved; they are read from the file here and
-// decrypted by the browser's own AES-CBC (off this thread, several pieces in flight) where the
-// page runs in a secure context, by the module's otherwise. The module inflates, checks and
-// writes them. The browser's AES insists on PKCS#7 padding, which the format has not: each
-// piece is given a last block that decrypts to a full padding block, the encryption of an
-// empty text with the piece's last cipher block as the IV.
+// decrypted by the browser's own AES-CBC (off this thread, several batches in flight) where
+// the page runs in a secure context, by the module's otherwise. The module inflates, checks
+// and writes them. The browser's AES insists on PKCS#7 padding, which the format has not: each
+// batch is given a last block that decrypts to a full padding block, the encryption of an
+// empty text with the batch's last cipher block as the IV.
 
-// One call of the browser's AES: larger ones cost it more in fresh memory than in calls.
+// One call of the browser's AES at most: larger ones cost it more in fresh memory than in
+// calls; small parts share one.
 var sdfPiece = 512 << 10;
 var sdfWindow = 4 << 20;  // one read
 var sdfInFlight = 4;  // reads ahead
 var sdfInFlightBytes = 4 * sdfWindow;  // decryptions in flight, however many pieces hold them
-var sdfSmallAes = 4 << 10;  // below, a part is decrypted by the module
-var sdfSmallInflation = 256 << 10;  // and below, inflated by the module
-var sdfAes = 'auto';  // or 'browser', 'module': which AES decrypts every part
+var sdfSmallInflation = 256 << 10;  // below, a part is inflated by the module
+var sdfAes = 'auto';  // the browser's where it can, or 'browser', 'module': which AES decrypts every part
 var sdfInflation = 'auto';  // or 'browser', 'module': who inflates what the browser decrypted
 var sdfKey = null;  // the unlocked key as the browser's CryptoKey, while a package is open
 
@@ -94,29 +99,97 @@ function sdfBrowserKey() {
   return sdfKey;
 }
 
-// The padding block goes where the read left room after the piece (see sdfReadAhead), for
-// the moment of the call only: the call takes its own copy of the data before it returns.
-function sdfDecrypt(key, cipher, iv) {
-  var last = cipher.subarray(cipher.length - 16);
+// One call of the browser's AES over the cipher text of several pieces of one read, in their
+// order: a batch, ranges [offset, length, first] of buffer. Where they lie one after another
+// they are decrypted where they lie; otherwise (small parts with headers between them) they
+// are gathered first. A part's first piece (first) inside a batch is chained to the cipher
+// block before it instead of a zero IV, so its first plain block is mended by that block
+// afterwards. The padding block goes where the read (or the gathering) left room after the
+// text, for the moment of the call only: the call takes its own copy of the data before it
+// returns. Resolves to the plain bytes of the ranges, one after another.
+function sdfDecryptRanges(key, buffer, ranges, iv) {
+  var total = 0, joined = true;
+  ranges.forEach(function (r, i) {
+    if (i > 0 && ranges[i - 1][0] + ranges[i - 1][1] !== r[0]) joined = false;
+    total += r[1];
+  });
+  var cipher;
+  if (joined) {
+    cipher = new Uint8Array(buffer, ranges[0][0], total);
+  } else {
+    var gathered = new Uint8Array(total + 16);
+    var at = 0;
+    ranges.forEach(function (r) { gathered.set(new Uint8Array(buffer, r[0], r[1]), at); at += r[1]; });
+    cipher = gathered.subarray(0, total);
+  }
+  var mends = [];
+  var offset = 0;
+  ranges.forEach(function (r) {
+    if (offset > 0 && r[2]) mends.push({ at: offset, block: cipher.slice(offset - 16, offset) });
+    offset += r[1];
+  });
+  var last = cipher.subarray(total - 16);
   return crypto.subtle.encrypt({ name: 'AES-CBC', iv: last }, key, new Uint8Array(0))
     .then(function (padding) {
-      var room = cipher.byteOffset + cipher.length + 16 <= cipher.buffer.byteLength;
-      var padded = room ? new Uint8Array(cipher.buffer, cipher.byteOffset, cipher.length + 16)
-                        : new Uint8Array(cipher.length + 16);
-      var after = padded.slice(cipher.length);
+      var room = cipher.byteOffset + total + 16 <= cipher.buffer.byteLength;
+      var padded = room ? new Uint8Array(cipher.buffer, cipher.byteOffset, total + 16)
+                        : new Uint8Array(total + 16);
+      var after = padded.slice(total);
       if (!room) padded.set(cipher);
-      padded.set(new Uint8Array(padding), cipher.length);
+      padded.set(new Uint8Array(padding), total);
       var plain = crypto.subtle.decrypt({ name: 'AES-CBC', iv: iv }, key, padded);
-      padded.set(after, cipher.length);
+      padded.set(after, total);
       return plain;
     })
-    .then(function (plain) { return { bytes: new Uint8Array(plain), plain: true }; });
+    .then(function (result) {
+      var plain = new Uint8Array(result);
+      mends.forEach(function (mend) {
+        for (var i = 0; i < 16; ++i) plain[mend.at + i] ^= mend.block[i];
+      });
+      return plain;
+    });
 }
 
+// The batches of one read [{members: [{cipher, piece}], iv}], decrypted by the decryption
+// worker where there is one (the read's buffer goes to it), here otherwise: a promise for
+// each batch of [{bytes, plain, piece, own}], own when the piece's plain bytes are alone in
+// their buffer.
+function sdfDecryptRead(key, buffer, batches) {
+  var plain;
+  var requests = batches.map(function (batch) {
+    return { ranges: batch.members.map(function (m) { return [m.cipher.byteOffset, m.cipher.length, m.piece.first]; }),
+             iv: batch.iv };
+  });
+  var helper = sdfHelper('decryption');
+  if (helper) {
+    var id = ++sdfDecryptionId;
+    plain = requests.map(function (request, i) {
+      return new Promise(function (resolve, reject) { sdfDecryptions.set(id + ':' + i, { resolve: resolve, reject: reject }); });
+    });
+    helper.postMessage({ type: 'decrypt', id: id, key: key, buffer: buffer, batches: requests }, [buffer]);
+  } else {
+    plain = requests.map(function (request) { return sdfDecryptRanges(key, buffer, request.ranges, request.iv); });
+  }
+  return plain.map(function (promise, i) {
+    return promise.then(function (bytes) {
+      // Lengths from the ranges: the cipher's views went with the buffer.
+      var at = 0, members = batches[i].members, ranges = requests[i].ranges;
+      return members.map(function (m, j) {
+        var piece = bytes.subarray(at, at + ranges[j][1]);
+        at += ranges[j][1];
+        return { bytes: piece, plain: true, piece: m.piece, own: members.length === 1 };
+      });
+    });
+  });
+}
+
+var sdfDecryptions = new Map();  // 'id:batch' -> the decryption worker's answer
+var sdfDecryptionId = 0;
+
 // The pieces of the parts, read from the file a few windows ahead of their use: next() gives
-// a promise of {bytes, wanted, first} (first: a part's first piece), or of null after the
-// last. Small parts that lie close together share one read, and every read takes a block
-// more than its pieces, where a piece's padding block can stand.
+// a promise of one read's pieces [{bytes, piece}] (piece.first: a part's first piece), or of
+// null after the last. Small parts that lie close together share one read, and every read
+// takes a block more than its pieces, where a batch's padding block can stand.
 function sdfReadAhead(blob, parts) {
   var windows = [];
   var window = null;
@@ -142,27 +215,41 @@ function sdfReadAhead(blob, parts) {
       });
     });
   };
-  var started = [], ready = [], taken = 0;
+  var started = [], taken = 0;
   return {
     next: async function () {
       while (started.length < taken + sdfInFlight && started.length < windows.length) {
         started.push(read(windows[started.length]));
       }
-      if (!ready.length) {
-        if (taken >= windows.length) return null;
-        ready = await started[taken];
-        started[taken++] = null;
-      }
-      return ready.shift();
+      if (taken >= windows.length) return null;
+      var ready = await started[taken];
+      started[taken++] = null;
+      return ready;
     },
   };
 }
 
-// The browser's inflation of one packed entry: its plain bytes go in with write() (no more
-// than the entry's packed size is taken), what comes out goes to inflated(bytes); finish()
-// resolves once the stream has ended, its checksum right, and rejects on any fault, bytes
-// after the end of the stream included (which the readers do not look at).
+// The browser's inflation of one packed entry: its plain bytes go in with write(bytes, own)
+// (no more than the entry's packed size is taken; own: their buffer may be handed on), what
+// comes out goes to inflated(bytes); finish() resolves once the stream has ended, its checksum
+// right, and rejects on any fault, bytes after the end of the stream included (which the
+// readers do not look at). It runs in a worker of its own where this one can start one, so
+// that it overlaps the decryption and the checks here.
 function sdfInflater(packed, inflated) {
+  var stream = sdfHelper('inflation') ? sdfInflationElsewhere(inflated) : sdfInflationStream(inflated);
+  var left = packed;
+  return {
+    write: function (bytes, own) {
+      var data = bytes.subarray(0, Math.max(0, Math.min(bytes.length, left)));
+      left -= data.length;
+      return data.length ? stream.write(data, own) : Promise.resolve();
+    },
+    finish: function () { return stream.finish(); },
+    abort: function () { stream.abort(); },
+  };
+}
+
+function sdfInflationStream(inflated) {
   var stream = new DecompressionStream('deflate');
   var writer = stream.writable.getWriter();
   var reader = stream.readable.getReader();
@@ -173,18 +260,142 @@ function sdfInflater(packed, inflated) {
       inflated(next.value);
     }
   })();
-  var left = packed;
   return {
-    write: function (bytes) {
-      var data = bytes.subarray(0, Math.max(0, Math.min(bytes.length, left)));
-      left -= data.length;
-      return data.length ? writer.write(data) : Promise.resolve();
+    write: function (bytes) { return writer.write(bytes); },
+    finish: function () { return Promise.all([writer.close(), reading]); },
+    abort: function () { writer.abort().catch(function () {}); },
+  };
+}
+
+// The helper workers' script. Decryption: each batch of a read is answered on its own, its
+// plain bytes handed over. Inflation: one stream at a time, named by the id of its 'begin';
+// its output goes back in batches of at least a MiB, each write is acknowledged once taken,
+// and the stream's end (or its first fault) is told once.
+function sdfHelperMain() {
+  var current = null;
+  onmessage = function (event) {
+    var m = event.data;
+    if (m.type === 'decrypt') {
+      m.batches.forEach(function (batch, i) {
+        sdfDecryptRanges(m.key, m.buffer, batch.ranges, batch.iv).then(function (plain) {
+          postMessage({ type: 'decrypted', id: m.id + ':' + i, plain: plain }, [plain.buffer]);
+        }, function (e) {
+          postMessage({ type: 'decrypted', id: m.id + ':' + i, error: String(e) });
+        });
+      });
+    } else if (m.type === 'begin') {
+      var stream = new DecompressionStream('deflate');
+      var s = { id: m.id, writer: stream.writable.getWriter(), batch: [], bytes: 0, told: false };
+      var send = function () {
+        if (!s.batch.length || s.told) return;
+        postMessage({ type: 'out', id: s.id, chunks: s.batch }, s.batch.map(function (c) { return c.buffer; }));
+        s.batch = [];
+        s.bytes = 0;
+      };
+      s.end = function (ok, detail) {
+        if (s.told) return;
+        if (ok) send();
+        s.told = true;
+        postMessage({ type: 'end', id: s.id, ok: ok, detail: detail });
+      };
+      var reader = stream.readable.getReader();
+      s.reading = (async function () {
+        for (;;) {
+          var next = await reader.read();
+          if (next.done) return;
+          var chunk = next.value;
+          // Handed on by transfer, so each chunk needs a buffer of its own.
+          if (chunk.byteOffset !== 0 || chunk.byteLength !== chunk.buffer.byteLength) chunk = chunk.slice();
+          s.batch.push(chunk);
+          s.bytes += chunk.length;
+          if (s.bytes >= 1 << 20) send();
+        }
+      })();
+      s.reading.catch(function (e) { s.end(false, String(e)); });
+      current = s;
+    } else if (current && m.id === current.id) {
+      var c = current;
+      if (m.type === 'write') {
+        c.writer.write(m.bytes).then(function () {
+          postMessage({ type: 'taken', id: c.id, count: m.bytes.length });
+        }, function (e) { c.end(false, String(e)); });
+      } else if (m.type === 'finish') {
+        Promise.all([c.writer.close(), c.reading]).then(function () { c.end(true); },
+                                                         function (e) { c.end(false, String(e)); });
+      } else if (m.type === 'abort') {
+        c.told = true;
+        c.writer.abort().catch(function () {});
+        current = null;
+      }
+    }
+  };
+}
+
+var sdfHelpers = {};  // role -> worker, or null where none can be started
+var sdfInflationId = 0;
+var sdfInflationAhead = 16 << 20;  // plain bytes handed over and not yet taken
+
+function sdfHelper(role) {
+  if (sdfHelpers[role] === undefined) {
+    sdfHelpers[role] = null;
+    try {
+      var source = [sdfDecryptRanges, sdfHelperMain].join('\n') + '\nsdfHelperMain();';
+      var url = URL.createObjectURL(new Blob([source], { type: 'text/javascript' }));
+      sdfHelpers[role] = new Worker(url);
+      URL.revokeObjectURL(url);
+    } catch (e) {
+      // No nested workers here: the work stays on this thread.
+    }
+    if (role === 'decryption' && sdfHelpers[role]) {
+      sdfHelpers[role].onmessage = function (event) {
+        var m = event.data;
+        var waiting = sdfDecryptions.get(m.id);
+        sdfDecryptions.delete(m.id);
+        if (!waiting) return;
+        if (m.error) waiting.reject(new Error(m.error));
+        else waiting.resolve(m.plain);
+      };
+    }
+  }
+  return sdfHelpers[role];
+}
+
+function sdfInflationElsewhere(inflated) {
+  var thread = sdfHelper('inflation');
+  var id = ++sdfInflationId;
+  var ahead = 0, room = null;
+  var settle;
+  var ended = new Promise(function (resolve, reject) {
+    settle = function (m) { m.ok ? resolve() : reject(new Error(m.detail)); };
+  });
+  ended.catch(function () {});
+  thread.onmessage = function (event) {
+    var m = event.data;
+    if (m.id !== id) return;
+    if (m.type === 'out') {
+      m.chunks.forEach(inflated);
+    } else if (m.type === 'taken') {
+      ahead -= m.count;
+      if (room && ahead < sdfInflationAhead) room();
+    } else {
+      settle(m);
+    }
+  };
+  thread.postMessage({ type: 'begin', id: id });
+  return {
+    write: function (bytes, own) {
+      var data = own ? bytes : bytes.slice();
+      ahead += data.length;
+      thread.postMessage({ type: 'write', id: id, bytes: data }, [data.buffer]);
+      if (ahead < sdfInflationAhead) return Promise.resolve();
+      return Promise.race([new Promise(function (resolve) { room = resolve; }), ended]);
     },
     finish: function () {
-      return Promise.all([writer.close(), reading]);
+      thread.postMessage({ type: 'finish', id: id });
+      return ended;
     },
     abort: function () {
-      writer.abort().catch(function () {});
+      thread.postMessage({ type: 'abort', id: id });
     },
   };
 }
@@ -205,12 +416,12 @@ async function sdfSave(index, exact) {
   try {
     var pending = [], pendingBytes = 0;
     var failed = false;
-    // Plain bytes are lent (handed to the page once saved) with their last push: after that
-    // their buffer is the page's. Cipher text is not: the reads may share its buffer.
-    var push = function (bytes, kind) {
+    // Bytes alone in their buffer are lent (handed to the page once saved) with their last
+    // push: after that their buffer is the page's. Others are not: pieces share it.
+    var push = function (bytes, kind, own) {
       while (bytes.length > 0 && !failed) {
         var some = bytes.subarray(0, sdfPiece);
-        var lend = kind !== 0 && some.length === bytes.length;
+        var lend = own && some.length === bytes.length;
         HEAPU8.set(some, buffer);
         Module.sdfHost.lent = lend ? some : null;
         failed = !Module.ccall('sdf_save_push', 'number', ['number', 'number', 'number', 'number'],
@@ -224,11 +435,11 @@ async function sdfSave(index, exact) {
       var piece = decrypted.piece;
       var browser = sdfInflation === 'auto' ? piece.part >= sdfSmallInflation : sdfInflation === 'browser';
       if (!decrypted.plain || piece.packed < 0 || exact || !sdfBrowserInflation || !browser) {
-        push(decrypted.bytes, decrypted.plain ? 1 : 0);
+        push(decrypted.bytes, decrypted.plain ? 1 : 0, decrypted.own);
         return;
       }
-      if (piece.first) inflater = sdfInflater(piece.packed, function (bytes) { push(bytes, 2); });
-      await inflater.write(decrypted.bytes);
+      if (piece.first) inflater = sdfInflater(piece.packed, function (bytes) { push(bytes, 2, true); });
+      await inflater.write(decrypted.bytes, decrypted.own);
       if (!piece.last) return;
       await inflater.finish();
       inflater = null;
@@ -236,35 +447,52 @@ async function sdfSave(index, exact) {
     };
     var reads = sdfReadAhead(blob, begun.parts);
     var iv = null;
+    // Pieces for the browser's AES are gathered into batches of up to sdfPiece bytes.
+    var batches = [], batch = null;
     try {
       for (var next = reads.next(); !failed; next = reads.next()) {
-        var read = await next;
-        if (!read) break;
-        var piece = read.piece;
-        if (piece.first) iv = new Uint8Array(16);
-        // A file cut short: the module, missing the rest, says so at the end.
-        var whole = read.bytes.length - read.bytes.length % 16;
-        var cipher = read.bytes.subarray(0, whole);
-        if (whole > 0) {
-          // A small part costs the browser's AES more in calls than the module's in work; the
-          // module keeps its own chain, so one part is decrypted by one of them.
-          var browser = sdfAes === 'auto' ? piece.part >= sdfSmallAes : sdfAes === 'browser';
-          var decrypted = key && browser ? sdfDecrypt(key, cipher, iv)
-                                         : Promise.resolve({ bytes: cipher, plain: false });
-          pending.push(decrypted.then(function (piece) {
-            return function (d) { d.piece = piece; return d; };
-          }(piece)));
+        var window = await next;
+        if (!window) break;
+        var cut = false;
+        for (var r = 0; r < window.length && !cut; ++r) {
+          var read = window[r];
+          var piece = read.piece;
+          if (piece.first) iv = new Uint8Array(16);
+          // A file cut short: the module, missing the rest, says so at the end.
+          var whole = read.bytes.length - read.bytes.length % 16;
+          var cipher = read.bytes.subarray(0, whole);
+          cut = whole < piece.wanted;
+          if (whole === 0) continue;
+          // The module keeps its own chain, so one part is decrypted by one of them.
+          if (key && sdfAes !== 'module') {
+            if (!batch || batch.bytes + whole > sdfPiece) {
+              batch = { members: [], iv: iv, bytes: 0 };
+              batches.push(batch);
+            }
+            batch.members.push({ cipher: cipher, piece: piece });
+            batch.bytes += whole;
+          } else {
+            pending.push(Promise.resolve([{ bytes: cipher, plain: false, piece: piece }]));
+          }
           pendingBytes += whole;
           iv = cipher.slice(whole - 16);
         }
+        if (batches.length) pending.push.apply(pending, sdfDecryptRead(key, batches[0].members[0].cipher.buffer, batches));
+        batches = [];
+        batch = null;
         while (pendingBytes >= sdfInFlightBytes && !failed) {
           var done = await pending.shift();
-          pendingBytes -= done.bytes.length;
-          await consume(done);
+          for (var d = 0; d < done.length; ++d) {
+            pendingBytes -= done[d].bytes.length;
+            if (!failed) await consume(done[d]);
+          }
         }
-        if (whole < piece.wanted) break;
+        if (cut) break;
       }
-      while (pending.length && !failed) await consume(await pending.shift());
+      while (pending.length && !failed) {
+        var rest = await pending.shift();
+        for (var e = 0; e < rest.length && !failed; ++e) await consume(rest[e]);
+      }
     } catch (error) {
       if (exact) throw error;
       refused = true;  // the browser's inflation refused the data

@@ -3,6 +3,8 @@
 // its root), and each name is opened as itself (FILE_OPEN_REPARSE_POINT), its tag checked
 // before it is used as a folder. A folder swapped for a junction after it was opened therefore
 // still receives what is written through its handle, and a junction that stands is refused.
+// A folder is also looked up in its parent's listing (ListedAsLink), where Wine shows a Unix
+// link that its opens follow.
 // The documented Win32 calls take whole paths, hence the native ones.
 #include "os/folder.h"
 
@@ -85,6 +87,49 @@ NameKind KindOf(HANDLE handle) {
   return (tag.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? NameKind::Folder : NameKind::File;
 }
 
+// The listing entry of one name (FileFullDirectoryInformation); for a reparse point EaSize
+// holds its tag.
+struct FullDirectoryEntry {
+  ULONG NextEntryOffset, FileIndex;
+  LARGE_INTEGER Times[4], EndOfFile, AllocationSize;
+  ULONG FileAttributes, FileNameLength, EaSize;
+  WCHAR FileName[MAX_PATH];
+};
+
+extern "C" NTSTATUS NTAPI NtQueryDirectoryFile(HANDLE, HANDLE, PVOID, PVOID, PIO_STATUS_BLOCK, PVOID,
+                                               ULONG, FILE_INFORMATION_CLASS, BOOLEAN, PUNICODE_STRING,
+                                               BOOLEAN);
+
+// Whether folder's listing shows name as a link. Wine opens a Unix link as what it leads to,
+// FILE_OPEN_REPARSE_POINT or not, and shows it as a reparse point only in listings. Asked on a
+// handle of its own: a listing keeps the first name it was asked for.
+bool ListedAsLink(HANDLE folder, const std::string& name) {
+  NtName ntName(name);
+  UNICODE_STRING itself{};
+  OBJECT_ATTRIBUTES attributes;
+  InitializeObjectAttributes(&attributes, &itself, 0, folder, nullptr);
+  IO_STATUS_BLOCK io{};
+  HANDLE listing = nullptr;
+  if (ntName.Empty() || !NT_SUCCESS(NtCreateFile(&listing, FILE_LIST_DIRECTORY | SYNCHRONIZE, &attributes, &io,
+                                                 nullptr, 0, kShareAll, FILE_OPEN,
+                                                 FILE_DIRECTORY_FILE | kSynchronous, nullptr, 0))) {
+    return false;
+  }
+  FullDirectoryEntry entry;
+  const NTSTATUS status = NtQueryDirectoryFile(listing, nullptr, nullptr, nullptr, &io, &entry, sizeof entry,
+                                               static_cast<FILE_INFORMATION_CLASS>(2),  // FileFullDirectoryInformation
+                                               TRUE, ntName.Get(), TRUE);
+  CloseHandle(listing);
+  return NT_SUCCESS(status) && (entry.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+         ReparseTagIsLink(entry.EaSize);
+}
+
+// KindOf, but a folder its folder's listing shows as a link is one.
+NameKind KindIn(HANDLE folder, const std::string& name, HANDLE handle) {
+  const NameKind kind = KindOf(handle);
+  return kind == NameKind::Folder && ListedAsLink(folder, name) ? NameKind::Link : kind;
+}
+
 }  // namespace
 
 Folder Folder::Open(const std::string& path) {
@@ -114,7 +159,7 @@ NameKind Folder::Look(const std::string& name) const {
   if (handle == nullptr) {
     return status == kNotFound || status == kPathNotFound ? NameKind::None : NameKind::Other;
   }
-  const NameKind kind = KindOf(handle);
+  const NameKind kind = KindIn(Handle(handle_), name, handle);
   CloseHandle(handle);
   return kind;
 }
@@ -126,7 +171,7 @@ Folder Folder::Child(const std::string& name, bool create) const {
   HANDLE handle = OpenRelative(Handle(handle_), name, kFolderAccess, kShareAll,
                                create ? FILE_OPEN_IF : FILE_OPEN, FILE_DIRECTORY_FILE, status);
   if (handle == nullptr) return {};
-  if (KindOf(handle) != NameKind::Folder) {
+  if (KindIn(Handle(handle_), name, handle) != NameKind::Folder) {
     CloseHandle(handle);
     return {};
   }

@@ -142,11 +142,11 @@ case_exe_as_shipped() {
   size=$(stat -c %s "$decryptor")
   [ "$size" -le 262144 ] || fail "sdfdecrypt.exe is $size bytes, more than 256 KiB"
   # What the loader resolves at start must be known DLLs of the system: nothing beside the
-  # program is ever needed or picked up.
+  # program is ever needed or picked up. ntdll.dll is in every process before the program.
   imports=$(x86_64-w64-mingw32-objdump -p "$decryptor" | sed -n 's/^\s*DLL Name: //p' | tr '[:upper:]' '[:lower:]')
   local dll
   for dll in $imports; do
-    case " kernel32.dll user32.dll gdi32.dll shell32.dll ole32.dll msvcrt.dll " in
+    case " ntdll.dll kernel32.dll user32.dll gdi32.dll shell32.dll ole32.dll msvcrt.dll " in
       *" $dll "*) ;;
       *) fail "imports $dll at load time, which is no known DLL" ;;
     esac

@@ -103,7 +103,9 @@ TEST_P(ExtractRunTest, DamageInTheSecondOfThreeEntriesEndsTheRunThere) {
     fs::remove_all(Dest());
     PackageBuilder builder;
     builder.Add(Entry("C:\\first.txt", Text(200000), /*packed=*/true));
-    BuilderEntry damaged = Entry("C:\\second.txt", Text(50000), /*packed=*/true);
+    // Within what its stored bytes may inflate to: damage that only the contents show, not
+    // a walk of the headers (sdfx's first pass).
+    BuilderEntry damaged = Entry("C:\\second.txt", Text(20000), /*packed=*/true);
     damaged.Data = *data;
     builder.Add(damaged).Add(Entry("C:\\third.txt", "never reached"));
 

@@ -104,6 +104,19 @@ TEST_F(FolderTest, NeverGoesThroughALink) {
   EXPECT_FALSE(fs::exists(outside / "new.txt"));
 }
 
+// The one kind of link a test can plant under Wine, where opening it follows it whatever the
+// options: seen as a link, and never entered.
+TEST_F(FolderTest, ALinkToAFolderIsALinkAndNoFolder) {
+  fs::create_directories(root() / "outside");
+  if (!sdf::test::PlantFolderLink(root() / "outside", root() / "link")) GTEST_SKIP() << "no links here";
+  const os::Folder top = OpenRoot();
+  EXPECT_EQ(top.Look("link"), os::NameKind::Link);
+  for (bool create : {false, true}) EXPECT_FALSE(top.Child("link", create).IsOpen());
+  EXPECT_EQ(top.Look("outside"), os::NameKind::Folder);
+  EXPECT_TRUE(top.Child("outside", false).IsOpen());
+  sdf::test::RemoveFolderLink(root() / "link");
+}
+
 // The race a check by path leaves open: a folder, once opened, swapped for a link. The held
 // folder still writes, makes and renames into the real one, never into the link's target.
 // (Under Wine the link is a Unix one; NeverGoesThroughALink, which needs links to files too,

@@ -12,9 +12,8 @@ import subprocess
 import sys
 import tempfile
 import time
-import traceback
 
-from run import PASSWORD, RTF, Session, bitmap, check, run, tree, write
+from run import PASSWORD, RTF, Session, bitmap, check, run, run_case, tree, write
 
 # Files of several chunks (1 MiB each), random ones that the writer stores after trying to
 # deflate them (it goes back and writes them again), empty ones, and names that Windows-1252
@@ -164,6 +163,12 @@ def case_generated_password(s, env):
     password = shown.split(" ")[0]
     # 80 bits asked for: five groups of four, 99 bits, as sdfpack --generate-password says.
     check(len(password) == 24 and "99" in shown, shown)
+    # Changed by hand it is a typed password again, which the page cannot rate.
+    b.run("for (const id of ['password', 'password2']) document.getElementById(id).value += 'x'")
+    b.click("#make")
+    check(s.state("choose", "made", "failed") == "choose" and ("rate" in s.status() or "bewerten" in s.status()),
+          s.status())
+    b.run("for (const id of ['password', 'password2']) document.getElementById(id).value = arguments[0]", password)
     s.clear_downloads()
     b.run("document.getElementById('output').value = 'zufall.exe'")
     b.click("#make")
@@ -184,21 +189,28 @@ PRIVATE_PICKER = ("window.showSaveFilePicker = async (options) => {"
 
 def case_picker(s, env):
     """Through the save-file picker (Chromium; here onto the origin's private file system) the
-    package is written at the writer's positions and is the same bytes."""
+    package is written at the writer's positions and is the same bytes; also where the engine
+    cannot suspend WebAssembly (the worker then writes without waiting for the file)."""
     b = s.browser
-    s.load(env.maker_url, blob_saving=False)
-    b.run(PRIVATE_PICKER)
-    fill_in(s, env)
-    b.run("document.getElementById('output').value = 'picker.exe'")
-    b.click("#accept-unrated")
-    b.click("#make")
-    check(s.state("made", "failed") == "made", s.status())
-    encoded = b.run_async("const done = arguments[0]; navigator.storage.getDirectory()"
-                          ".then((root) => root.getFileHandle('picker.exe')).then((h) => h.getFile())"
-                          ".then((f) => f.arrayBuffer()).then((a) => { let s = ''; const u = new Uint8Array(a);"
-                          " for (let i = 0; i < u.length; i += 8192) s += String.fromCharCode.apply(null, u.subarray(i, i + 8192));"
-                          " done(btoa(s)); })")
-    check(base64.b64decode(encoded) == sdfpack_package(env, "picker.exe"), "picker's bytes differ from sdfpack's")
+    expected = sdfpack_package(env, "picker.exe")
+    for suspends in (True, False):
+        s.load(env.maker_url, blob_saving=False)
+        b.run(PRIVATE_PICKER)
+        if not suspends:
+            b.run("const source = document.getElementById('worker-source');"
+                  "source.textContent = 'delete WebAssembly.Suspending;' + source.textContent")
+        fill_in(s, env)
+        b.run("document.getElementById('output').value = 'picker.exe'")
+        b.click("#accept-unrated")
+        b.click("#make")
+        check(s.state("made", "failed") == "made", s.status())
+        encoded = b.run_async("const done = arguments[0]; navigator.storage.getDirectory()"
+                              ".then((root) => root.getFileHandle('picker.exe')).then((h) => h.getFile())"
+                              ".then((f) => f.arrayBuffer()).then((a) => { let s = ''; const u = new Uint8Array(a);"
+                              " for (let i = 0; i < u.length; i += 8192) s += String.fromCharCode.apply(null, u.subarray(i, i + 8192));"
+                              " done(btoa(s)); })")
+        check(base64.b64decode(encoded) == expected,
+              f"picker's bytes differ from sdfpack's ({'suspending' if suspends else 'unchecked'} writes)")
 
 
 # A picker whose file takes no write until the test releases it: a disk that does not keep up.
@@ -233,6 +245,8 @@ def case_slow_disk(s, env):
     # the few MiB it may have on the way.
     time.sleep(3)
     percent = b.run("return document.getElementById('progress').value")
+    b.run("document.getElementById('progress').scrollIntoView()")
+    b.screenshot(os.path.join(env.artifacts, "maker-waiting.png"))
     b.run("window.sdfRelease()")
     check(s.state("made", "failed") == "made", s.status())
     check(percent < 50, f"the making read {percent}% of the input while nothing was written")
@@ -335,21 +349,10 @@ def main():
             if name in CHROMIUM_CASES and name not in CASES:
                 print(f"skip  maker {name} (Chromium only: the save-file picker)")
                 continue
-            started = time.time()
-            try:
-                CASES[name](session, env)
+            if run_case(CASES[name], f"maker {name}", session, env, artifacts):
                 passed += 1
-                print(f"ok    maker {name} ({time.time() - started:.1f}s)")
-            except Exception as e:
+            else:
                 failed += 1
-                print(f"FAIL  maker {name}: {e}")
-                if not isinstance(e, AssertionError):
-                    traceback.print_exc()
-                try:
-                    session.browser.screenshot(os.path.join(artifacts, f"failed-maker-{name}.png"))
-                except Exception:
-                    pass
-            sys.stdout.flush()
     finally:
         if session:
             session.browser.quit()

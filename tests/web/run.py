@@ -654,6 +654,27 @@ class Env:
     pass
 
 
+def run_case(case, label, session, env, artifacts):
+    """Runs one case and prints its line; a failure leaves a screenshot in artifacts. True when
+    it passed."""
+    started = time.time()
+    try:
+        case(session, env)
+        print(f"ok    {label} ({time.time() - started:.1f}s)")
+        return True
+    except Exception as e:
+        print(f"FAIL  {label}: {e}")
+        if not isinstance(e, AssertionError):
+            traceback.print_exc()
+        try:
+            session.browser.screenshot(os.path.join(artifacts, f"failed-{label.replace(' ', '-')}.png"))
+        except Exception:
+            pass
+        return False
+    finally:
+        sys.stdout.flush()
+
+
 def main():
     engine, page, sdfpack, fixtures, artifacts = sys.argv[1:6]
     chosen = sys.argv[6:] or list(CASES)
@@ -675,21 +696,10 @@ def main():
         os.makedirs(downloads)
         session = Session("file://" + os.path.abspath(page), downloads, engine)
         for name in chosen:
-            started = time.time()
-            try:
-                CASES[name](session, env)
+            if run_case(CASES[name], name, session, env, artifacts):
                 passed += 1
-                print(f"ok    {name} ({time.time() - started:.1f}s)")
-            except Exception as e:
+            else:
                 failed += 1
-                print(f"FAIL  {name}: {e}")
-                if not isinstance(e, AssertionError):
-                    traceback.print_exc()
-                try:
-                    session.browser.screenshot(os.path.join(artifacts, f"failed-{name}.png"))
-                except Exception:
-                    pass
-            sys.stdout.flush()
     finally:
         if session:
             session.browser.quit()

@@ -195,15 +195,8 @@ async function openSink(fileName) {
       size = at;
     },
     finish: () => {
-      const url = URL.createObjectURL(new Blob(parts.map((p) => p.bytes), { type: 'application/octet-stream' }));
+      offerDownload(parts.map((p) => p.bytes), fileName);
       parts.length = 0;
-      const link = document.createElement('a');
-      link.href = url;
-      link.download = fileName;
-      document.body.append(link);
-      link.click();
-      link.remove();
-      setTimeout(() => URL.revokeObjectURL(url), 60000);
     },
     abort: () => { parts.length = 0; },
   };
