@@ -7,7 +7,8 @@ namespace sdf {
 ExtractionResult ExtractAll(TStream& package, const TUnlockedPackage& unlocked,
                             const std::string& dest, ExtractionObserver& observer,
                             const ExtractionOptions& options) {
-  TExtractionRun run(package, unlocked, dest, observer, options);
+  TBodyReader body(package, unlocked.BodySizePosition);
+  TExtractionRun run(package, body, unlocked.Key, dest, observer, options);
   return run.Walk();
 }
 

@@ -8,12 +8,12 @@
 
 namespace sdf {
 
-TExtractionRun::TExtractionRun(TStream& package, const TUnlockedPackage& unlocked,
+TExtractionRun::TExtractionRun(TStream& package, TBodyReader& body, const AesKey256& key,
                                const std::string& dest, ExtractionObserver& observer,
                                const ExtractionOptions& options)
     : package_(package),
-      body_(package, unlocked.BodySizePosition),
-      key_(unlocked.Key),
+      body_(body),
+      key_(key),
       dest_(os::WithBackslash(dest)),
       observer_(observer),
       options_(options),
@@ -43,12 +43,11 @@ void TExtractionRun::WalkEntries() {
       break;
     }
     TBodyEntry entry;
-    body_.NextEntry(entry);
     std::string name;
-    if (HandOver(entry, name)) continue;
+    if (TakeEntry(entry, name)) continue;
     ReportHandedOver(true);
     done_ += entry.Header.StoredSize;
-    if (!Selected(name)) continue;  // the walker reads past its contents
+    if (!Selected(name)) continue;  // its contents are left unread
     if (Skipped(name)) continue;
     observer_.EntryNamed(NamePart(name));
     if (options_.UseTempFiles) {
@@ -64,7 +63,8 @@ void TExtractionRun::WalkEntries() {
   }
 }
 
-bool TExtractionRun::HandOver(const TBodyEntry& entry, std::string& name) {
+bool TExtractionRun::TakeEntry(TBodyEntry& entry, std::string& name) {
+  body_.NextEntry(entry);
   name = DecodeEntryName(entry.NameBlock, key_, progressTotal_, decryptProgress_);
   return false;
 }
@@ -94,7 +94,7 @@ void TExtractionRun::ExtractThroughTempFiles(const SdfEntryHeader& header,
     }
     ReportOverall();
     done_ += header.StoredSize;
-    raw.Rewind();
+    raw.Rewind(header.StoredSize);
   }
   const std::string outPath = OutputPath(dest_, name);
   auto out = CreateOutput(outPath);
@@ -112,7 +112,7 @@ void TExtractionRun::ExtractThroughTempFiles(const SdfEntryHeader& header,
       out->Discard();
       throw;
     }
-    dec.Rewind();
+    dec.Rewind(header.StoredSize);
   }
   Finish(header, outPath, *out);
 }

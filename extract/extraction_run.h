@@ -25,8 +25,10 @@ class TTempFile;
 
 class TExtractionRun {
  public:
-  TExtractionRun(TStream& package, const TUnlockedPackage& unlocked, const std::string& dest,
-                 ExtractionObserver& observer, const ExtractionOptions& options);
+  // body: the package's body, at its first entry; the run on one thread walks it as it writes.
+  TExtractionRun(TStream& package, TBodyReader& body, const AesKey256& key,
+                 const std::string& dest, ExtractionObserver& observer,
+                 const ExtractionOptions& options);
 
   virtual ~TExtractionRun();
   TExtractionRun(const TExtractionRun&) = delete;
@@ -35,10 +37,11 @@ class TExtractionRun {
   ExtractionResult Walk();
 
  protected:
-  // An entry just read, the package standing at its contents: true when the hook took it
-  // over (it is then reported through ReportHandedOver); otherwise name is its stored name.
-  // The run on one thread takes none, and decrypts each name as it comes.
-  virtual bool HandOver(const TBodyEntry& entry, std::string& name);
+  // The next entry in file order, the package standing at its contents: true when the hook
+  // took it over (it is then reported through ReportHandedOver); otherwise entry's header and
+  // name (stored) tell the run what to write. The run on one thread reads each entry from the
+  // body as it comes, decrypts its name and takes none.
+  virtual bool TakeEntry(TBodyEntry& entry, std::string& name);
   // Reports the entries handed over that are done, oldest first; with wait, all of them.
   virtual void ReportHandedOver(bool wait) { (void)wait; }
 
@@ -83,7 +86,7 @@ class TExtractionRun {
   void ReportOverall();
 
   TStream& package_;
-  TBodyReader body_;
+  TBodyReader& body_;
   const AesKey256 key_;
   const std::string dest_;
   ExtractionObserver& observer_;

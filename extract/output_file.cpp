@@ -55,8 +55,11 @@ std::unique_ptr<OutputFile> TDirectOutputFiles::Create(const std::string& outPat
   }
   const std::string name = NamePart(outPath);
   os::FileHandle file = folder->CreateNew(name);
-  // With overwrite, what stands is replaced as a name: opening it would write wherever a link
-  // leads, and into every other name of the same file.
+  // The file is made where nothing stands, a link included; only a failed make pays for the
+  // looks after it. With overwrite, what stands is then replaced as a name: opening it would
+  // write wherever a link leads, and into every other name of the same file. A new file also
+  // spares each small file a flush to the disk at its close: Linux flushes a file emptied by
+  // its opener, which is how Wine opens to overwrite.
   if (file == os::kInvalidHandle && overwrite && folder->Look(name) != os::NameKind::Folder &&
       folder->Remove(name)) {
     file = folder->CreateNew(name);

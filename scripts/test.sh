@@ -50,7 +50,7 @@ threaded_under_tsan() {
     cmake --build --preset tsan -j"$jobs" --target sdf_unit_tests sdf_native_tests sdfx sdfpack &&
     build/tsan/tests/sdf_unit_tests --gtest_brief=1 \
       --gtest_filter='*StreamedWithWorkers*:OrderedJobsTest.*:ParallelRunTest.*' &&
-    build/tsan/tests/sdf_native_tests --gtest_brief=1 --gtest_filter='SdfxExtractTest.*'
+    build/tsan/tests/sdf_native_tests --gtest_brief=1 --gtest_filter='SdfxExtractTest.*:SdfxBodyWalkTest.*'
 }
 
 stage "layers" python3 scripts/check_layers.py --self-test

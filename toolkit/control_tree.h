@@ -4,7 +4,8 @@
 // state) in a node type derived from ControlNode and leaves these rules to the tree.
 #pragma once
 
-#include <memory>
+#include <algorithm>
+#include <deque>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -37,7 +38,7 @@ class ControlTree {
   // A new control starts with its parent's colours at this moment; one without a parent (a
   // window) with the system's button-face and window-text colours.
   Node& Add(const ControlOptions& options, Handlers handlers) {
-    Node& node = *nodes_.emplace_back(std::make_unique<Node>());
+    Node& node = nodes_.emplace_back();
     node.Id = static_cast<ControlId>(nodes_.size());
     node.Options = options;
     node.On = std::move(handlers);
@@ -56,19 +57,11 @@ class ControlTree {
 
   ControlId Count() const { return static_cast<ControlId>(nodes_.size()); }
   ControlId MainWindow() const { return mainWindow_; }  // the first window created
-  // The nodes in creation order, as nodes rather than their boxes.
-  template <class Box, class N>
-  struct Iterator {
-    Box at;
-    N& operator*() const { return **at; }
-    Iterator& operator++() { ++at; return *this; }
-    bool operator!=(const Iterator& other) const { return at != other.at; }
-  };
-  using Boxes = std::vector<std::unique_ptr<Node>>;
-  Iterator<typename Boxes::iterator, Node> begin() { return {nodes_.begin()}; }
-  Iterator<typename Boxes::iterator, Node> end() { return {nodes_.end()}; }
-  Iterator<typename Boxes::const_iterator, const Node> begin() const { return {nodes_.begin()}; }
-  Iterator<typename Boxes::const_iterator, const Node> end() const { return {nodes_.end()}; }
+  // The nodes in creation order.
+  auto begin() { return nodes_.begin(); }
+  auto end() { return nodes_.end(); }
+  auto begin() const { return nodes_.begin(); }
+  auto end() const { return nodes_.end(); }
 
   // nullptr for an id the tree never handed out.
   Node* Find(ControlId id) {
@@ -76,7 +69,7 @@ class ControlTree {
   }
   const Node* Find(ControlId id) const {
     if (id < 1 || id > Count()) return nullptr;
-    return nodes_[static_cast<std::size_t>(id) - 1].get();
+    return &nodes_[static_cast<std::size_t>(id) - 1];
   }
   Node& At(ControlId id) { return const_cast<Node&>(std::as_const(*this).At(id)); }
   const Node& At(ControlId id) const {
@@ -107,23 +100,34 @@ class ControlTree {
   // takes input, wrapping around; from a control outside the window or none, the first (the
   // last). kNoControl when the window has none.
   ControlId NextTabStop(ControlId window, ControlId from, bool forward) const {
-    const ControlId count = Count();
-    const bool inside = from != window && RootOf(from) == window;
-    ControlId at = inside ? from : (forward ? 0 : count + 1);
-    for (ControlId step = 1; step <= count; ++step) {
-      at = forward ? at % count + 1 : (at + count - 2) % count + 1;
-      if (at != window && RootOf(at) == window && Find(at)->Options.TabStop && TakesInput(at))
-        return at;
+    const std::vector<ControlId> stops = TabStops(window);
+    if (stops.empty()) return kNoControl;
+    if (from == window || RootOf(from) != window) return forward ? stops.front() : stops.back();
+    // Ids are in creation order, so the stops are sorted, and `from` need not be one of them.
+    if (forward) {
+      const auto next = std::upper_bound(stops.begin(), stops.end(), from);
+      return next == stops.end() ? stops.front() : *next;
     }
-    return kNoControl;
+    const auto next = std::lower_bound(stops.begin(), stops.end(), from);
+    return next == stops.begin() ? stops.back() : *(next - 1);
+  }
+
+  // The window's tab stops that take input, in creation order.
+  std::vector<ControlId> TabStops(ControlId window) const {
+    std::vector<ControlId> stops;
+    for (const Node& node : nodes_) {
+      if (node.Id != window && RootOf(node.Id) == window && node.Options.TabStop &&
+          TakesInput(node.Id))
+        stops.push_back(node.Id);
+    }
+    return stops;
   }
 
   // The control Alt with key (a letter, either case) reaches in window: a button or check box
   // with that access key, or the tab stop after a label with it; kNoControl when none takes input.
   ControlId AccessKeyTarget(ControlId window, int key) const {
     if (key >= 'a' && key <= 'z') key -= 'a' - 'A';
-    for (const auto& box : nodes_) {
-      const Node& node = *box;
+    for (const Node& node : nodes_) {
       if (node.Options.AccessKey != key || RootOf(node.Id) != window || node.Id == window) continue;
       const ControlId target = node.Options.Kind == ControlKind::Label
                                    ? NextTabStop(window, node.Id, true) : node.Id;
@@ -141,7 +145,7 @@ class ControlTree {
   }
 
  private:
-  std::vector<std::unique_ptr<Node>> nodes_;  // boxed: a node keeps its address
+  std::deque<Node> nodes_;  // a node keeps its address as others are added
   ControlId mainWindow_ = kNoControl;
 };
 

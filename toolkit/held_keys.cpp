@@ -1,25 +1,16 @@
 #include "toolkit/held_keys.h"
 
-#include <algorithm>
+#include <limits>
 
 namespace tk {
 
-void HeldKeys::Press(ControlId control, int key) {
-  if (std::find(held_.begin(), held_.end(), std::pair{control, key}) == held_.end())
-    held_.emplace_back(control, key);
-}
+void HeldKeys::Press(ControlId control, int key) { held_.emplace(control, key); }
 
-bool HeldKeys::Release(ControlId control, int key) {
-  const auto at = std::find(held_.begin(), held_.end(), std::pair{control, key});
-  if (at == held_.end()) return false;
-  held_.erase(at);
-  return true;
-}
+bool HeldKeys::Release(ControlId control, int key) { return held_.erase({control, key}) != 0; }
 
 void HeldKeys::FocusLost(ControlId control) {
-  held_.erase(std::remove_if(held_.begin(), held_.end(),
-                             [control](const auto& held) { return held.first == control; }),
-              held_.end());
+  constexpr int kLowest = std::numeric_limits<int>::min();
+  held_.erase(held_.lower_bound({control, kLowest}), held_.lower_bound({control + 1, kLowest}));
 }
 
 }  // namespace tk

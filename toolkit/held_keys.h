@@ -3,8 +3,8 @@
 // release on the control that gets the focus again, and must not act there as well.
 #pragma once
 
+#include <set>
 #include <utility>
-#include <vector>
 
 #include "toolkit/toolkit.h"
 
@@ -18,7 +18,7 @@ class HeldKeys {
   void FocusLost(ControlId control);  // its presses no longer count
 
  private:
-  std::vector<std::pair<ControlId, int>> held_;  // a few at most: a vector is small code
+  std::set<std::pair<ControlId, int>> held_;
 };
 
 }  // namespace tk

@@ -267,6 +267,9 @@ const HANDLERS = {
   },
   chunks(message) {
     if (pendingSave) pendingSave.write(new Blob(message.chunks));
+    // The Blob holds its own copy: the worker may fill the chunks' buffers again.
+    const buffers = message.chunks.map((chunk) => chunk.buffer);
+    worker.postMessage({ type: 'buffers', buffers }, buffers);
   },
   restart() {
     if (pendingSave) pendingSave.restart();

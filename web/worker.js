@@ -55,6 +55,11 @@ var sdfHandlers = {
 var sdfQueue = sdfReady;
 
 onmessage = function (event) {
+  // Buffers the page has done with come back at once, also while a save runs.
+  if (event.data.type === 'buffers') {
+    Module.sdfHost.reuse(event.data.buffers);
+    return;
+  }
   sdfQueue = sdfQueue.then(function () {
     return sdfHandlers[event.data.type](event.data);
   }).catch(function (e) {
@@ -94,37 +99,34 @@ function sdfBrowserKey() {
   return sdfKey;
 }
 
-// One call of the browser's AES over the cipher text of several pieces, in their order: a
-// batch. Where they lie one after another in one read they are decrypted where they lie;
-// otherwise (small parts with headers between them) they are gathered first. A part's first
-// piece inside a batch is chained to the cipher block before it instead of a zero IV, so its
-// first plain block is mended by that block afterwards. The padding block goes where the read
-// (or the gathering) left room after the text, for the moment of the call only: the call takes
-// its own copy of the data before it returns. Resolves to [{bytes, plain, piece, own}], own
-// when the piece's plain bytes are alone in their buffer.
-function sdfDecryptBatch(key, members, iv) {
+// One call of the browser's AES over the cipher text of several pieces of one read, in their
+// order: a batch, ranges [offset, length, first] of buffer. Where they lie one after another
+// they are decrypted where they lie; otherwise (small parts with headers between them) they
+// are gathered first. A part's first piece (first) inside a batch is chained to the cipher
+// block before it instead of a zero IV, so its first plain block is mended by that block
+// afterwards. The padding block goes where the read (or the gathering) left room after the
+// text, for the moment of the call only: the call takes its own copy of the data before it
+// returns. Resolves to the plain bytes of the ranges, one after another.
+function sdfDecryptRanges(key, buffer, ranges, iv) {
   var total = 0, joined = true;
-  members.forEach(function (m, i) {
-    var before = members[i - 1];
-    if (before && !(before.cipher.buffer === m.cipher.buffer &&
-                    before.cipher.byteOffset + before.cipher.length === m.cipher.byteOffset)) joined = false;
-    total += m.cipher.length;
+  ranges.forEach(function (r, i) {
+    if (i > 0 && ranges[i - 1][0] + ranges[i - 1][1] !== r[0]) joined = false;
+    total += r[1];
   });
-  var first = members[0].cipher;
   var cipher;
   if (joined) {
-    cipher = new Uint8Array(first.buffer, first.byteOffset, total);
+    cipher = new Uint8Array(buffer, ranges[0][0], total);
   } else {
     var gathered = new Uint8Array(total + 16);
     var at = 0;
-    members.forEach(function (m) { gathered.set(m.cipher, at); at += m.cipher.length; });
+    ranges.forEach(function (r) { gathered.set(new Uint8Array(buffer, r[0], r[1]), at); at += r[1]; });
     cipher = gathered.subarray(0, total);
   }
   var mends = [];
   var offset = 0;
-  members.forEach(function (m) {
-    if (offset > 0 && m.piece.first) mends.push({ at: offset, block: cipher.slice(offset - 16, offset) });
-    offset += m.cipher.length;
+  ranges.forEach(function (r) {
+    if (offset > 0 && r[2]) mends.push({ at: offset, block: cipher.slice(offset - 16, offset) });
+    offset += r[1];
   });
   var last = cipher.subarray(total - 16);
   return crypto.subtle.encrypt({ name: 'AES-CBC', iv: last }, key, new Uint8Array(0))
@@ -144,14 +146,45 @@ function sdfDecryptBatch(key, members, iv) {
       mends.forEach(function (mend) {
         for (var i = 0; i < 16; ++i) plain[mend.at + i] ^= mend.block[i];
       });
-      var at = 0;
-      return members.map(function (m) {
-        var bytes = plain.subarray(at, at + m.cipher.length);
-        at += m.cipher.length;
-        return { bytes: bytes, plain: true, piece: m.piece, own: members.length === 1 };
-      });
+      return plain;
     });
 }
+
+// The batches of one read [{members: [{cipher, piece}], iv}], decrypted by the decryption
+// worker where there is one (the read's buffer goes to it), here otherwise: a promise for
+// each batch of [{bytes, plain, piece, own}], own when the piece's plain bytes are alone in
+// their buffer.
+function sdfDecryptRead(key, buffer, batches) {
+  var plain;
+  var requests = batches.map(function (batch) {
+    return { ranges: batch.members.map(function (m) { return [m.cipher.byteOffset, m.cipher.length, m.piece.first]; }),
+             iv: batch.iv };
+  });
+  var helper = sdfHelper('decryption');
+  if (helper) {
+    var id = ++sdfDecryptionId;
+    plain = requests.map(function (request, i) {
+      return new Promise(function (resolve, reject) { sdfDecryptions.set(id + ':' + i, { resolve: resolve, reject: reject }); });
+    });
+    helper.postMessage({ type: 'decrypt', id: id, key: key, buffer: buffer, batches: requests }, [buffer]);
+  } else {
+    plain = requests.map(function (request) { return sdfDecryptRanges(key, buffer, request.ranges, request.iv); });
+  }
+  return plain.map(function (promise, i) {
+    return promise.then(function (bytes) {
+      // Lengths from the ranges: the cipher's views went with the buffer.
+      var at = 0, members = batches[i].members, ranges = requests[i].ranges;
+      return members.map(function (m, j) {
+        var piece = bytes.subarray(at, at + ranges[j][1]);
+        at += ranges[j][1];
+        return { bytes: piece, plain: true, piece: m.piece, own: members.length === 1 };
+      });
+    });
+  });
+}
+
+var sdfDecryptions = new Map();  // 'id:batch' -> the decryption worker's answer
+var sdfDecryptionId = 0;
 
 // The pieces of the parts, read from the file a few windows ahead of their use: next() gives
 // a promise of one read's pieces [{bytes, piece}] (piece.first: a part's first piece), or of
@@ -196,11 +229,27 @@ function sdfReadAhead(blob, parts) {
   };
 }
 
-// The browser's inflation of one packed entry: its plain bytes go in with write() (no more
-// than the entry's packed size is taken), what comes out goes to inflated(bytes); finish()
-// resolves once the stream has ended, its checksum right, and rejects on any fault, bytes
-// after the end of the stream included (which the readers do not look at).
+// The browser's inflation of one packed entry: its plain bytes go in with write(bytes, own)
+// (no more than the entry's packed size is taken; own: their buffer may be handed on), what
+// comes out goes to inflated(bytes); finish() resolves once the stream has ended, its checksum
+// right, and rejects on any fault, bytes after the end of the stream included (which the
+// readers do not look at). It runs in a worker of its own where this one can start one, so
+// that it overlaps the decryption and the checks here.
 function sdfInflater(packed, inflated) {
+  var stream = sdfHelper('inflation') ? sdfInflationElsewhere(inflated) : sdfInflationStream(inflated);
+  var left = packed;
+  return {
+    write: function (bytes, own) {
+      var data = bytes.subarray(0, Math.max(0, Math.min(bytes.length, left)));
+      left -= data.length;
+      return data.length ? stream.write(data, own) : Promise.resolve();
+    },
+    finish: function () { return stream.finish(); },
+    abort: function () { stream.abort(); },
+  };
+}
+
+function sdfInflationStream(inflated) {
   var stream = new DecompressionStream('deflate');
   var writer = stream.writable.getWriter();
   var reader = stream.readable.getReader();
@@ -211,18 +260,142 @@ function sdfInflater(packed, inflated) {
       inflated(next.value);
     }
   })();
-  var left = packed;
   return {
-    write: function (bytes) {
-      var data = bytes.subarray(0, Math.max(0, Math.min(bytes.length, left)));
-      left -= data.length;
-      return data.length ? writer.write(data) : Promise.resolve();
+    write: function (bytes) { return writer.write(bytes); },
+    finish: function () { return Promise.all([writer.close(), reading]); },
+    abort: function () { writer.abort().catch(function () {}); },
+  };
+}
+
+// The helper workers' script. Decryption: each batch of a read is answered on its own, its
+// plain bytes handed over. Inflation: one stream at a time, named by the id of its 'begin';
+// its output goes back in batches of at least a MiB, each write is acknowledged once taken,
+// and the stream's end (or its first fault) is told once.
+function sdfHelperMain() {
+  var current = null;
+  onmessage = function (event) {
+    var m = event.data;
+    if (m.type === 'decrypt') {
+      m.batches.forEach(function (batch, i) {
+        sdfDecryptRanges(m.key, m.buffer, batch.ranges, batch.iv).then(function (plain) {
+          postMessage({ type: 'decrypted', id: m.id + ':' + i, plain: plain }, [plain.buffer]);
+        }, function (e) {
+          postMessage({ type: 'decrypted', id: m.id + ':' + i, error: String(e) });
+        });
+      });
+    } else if (m.type === 'begin') {
+      var stream = new DecompressionStream('deflate');
+      var s = { id: m.id, writer: stream.writable.getWriter(), batch: [], bytes: 0, told: false };
+      var send = function () {
+        if (!s.batch.length || s.told) return;
+        postMessage({ type: 'out', id: s.id, chunks: s.batch }, s.batch.map(function (c) { return c.buffer; }));
+        s.batch = [];
+        s.bytes = 0;
+      };
+      s.end = function (ok, detail) {
+        if (s.told) return;
+        if (ok) send();
+        s.told = true;
+        postMessage({ type: 'end', id: s.id, ok: ok, detail: detail });
+      };
+      var reader = stream.readable.getReader();
+      s.reading = (async function () {
+        for (;;) {
+          var next = await reader.read();
+          if (next.done) return;
+          var chunk = next.value;
+          // Handed on by transfer, so each chunk needs a buffer of its own.
+          if (chunk.byteOffset !== 0 || chunk.byteLength !== chunk.buffer.byteLength) chunk = chunk.slice();
+          s.batch.push(chunk);
+          s.bytes += chunk.length;
+          if (s.bytes >= 1 << 20) send();
+        }
+      })();
+      s.reading.catch(function (e) { s.end(false, String(e)); });
+      current = s;
+    } else if (current && m.id === current.id) {
+      var c = current;
+      if (m.type === 'write') {
+        c.writer.write(m.bytes).then(function () {
+          postMessage({ type: 'taken', id: c.id, count: m.bytes.length });
+        }, function (e) { c.end(false, String(e)); });
+      } else if (m.type === 'finish') {
+        Promise.all([c.writer.close(), c.reading]).then(function () { c.end(true); },
+                                                         function (e) { c.end(false, String(e)); });
+      } else if (m.type === 'abort') {
+        c.told = true;
+        c.writer.abort().catch(function () {});
+        current = null;
+      }
+    }
+  };
+}
+
+var sdfHelpers = {};  // role -> worker, or null where none can be started
+var sdfInflationId = 0;
+var sdfInflationAhead = 16 << 20;  // plain bytes handed over and not yet taken
+
+function sdfHelper(role) {
+  if (sdfHelpers[role] === undefined) {
+    sdfHelpers[role] = null;
+    try {
+      var source = [sdfDecryptRanges, sdfHelperMain].join('\n') + '\nsdfHelperMain();';
+      var url = URL.createObjectURL(new Blob([source], { type: 'text/javascript' }));
+      sdfHelpers[role] = new Worker(url);
+      URL.revokeObjectURL(url);
+    } catch (e) {
+      // No nested workers here: the work stays on this thread.
+    }
+    if (role === 'decryption' && sdfHelpers[role]) {
+      sdfHelpers[role].onmessage = function (event) {
+        var m = event.data;
+        var waiting = sdfDecryptions.get(m.id);
+        sdfDecryptions.delete(m.id);
+        if (!waiting) return;
+        if (m.error) waiting.reject(new Error(m.error));
+        else waiting.resolve(m.plain);
+      };
+    }
+  }
+  return sdfHelpers[role];
+}
+
+function sdfInflationElsewhere(inflated) {
+  var thread = sdfHelper('inflation');
+  var id = ++sdfInflationId;
+  var ahead = 0, room = null;
+  var settle;
+  var ended = new Promise(function (resolve, reject) {
+    settle = function (m) { m.ok ? resolve() : reject(new Error(m.detail)); };
+  });
+  ended.catch(function () {});
+  thread.onmessage = function (event) {
+    var m = event.data;
+    if (m.id !== id) return;
+    if (m.type === 'out') {
+      m.chunks.forEach(inflated);
+    } else if (m.type === 'taken') {
+      ahead -= m.count;
+      if (room && ahead < sdfInflationAhead) room();
+    } else {
+      settle(m);
+    }
+  };
+  thread.postMessage({ type: 'begin', id: id });
+  return {
+    write: function (bytes, own) {
+      var data = own ? bytes : bytes.slice();
+      ahead += data.length;
+      thread.postMessage({ type: 'write', id: id, bytes: data }, [data.buffer]);
+      if (ahead < sdfInflationAhead) return Promise.resolve();
+      return Promise.race([new Promise(function (resolve) { room = resolve; }), ended]);
     },
     finish: function () {
-      return Promise.all([writer.close(), reading]);
+      thread.postMessage({ type: 'finish', id: id });
+      return ended;
     },
     abort: function () {
-      writer.abort().catch(function () {});
+      thread.postMessage({ type: 'abort', id: id });
     },
   };
 }
@@ -266,7 +439,7 @@ async function sdfSave(index, exact) {
         return;
       }
       if (piece.first) inflater = sdfInflater(piece.packed, function (bytes) { push(bytes, 2, true); });
-      await inflater.write(decrypted.bytes);
+      await inflater.write(decrypted.bytes, decrypted.own);
       if (!piece.last) return;
       await inflater.finish();
       inflater = null;
@@ -275,13 +448,7 @@ async function sdfSave(index, exact) {
     var reads = sdfReadAhead(blob, begun.parts);
     var iv = null;
     // Pieces for the browser's AES are gathered into batches of up to sdfPiece bytes.
-    var batch = [], batchBytes = 0, batchIv = null;
-    var flush = function () {
-      if (!batch.length) return;
-      pending.push(sdfDecryptBatch(key, batch, batchIv));
-      batch = [];
-      batchBytes = 0;
-    };
+    var batches = [], batch = null;
     try {
       for (var next = reads.next(); !failed; next = reads.next()) {
         var window = await next;
@@ -298,18 +465,21 @@ async function sdfSave(index, exact) {
           if (whole === 0) continue;
           // The module keeps its own chain, so one part is decrypted by one of them.
           if (key && sdfAes !== 'module') {
-            if (batchBytes + whole > sdfPiece) flush();
-            if (!batch.length) batchIv = iv;
-            batch.push({ cipher: cipher, piece: piece });
-            batchBytes += whole;
+            if (!batch || batch.bytes + whole > sdfPiece) {
+              batch = { members: [], iv: iv, bytes: 0 };
+              batches.push(batch);
+            }
+            batch.members.push({ cipher: cipher, piece: piece });
+            batch.bytes += whole;
           } else {
-            flush();
             pending.push(Promise.resolve([{ bytes: cipher, plain: false, piece: piece }]));
           }
           pendingBytes += whole;
           iv = cipher.slice(whole - 16);
         }
-        flush();
+        if (batches.length) pending.push.apply(pending, sdfDecryptRead(key, batches[0].members[0].cipher.buffer, batches));
+        batches = [];
+        batch = null;
         while (pendingBytes >= sdfInFlightBytes && !failed) {
           var done = await pending.shift();
           for (var d = 0; d < done.length; ++d) {

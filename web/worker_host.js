@@ -76,8 +76,21 @@ Module.sdfHost = {
     this.queue(chunk);
   },
 
+  // The module's chunks are copied out into buffers the page has handed back once it made
+  // its Blob of them (which copies them): memory in use costs less than fresh memory.
+  ChunkSize: 1 << 20,  // the module's most (THostSink::ChunkSize)
+  spare: [],
   output: function (pointer, count) {
-    this.queue(HEAPU8.slice(pointer, pointer + count));
+    var buffer = count <= this.ChunkSize && this.spare.pop();
+    var chunk = buffer ? new Uint8Array(buffer, 0, count) : HEAPU8.slice(pointer, pointer + count);
+    if (buffer) chunk.set(HEAPU8.subarray(pointer, pointer + count));
+    this.queue(chunk);
+  },
+
+  reuse: function (buffers) {
+    for (var i = 0; i < buffers.length && this.spare.length < 32; ++i) {
+      if (buffers[i].byteLength === this.ChunkSize) this.spare.push(buffers[i]);
+    }
   },
 
   queue: function (chunk) {

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <cwchar>
 #include <string>
 
 #include "os/folder_chain.h"
@@ -15,13 +16,13 @@ namespace os {
 namespace {
 
 // A path the system writes into a buffer: fill returns the length written, or the size it
-// needs when the buffer is too small. A longer path than the calls take (WidePath) is of no
-// use, and none is given.
+// needs when the buffer is too small; the longest path the system has fits.
 std::string SystemPath(DWORD (*fill)(wchar_t* buffer, DWORD size)) {
-  wchar_t buffer[MAX_PATH];
-  const DWORD length = fill(buffer, MAX_PATH);
-  if (length == 0 || length >= MAX_PATH) return {};
-  return ProgramPathOfWide(buffer, static_cast<int>(length));
+  constexpr DWORD kLongest = 32768;
+  std::wstring buffer(kLongest, L'\0');
+  const DWORD length = fill(buffer.data(), kLongest);
+  if (length == 0 || length >= kLongest) return {};
+  return ProgramPathOfWide(buffer.c_str(), static_cast<int>(length));
 }
 
 DWORD Attributes(const WidePath& path) { return GetFileAttributesW(path.Get()); }
@@ -52,8 +53,7 @@ bool RemoveChildren(const WidePath& folder) {
   if (search == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
   bool removed = true;
   do {
-    const wchar_t* name = item.cFileName;
-    if (name[0] == L'.' && (name[1] == L'\0' || (name[1] == L'.' && name[2] == L'\0'))) continue;
+    if (std::wcscmp(item.cFileName, L".") == 0 || std::wcscmp(item.cFileName, L"..") == 0) continue;
     WidePath child = folder;
     removed = child.Append(L"\\") && child.Append(item.cFileName) && RemoveName(child) && removed;
   } while (FindNextFileW(search, &item));

@@ -1,7 +1,7 @@
 #include "os/win32/wide_path.h"
 
 #include <algorithm>
-#include <climits>
+#include <cwchar>
 
 #include "os/internal/native_prefix.h"
 
@@ -10,8 +10,8 @@ namespace {
 
 // The system's limit, and the shortest path a plain call may refuse (CreateDirectory leaves
 // room for an 8.3 name).
-constexpr int kPathCapacity = 32767;
-constexpr int kPlainLimit = MAX_PATH - 12;
+constexpr std::size_t kPathCapacity = 32767;
+constexpr std::size_t kPlainLimit = MAX_PATH - 12;
 
 // The text in codePage; false when a character has no form there.
 bool BytesOf(const wchar_t* text, int length, UINT codePage, std::string& out) {
@@ -40,12 +40,13 @@ WidePath::WidePath(const std::string& programPath) {
 }
 
 void WidePath::LimitToPath() {
-  if (length_ >= kPathCapacity) Clear();
+  if (text_.size() >= kPathCapacity) text_.clear();
 }
 
 void WidePath::LongForm() {
   LimitToPath();
-  if (length_ < kPlainLimit || (text_[0] == L'\\' && text_[1] == L'\\' && (text_[2] == L'?' || text_[2] == L'.'))) {
+  if (text_.size() < kPlainLimit ||
+      (text_[0] == L'\\' && text_[1] == L'\\' && (text_[2] == L'?' || text_[2] == L'.'))) {
     return;
   }
   FullForm();
@@ -53,59 +54,47 @@ void WidePath::LongForm() {
 
 void WidePath::FullForm() {
   // The long form is taken as it is written: '/', "." and ".." are resolved first.
-  const DWORD size = GetFullPathNameW(text_.data(), 0, nullptr, nullptr);
-  std::vector<wchar_t> full(size + 8);
-  const DWORD length = size == 0 ? 0 : GetFullPathNameW(text_.data(), size, full.data() + 8, nullptr);
+  const DWORD size = GetFullPathNameW(text_.c_str(), 0, nullptr, nullptr);
+  std::wstring full(size, L'\0');
+  const DWORD length = size == 0 ? 0 : GetFullPathNameW(text_.c_str(), size, full.data(), nullptr);
   if (length == 0 || length >= size) {
-    Clear();
+    text_.clear();
     return;
   }
+  full.resize(length);
   // "\\server\share\..." becomes "\\?\UNC\server\share\...", "C:\..." "\\?\C:\...".
-  const bool unc = full[8] == L'\\' && full[9] == L'\\';
-  const wchar_t* prefix = unc ? L"\\\\?\\UNC" : L"\\\\?\\";
-  const int prefixLength = unc ? 7 : 4;
-  const int from = unc ? 8 + 1 - prefixLength : 8 - prefixLength;
-  std::copy(prefix, prefix + prefixLength, full.data() + from);
-  text_.assign(full.begin() + from, full.begin() + 8 + length + 1);
-  length_ = static_cast<int>(text_.size()) - 1;
+  const bool unc = full[0] == L'\\' && full[1] == L'\\';
+  text_ = unc ? L"\\\\?\\UNC" + full.substr(1) : L"\\\\?\\" + full;
   LimitToPath();
 }
 
 bool WidePath::AppendBytes(const char* bytes, std::size_t size, UINT codePage, DWORD flags) {
   if (size == 0) return true;
-  const int count = size > static_cast<std::size_t>(kPathCapacity)
+  const int count = size > kPathCapacity
                         ? 0
                         : MultiByteToWideChar(codePage, flags, bytes, static_cast<int>(size), nullptr, 0);
-  if (count <= 0 || length_ + count >= kPathCapacity) {
-    Clear();
+  if (count <= 0 || text_.size() + count >= kPathCapacity) {
+    text_.clear();
     return false;
   }
-  text_.resize(static_cast<std::size_t>(length_ + count + 1));
-  MultiByteToWideChar(codePage, flags, bytes, static_cast<int>(size), text_.data() + length_, count);
-  length_ += count;
-  text_[length_] = L'\0';
+  const std::size_t at = text_.size();
+  text_.resize(at + static_cast<std::size_t>(count));
+  MultiByteToWideChar(codePage, flags, bytes, static_cast<int>(size), &text_[at], count);
   return true;
 }
 
 bool WidePath::Append(const wchar_t* text) {
-  int added = 0;
-  while (text[added] != L'\0') ++added;
-  if (length_ + added >= kPathCapacity) {
-    Clear();
-    return false;
-  }
-  text_.resize(static_cast<std::size_t>(length_ + added + 1));
-  std::copy(text, text + added + 1, text_.data() + length_);
-  length_ += added;
+  text_ += text;
   LongForm();
-  return length_ > 0;
+  return !text_.empty();
+}
+
+void WidePath::TrimSeparators() {
+  while (text_.size() > 3 && (text_.back() == L'\\' || text_.back() == L'/')) text_.pop_back();
 }
 
 std::string ProgramPathOfWide(const wchar_t* path, int length) {
-  if (length < 0) {
-    length = 0;
-    while (path[length] != L'\0') ++length;
-  }
+  if (length < 0) length = static_cast<int>(std::wcslen(path));
   std::string bytes;
   if (BytesOf(path, length, CP_ACP, bytes)) return bytes;
   BytesOf(path, length, CP_UTF8, bytes);

@@ -10,15 +10,13 @@
 #include <windows.h>
 
 #include <string>
-#include <vector>
 
 namespace os {
 
 // A path in wide form for one call. An absolute path too long for the plain calls takes the
 // long form (\\?\C:\... or \\?\UNC\server\share\...), normalised first as the system would,
 // so that paths up to the system's 32,767 characters work; a malformed or longer path is
-// empty, and the call then fails. The decryptor's size is budgeted: a vector, not a wide
-// string class, which would bring the library's prebuilt one along.
+// empty, and the call then fails.
 class WidePath {
  public:
   WidePath() = default;
@@ -30,13 +28,9 @@ class WidePath {
   // when the result would not fit.
   bool Append(const wchar_t* text);
   // Drops separators at the end, but a drive root's.
-  void TrimSeparators() {
-    while (length_ > 3 && (text_[length_ - 1] == L'\\' || text_[length_ - 1] == L'/')) {
-      text_[--length_] = L'\0';
-    }
-  }
-  const wchar_t* Get() const { return length_ == 0 ? L"" : text_.data(); }
-  bool Empty() const { return length_ == 0; }
+  void TrimSeparators();
+  const wchar_t* Get() const { return text_.c_str(); }
+  bool Empty() const { return text_.empty(); }
 
  private:
   bool AppendBytes(const char* bytes, std::size_t size, UINT codePage, DWORD flags);
@@ -45,17 +39,11 @@ class WidePath {
   // The long form of a path that is not in it: the full path, resolved as the system would.
   void FullForm();
   void LimitToPath();
-  void Clear() {
-    length_ = 0;
-    text_.clear();
-  }
-  std::vector<wchar_t> text_;  // length_ characters and a terminator
-  int length_ = 0;
+  std::wstring text_;
 };
 
 // A path the system handed back (length characters, or up to the terminator when -1), with
 // the separators the system wrote.
 std::string ProgramPathOfWide(const wchar_t* path, int length = -1);
-
 
 }  // namespace os

@@ -1,52 +1,22 @@
 // A package the system cannot read is an input/output error with the system's reason, never
 // damage: the platform layer tells a refused read from the end of a file, the streams raise
 // it, and sdfx ends with exit 1 naming the reason instead of listing entries as damaged.
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "streams/stream.h"
+#include "tests/native/tool_run.h"
+#include "tests/native/watched_reads.h"
 #include "tests/support/builder_entry.h"
 #include "tests/support/extraction_fixture.h"
 #include "tests/support/package_builder.h"
 #include "tests/support/temp_folder.h"
-#include "tools/sdfx/commands.h"
-
-namespace {
-
-// A bad stretch of one file, as a failing disk gives it: every read of the file that touches
-// [From, To) fails with EIO. Off while Inode is 0.
-struct BadStretch {
-  std::atomic<ino_t> Inode{0};
-  std::atomic<off_t> From{0}, To{0};
-} bad;
-
-}  // namespace
-
-// The platform layer's reads go through here in this test program.
-extern "C" ssize_t read(int fd, void* buffer, size_t count) {
-  using Read = ssize_t (*)(int, void*, size_t);
-  static const Read real = reinterpret_cast<Read>(dlsym(RTLD_NEXT, "read"));
-  if (bad.Inode != 0 && count != 0) {
-    struct stat info;
-    const off_t at = lseek(fd, 0, SEEK_CUR);
-    if (at >= 0 && fstat(fd, &info) == 0 && info.st_ino == bad.Inode &&
-        at < bad.To && at + static_cast<off_t>(count) > bad.From) {
-      errno = EIO;
-      return -1;
-    }
-  }
-  return real(fd, buffer, count);
-}
 
 namespace sdf::test {
 namespace {
@@ -79,30 +49,24 @@ class SdfxReadErrorTest : public testing::Test {
     WriteContents(root_.Path() / "password", "secret\n");
     // Inside the second entry's contents: the trailer and the names read well.
     const EntryLayout& second = layout.Entries.at(1);
-    struct stat info;
-    ASSERT_EQ(stat(Package().c_str(), &info), 0);
-    bad.From = static_cast<off_t>(second.ContentsAt + 4096);
-    bad.To = bad.From + 16;
-    bad.Inode = info.st_ino;
+    watchedReads.Watch(Package());
+    watchedReads.BadFrom = static_cast<off_t>(second.ContentsAt + 4096);
+    watchedReads.BadTo = watchedReads.BadFrom + 16;
   }
-  void TearDown() override { bad.Inode = 0; }
+  void TearDown() override { watchedReads.Stop(); }
 
   fs::path Package() const { return root_.Path() / "package.exe"; }
   fs::path Dest() const { return root_.Path() / "out"; }
 
   int Sdfx(const std::string& command, const std::vector<std::string>& extra) {
-    std::vector<std::string> args{"sdfx", command, "--password-file",
-                                  (root_.Path() / "password").string(), Package().string()};
+    std::vector<std::string> args{command, "--password-file", (root_.Path() / "password").string(),
+                                  Package().string()};
     args.insert(args.end(), extra.begin(), extra.end());
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    out_.str({});
-    err_.str({});
-    return tools::RunSdfx(static_cast<int>(argv.size()), argv.data(), out_, err_);
+    return RunSdfxHere(args, out_, err_);
   }
 
   TempFolder root_;
-  std::ostringstream out_, err_;
+  std::string out_, err_;
 };
 
 TEST_F(SdfxReadErrorTest, EndsWithExitOneNamingTheSystemsReasonNotDamage) {
@@ -117,10 +81,10 @@ TEST_F(SdfxReadErrorTest, EndsWithExitOneNamingTheSystemsReasonNotDamage) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Command + (c.Extra.size() > 2 ? " on one thread" : ""));
     fs::remove_all(Dest());
-    EXPECT_EQ(Sdfx(c.Command, c.Extra), 1) << err_.str();
-    EXPECT_NE(err_.str().find(reason), std::string::npos) << err_.str();
-    EXPECT_EQ(err_.str().find("damaged"), std::string::npos) << err_.str();
-    EXPECT_EQ(out_.str().find("damaged"), std::string::npos) << out_.str();
+    EXPECT_EQ(Sdfx(c.Command, c.Extra), 1) << err_;
+    EXPECT_NE(err_.find(reason), std::string::npos) << err_;
+    EXPECT_EQ(err_.find("damaged"), std::string::npos) << err_;
+    EXPECT_EQ(out_.find("damaged"), std::string::npos) << out_;
     // Of what extract had begun only the complete first entry may stand.
     for (const std::string& name : TreeOf(Dest())) {
       EXPECT_EQ(name, "a.txt");

@@ -8,9 +8,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <sstream>
 #include <thread>
 
 #include "tests/support/temp_folder.h"
+#include "tools/sdfx/commands.h"
 
 namespace sdf::test {
 
@@ -28,6 +30,17 @@ bool GrownFileIn(const fs::path& folder, const std::string& prefix, std::uintmax
 }
 
 }  // namespace
+
+int RunSdfxHere(std::vector<std::string> args, std::string& out, std::string& err) {
+  args.insert(args.begin(), "sdfx");
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  std::ostringstream printed, complained;
+  const int code = tools::RunSdfx(static_cast<int>(argv.size()), argv.data(), printed, complained);
+  out = printed.str();
+  err = complained.str();
+  return code;
+}
 
 int RunAndSignal(const std::vector<std::string>& argv, const fs::path& log, const fs::path& watched,
                  const std::string& prefix, int signal, std::uintmax_t minBytes) {

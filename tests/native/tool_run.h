@@ -24,6 +24,10 @@ int RunAndSignal(const std::vector<std::string>& argv, const std::filesystem::pa
                  const std::filesystem::path& watched, const std::string& prefix, int signal,
                  std::uintmax_t minBytes = 1 << 20);
 
+// sdfx run inside this test program, for tests that watch its system calls: args without the
+// program's name. Its exit code; what it printed in out and err.
+int RunSdfxHere(std::vector<std::string> args, std::string& out, std::string& err);
+
 // The built tools.
 std::string SdfxPath();
 std::string SdfpackPath();

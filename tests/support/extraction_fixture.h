@@ -100,32 +100,37 @@ class ExtractionFixture {
   fs::path PackagePath() const { return root_.Path() / "package.exe"; }
   std::vector<std::string> TempLeftovers() const { return TreeOf(root_.Path() / "tmp"); }
 
-  // With workers or the names of a first pass, through ExtractAllWithWorkers (streamed).
+  // package, laid out as layout says, unlocked as the program unlocks it.
+  static TUnlockedPackage Unlocked(TStream& package, const PackageLayout& layout,
+                                   const std::string& password) {
+    const auto noticeTail = static_cast<std::int32_t>(layout.FileSize - layout.BodySizeAt - 24);
+    return {BodySizePosition(PackageEnd(package), noticeTail), MakeAesKey(password)};
+  }
+
+  // With workers, as sdfx runs it: a first pass over the body, then ExtractAllWithWorkers
+  // (streamed).
   ExtractionResult Extract(const PackageBuilder& builder, ExtractionObserver& observer,
                            const ExtractionOptions& options = {}, const fs::path& dest = {},
-                           TOrderedJobs* workers = nullptr,
-                           const std::vector<std::string>* names = nullptr) {
+                           TOrderedJobs* workers = nullptr) {
     PackageLayout layout;
     const std::string file = builder.Build(&layout);
-    return ExtractFile(file, layout, builder.Password, observer, options, dest, workers, names);
+    return ExtractFile(file, layout, builder.Password, observer, options, dest, workers);
   }
 
   // The same for a package's bytes, as they are (a damaged copy of a built one).
   ExtractionResult ExtractFile(const std::string& file, const PackageLayout& layout,
                                const std::string& password, ExtractionObserver& observer,
                                const ExtractionOptions& options = {}, const fs::path& dest = {},
-                               TOrderedJobs* workers = nullptr,
-                               const std::vector<std::string>* names = nullptr) {
+                               TOrderedJobs* workers = nullptr) {
     WriteContents(PackagePath(), file);
     TFileStream package(ProgramPathOf(PackagePath()), os::AccessRead | os::ShareDenyNone);
-    const auto noticeTail = static_cast<std::int32_t>(layout.FileSize - layout.BodySizeAt - 24);
-    const TUnlockedPackage unlocked{BodySizePosition(PackageEnd(package), noticeTail),
-                                    MakeAesKey(password)};
+    const TUnlockedPackage unlocked = Unlocked(package, layout, password);
     const std::string to = ProgramPathOf(dest.empty() ? Dest() : dest);
-    if (workers != nullptr || names != nullptr) {
-      return ExtractAllWithWorkers(package, unlocked, to, observer, options, workers, names);
-    }
-    return ExtractAll(package, unlocked, to, observer, options);
+    if (workers == nullptr) return ExtractAll(package, unlocked, to, observer, options);
+    TBodyReader body(package, unlocked.BodySizePosition);
+    const std::vector<TWalkedEntry> entries = WalkBody(body, unlocked.Key);
+    return ExtractAllWithWorkers(package, body, entries, unlocked.Key, to, observer, options,
+                                 workers);
   }
 
  private:

@@ -48,7 +48,8 @@ TEST_P(ExtractMarkTest, EachCompleteFileIsMarkedOnceAndAFailedOneNot) {
   builder.Add(Entry("C:\\docs\\report.txt", text, /*packed=*/true))
       .Add(Entry("C:\\empty.txt", ""))
       .Add(Entry("C:\\plain.bin", std::string(70000, '\x5A')));
-  BuilderEntry damaged = Entry("C:\\broken.txt", text, /*packed=*/true);
+  // Damage that only the contents show: the stored bytes may inflate to the size claimed.
+  BuilderEntry damaged = Entry("C:\\broken.txt", text.substr(0, 20000), /*packed=*/true);
   damaged.Data = ZlibCompress("only part of the file");
   builder.Add(damaged).Add(Entry("C:\\never.txt", "not reached"));
 

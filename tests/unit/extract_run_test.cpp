@@ -103,7 +103,9 @@ TEST_P(ExtractRunTest, DamageInTheSecondOfThreeEntriesEndsTheRunThere) {
     fs::remove_all(Dest());
     PackageBuilder builder;
     builder.Add(Entry("C:\\first.txt", Text(200000), /*packed=*/true));
-    BuilderEntry damaged = Entry("C:\\second.txt", Text(50000), /*packed=*/true);
+    // Within what its stored bytes may inflate to: damage that only the contents show, not
+    // a walk of the headers (sdfx's first pass).
+    BuilderEntry damaged = Entry("C:\\second.txt", Text(20000), /*packed=*/true);
     damaged.Data = *data;
     builder.Add(damaged).Add(Entry("C:\\third.txt", "never reached"));
 
@@ -307,7 +309,9 @@ TEST_P(ExtractRunTest, ExistingFilesAreKeptUnlessOverwriting) {
   PackageBuilder builder;
   builder.Add(Entry("C:\\kept.txt", "from the package"));
   fs::create_directories(Dest());
-  WriteContents(Dest() / "kept.txt", "the user's own");
+  // Longer than the entry: an overwritten file holds the entry's bytes and nothing after them.
+  const std::string own = "the user's own, longer than the package's";
+  WriteContents(Dest() / "kept.txt", own);
 
   ExtractionOptions keep = Options();
   keep.Overwrite = false;
@@ -317,7 +321,7 @@ TEST_P(ExtractRunTest, ExistingFilesAreKeptUnlessOverwriting) {
   } catch (const EFailure& e) {
     EXPECT_EQ(e.Kind(), FailureKind::Exists);
   }
-  EXPECT_EQ(ReadContents(Dest() / "kept.txt"), "the user's own");
+  EXPECT_EQ(ReadContents(Dest() / "kept.txt"), own);
 
   RunEngine(builder);
   EXPECT_EQ(ReadContents(Dest() / "kept.txt"), "from the package");

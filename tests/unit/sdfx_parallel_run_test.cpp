@@ -1,7 +1,9 @@
-// sdfx's run on workers when something other than an entry fails: the run may not end while
-// a job that holds it still runs or waits.
+// sdfx's run: it writes the entries its first pass kept, reading only their contents; on
+// workers, when something other than an entry fails, it may not end while a job that holds it
+// still runs or waits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <exception>
 #include <optional>
 #include <stdexcept>
@@ -37,35 +39,55 @@ TEST(ParallelRunTest, AFailureOutsideTheEntriesStopsTheJobsAndLeavesNoFile) {
   EXPECT_EQ(TreeOf(fixture.Dest()), std::vector<std::string>{});
 }
 
-// sdfx's first pass decrypts every name once; the run writes under those names and decrypts
-// none again, on workers and on the caller's thread, small entries and one past the limit.
-// Names that differ from what the blocks decrypt to show which the run used.
-TEST(ParallelRunTest, TheRunWritesUnderTheNamesOfTheFirstPass) {
+// sdfx's first pass walks the headers and decrypts every name once; the run reads only the
+// contents where it found them, on workers and on the caller's thread, small entries and one past
+// the limit. The run reads a copy of the package in which everything but the contents is
+// garbled, and is given names that differ from what the blocks decrypt to: it writes under those.
+TEST(ParallelRunTest, TheRunReadsOnlyTheContentsTheFirstPassFound) {
   PackageBuilder builder;
   builder.Add(Entry("C:\\small.txt", "small"));
   builder.Add(Entry("C:\\large.bin", std::string(ParallelEntryLimit + 16, 'L')));
   builder.Add(Entry("C:\\sub\\last.txt", "last", /*packed=*/true));
-  const std::vector<std::string> firstPass = {"C:\\one.txt", "C:\\two.bin", "C:\\sub\\three.txt"};
+  PackageLayout layout;
+  const std::string file = builder.Build(&layout);
+  std::string garbled = file;
+  PatchLe32(garbled, layout.BodyAt, -1);
+  PatchLe32(garbled, layout.BodySizeAt, -1);
+  for (const EntryLayout& entry : layout.Entries) {
+    std::fill(garbled.begin() + entry.HeaderAt, garbled.begin() + entry.ContentsAt, '\xFF');
+  }
   for (const int threads : {0, 2}) {
+    SCOPED_TRACE(std::to_string(threads) + " workers");
     ExtractionFixture fixture;
-    RecordingObserver observer;
+    const fs::path soundCopy = fixture.Root() / "sound.exe";
+    WriteContents(soundCopy, file);
+    TFileStream sound(ProgramPathOf(soundCopy), os::AccessRead | os::ShareDenyNone);
+    TBodyReader body(sound, ExtractionFixture::Unlocked(sound, layout, builder.Password)
+                                .BodySizePosition);
+    std::vector<TWalkedEntry> entries = WalkBody(body, MakeAesKey(builder.Password));
+    ASSERT_EQ(entries.size(), 3u);
+    entries[0].Name = "C:\\one.txt";
+    entries[1].Name = "C:\\two.bin";
+    entries[2].Name = "C:\\sub\\three.txt";
+    WriteContents(fixture.PackagePath(), garbled);
+    TFileStream package(ProgramPathOf(fixture.PackagePath()), os::AccessRead | os::ShareDenyNone);
     std::optional<TOrderedJobs> workers;
     if (threads > 0) workers.emplace(threads, 64 << 20, 64);
-    fixture.Extract(builder, observer, {}, {}, workers ? &*workers : nullptr, &firstPass);
+    const auto run = [&](const std::vector<TWalkedEntry>& kept, const fs::path& dest) {
+      RecordingObserver observer;
+      ExtractAllWithWorkers(package, body, kept, MakeAesKey(builder.Password),
+                            ProgramPathOf(dest), observer, {}, workers ? &*workers : nullptr);
+    };
+    run(entries, fixture.Dest());
     EXPECT_EQ(TreeOf(fixture.Dest()),
-              (std::vector<std::string>{"one.txt", "sub", "sub/three.txt", "two.bin"}))
-        << threads;
-    EXPECT_EQ(ReadContents(fixture.Dest() / "sub" / "three.txt"), "last") << threads;
-    EXPECT_EQ(fs::file_size(fixture.Dest() / "two.bin"), ParallelEntryLimit + 16u) << threads;
+              (std::vector<std::string>{"one.txt", "sub", "sub/three.txt", "two.bin"}));
+    EXPECT_EQ(ReadContents(fixture.Dest() / "one.txt"), "small");
+    EXPECT_EQ(ReadContents(fixture.Dest() / "sub" / "three.txt"), "last");
+    EXPECT_EQ(ReadContents(fixture.Dest() / "two.bin"), std::string(ParallelEntryLimit + 16, 'L'));
 
-    // A body that holds more entries than the first pass saw changed in between.
-    const std::vector<std::string> shorter(firstPass.begin(), firstPass.begin() + 2);
-    ExtractionFixture again;
-    EXPECT_EQ(FailureOf([&] {
-                again.Extract(builder, observer, {}, {}, workers ? &*workers : nullptr, &shorter);
-              }),
-              "damaged")
-        << threads;
+    // A body that holds more entries than the first pass kept changed in between.
+    EXPECT_EQ(FailureOf([&] { run({entries[0], entries[1]}, fixture.Root() / "again"); }),
+              "damaged");
   }
 }
 

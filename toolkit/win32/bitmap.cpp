@@ -2,7 +2,6 @@
 
 #include <cstring>
 #include <string>
-#include <typeinfo>
 
 #include "toolkit/bitmap_info.h"
 #include "toolkit/win32/backend.h"
@@ -31,20 +30,10 @@ void DibBitmap::DrawTo(HDC dc, int left, int top, int width, int height) const {
                 reinterpret_cast<const BITMAPINFO*>(info_.data()), DIB_RGB_COLORS, SRCCOPY);
 }
 
-namespace {
-
-// The bitmap as this backend's own, or nullptr. DibBitmap is final, so comparing the type is
-// enough, and it spares the program the general dynamic_cast.
-const DibBitmap* AsDib(const Bitmap& bitmap) {
-  return typeid(bitmap) == typeid(DibBitmap) ? static_cast<const DibBitmap*>(&bitmap) : nullptr;
-}
-
-}  // namespace
-
 int DcCanvas::Scaled(int length) const { return ScaleToDpi(length, dpi_); }
 
 void DcCanvas::Draw(const Bitmap& bitmap, int left, int top) {
-  const DibBitmap* dib = AsDib(bitmap);
+  const auto* dib = dynamic_cast<const DibBitmap*>(&bitmap);
   if (!dib) return;
   const Rect target{left, top, Scaled(dib->Width()), Scaled(dib->Height())};
   if (target.Width == dib->Width() && target.Height == dib->Height()) {
@@ -55,7 +44,7 @@ void DcCanvas::Draw(const Bitmap& bitmap, int left, int top) {
 }
 
 void DcCanvas::DrawStretched(const Bitmap& bitmap, const Rect& target) {
-  const DibBitmap* dib = AsDib(bitmap);
+  const auto* dib = dynamic_cast<const DibBitmap*>(&bitmap);
   if (!dib) return;
   const int previous = SetStretchBltMode(dc_, HALFTONE);
   SetBrushOrgEx(dc_, 0, 0, nullptr);  // HALFTONE needs the brush origin reset after the mode

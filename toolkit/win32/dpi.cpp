@@ -3,8 +3,7 @@
 namespace tk::win32 {
 namespace {
 
-// A user32 function that older Windows lack, looked up by name; on each call, as they are few
-// (a function-local static would bring the threads library in for its guard).
+// A user32 function that older Windows lack, looked up by name.
 template <class Function>
 Function User32(const char* name) {
   return reinterpret_cast<Function>(
@@ -21,13 +20,13 @@ int SystemDpi() {
 }
 
 int WindowDpi(HWND window) {
-  const auto forWindow = User32<UINT(WINAPI*)(HWND)>("GetDpiForWindow");
+  static const auto forWindow = User32<UINT(WINAPI*)(HWND)>("GetDpiForWindow");
   const int dpi = forWindow ? static_cast<int>(forWindow(window)) : 0;
   return dpi > 0 ? dpi : SystemDpi();
 }
 
 RECT FrameAtDpi(DWORD style, DWORD exStyle, int dpi) {
-  const auto forDpi =
+  static const auto forDpi =
       User32<BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT)>("AdjustWindowRectExForDpi");
   RECT frame{};
   if (forDpi && forDpi(&frame, style, FALSE, exStyle, static_cast<UINT>(dpi))) return frame;

@@ -1,7 +1,7 @@
 // sdfx cat: one entry's bytes on standard output, as unzip -p gives them.
 #include <cstdio>
+#include <vector>
 
-#include "package/body.h"
 #include "tools/common/terminal.h"
 #include "tools/sdfx/commands.h"
 #include "tools/sdfx/entry_names.h"
@@ -31,11 +31,12 @@ int CatCommand(const TCommandArgs& args, std::ostream& out) {
   const AesKey256 key = package.UnlockWith(args.PasswordFile).Key;
   // The names first: an operand that names no entry, or several, writes nothing.
   TEntrySelection selection(args.Operands);
-  int matches = 0, index = 0, chosen = -1;
-  package.ForEachEntry(key, [&](const TBodyEntry&, const std::string& name) {
-    if (selection.Selects(name)) ++matches, chosen = index;
-    ++index;
-  });
+  const std::vector<TWalkedEntry> entries = package.Walk(key).Entries;
+  int matches = 0;
+  const TWalkedEntry* chosen = nullptr;
+  for (const TWalkedEntry& entry : entries) {
+    if (selection.Selects(entry.Name)) ++matches, chosen = &entry;
+  }
   if (matches == 0) throw EFailure(FailureKind::Usage, "no entry named " + args.Operands.front());
   if (matches > 1) {
     throw EFailure(FailureKind::Usage, args.Operands.front() + " names " + std::to_string(matches) +
@@ -43,10 +44,7 @@ int CatCommand(const TCommandArgs& args, std::ostream& out) {
   }
   UseBinaryOutput(stdout);
   TOstreamSink sink(out);
-  index = 0;
-  package.ForEachEntry(key, [&](const TBodyEntry& entry, const std::string&) {
-    if (index++ == chosen) DecodeEntryContents(*package.Stream, entry.Header, key, sink);
-  });
+  package.DecodeContents(*chosen, key, sink);
   out.flush();
   if (!out) throw EFailure(FailureKind::Usage, "cannot write to standard output");
   return ExitOk;

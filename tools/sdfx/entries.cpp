@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 
 #include "extract/paths.h"
 #include "os/native_path.h"
@@ -13,27 +12,12 @@
 
 namespace sdf::tools {
 
-namespace {
-
-using EntryVisitor = std::function<void(TPackageFile& package, const TBodyEntry& entry,
-                                        const std::string& name, const AesKey256& key)>;
-
-// Opens and unlocks the package and visits its entries in file order; the visitor may consume
-// an entry's contents.
-void WalkEntries(const TCommandArgs& args, const EntryVisitor& visit) {
-  TPackageFile package(args.File);
-  const AesKey256 key = package.UnlockWith(args.PasswordFile).Key;
-  package.ForEachEntry(key, [&](const TBodyEntry& entry, const std::string& name) {
-    visit(package, entry, name, key);
-  });
-}
-
-}  // namespace
-
 int ListCommand(const TCommandArgs& args, std::ostream& out) {
+  TPackageFile package(args.File);
   std::vector<TListedEntry> entries;
-  WalkEntries(args, [&](TPackageFile&, const TBodyEntry& e, const std::string& name,
-                        const AesKey256&) { entries.push_back({name, e.Header}); });
+  for (const TWalkedEntry& e : package.Walk(package.UnlockWith(args.PasswordFile).Key).Entries) {
+    entries.push_back({e.Name, e.Header});
+  }
   // Printed once the walk is done: the password prompt comes before any output.
   if (args.Has("--json")) {
     PrintListJson(out, entries);
@@ -46,11 +30,13 @@ int ListCommand(const TCommandArgs& args, std::ostream& out) {
 int TestCommand(const TCommandArgs& args, std::ostream& out) {
   TPackageFile package(args.File);
   const AesKey256 key = package.UnlockWith(args.PasswordFile).Key;
-  // First the names, as extract's first pass takes them: what it would refuse fails the test.
+  // The headers walked once, as extract's first pass walks them: what it would refuse fails the
+  // test before any contents are read.
+  const std::vector<TWalkedEntry> entries = package.Walk(key).Entries;
   std::vector<TPlannedEntry> names;
-  package.ForEachEntry(key, [&](const TBodyEntry& e, const std::string& name) {
-    names.push_back({name, std::max<std::int64_t>(0, e.Header.UnpackedSize)});
-  });
+  for (const TWalkedEntry& e : entries) {
+    names.push_back({e.Name, std::max<std::int64_t>(0, e.Header.UnpackedSize)});
+  }
   try {
     CheckEntryNames(names);
   } catch (const EFailure& e) {
@@ -61,27 +47,29 @@ int TestCommand(const TCommandArgs& args, std::ostream& out) {
   }
   names = {};
   std::int64_t count = 0, bytes = 0, unchecked = 0, damaged = 0;
-  package.ForEachEntry(key, [&](const TBodyEntry& e, const std::string& name) {
+  for (const TWalkedEntry& e : entries) {
     // Every check extract makes: a name it would refuse fails the test as it fails extract.
-    if (!IsSafeStoredName(name)) throw EFailure(FailureKind::Unsafe, "unsafe stored name: " + name);
+    if (!IsSafeStoredName(e.Name)) {
+      throw EFailure(FailureKind::Unsafe, "unsafe stored name: " + e.Name);
+    }
     ++count;
     bytes += e.Header.UnpackedSize;
     TNullStream sink;
     try {
-      DecodeEntryContents(*package.Stream, e.Header, key, sink);
+      package.DecodeContents(e, key, sink);
     } catch (const EFailure& failure) {
-      // Damaged contents cost only their entry, as in extract: the walk steps over them.
+      // Damaged contents cost only their entry, as in extract.
       if (failure.Kind() != FailureKind::Damaged) throw;
-      out << "damaged " << ShownText(name) << " (" << failure.what() << ")\n";
+      out << "damaged " << ShownText(e.Name) << " (" << failure.what() << ")\n";
       ++damaged;
-      return;
+      continue;
     }
     // Stored contents carry no checksum: their bytes decrypt whatever they are.
     const bool checked = IsPacked(e.Header) || e.Header.StoredSize == 0;
-    out << (checked ? "ok " : "unchecked ") << ShownText(name)
+    out << (checked ? "ok " : "unchecked ") << ShownText(e.Name)
         << (checked ? "" : " (stored: no checksum)") << "\n";
     if (!checked) ++unchecked;
-  });
+  }
   out << count << " entries, " << bytes << " bytes: ";
   if (unchecked == 0 && damaged == 0) {
     out << "all checked and sound\n";

@@ -14,7 +14,6 @@
 #include "os/error.h"
 #include "os/native_path.h"
 #include "os/system.h"
-#include "package/body.h"
 #include "tools/common/interrupt.h"
 #include "tools/common/progress_line.h"
 #include "tools/common/terminal.h"
@@ -65,9 +64,7 @@ ExistingFiles ExistingFilesOf(const TCommandArgs& args) {
 
 // The package's download mark, passed on to what is extracted from it as the program would.
 std::string DownloadMarkOf(const std::string& userPath) {
-  std::string path;
-  if (!os::ProgramPathOfNative(userPath, path)) return {};
-  return os::SystemDownloadMarks().Read(path);
+  return os::SystemDownloadMarks().Read(ProgramPathOf(userPath));
 }
 
 // Each refused entry with its reason, on one line; a stored name is shown as stored.
@@ -111,18 +108,16 @@ int ExtractCommand(const TCommandArgs& args, std::ostream& out) {
   const int threads = ThreadsOf(args);
   TPackageFile package(args.File);
   const TUnlockedPackage unlocked = package.UnlockWith(args.PasswordFile);
-  const AesKey256& key = unlocked.Key;
   TEntrySelection selection(args.Operands);
-  // The one pass that decrypts the names: the plan decides on them, and the run writes them.
-  std::vector<std::string> names;
+  // The one walk of the headers, which decrypts the names: the plan decides on them, and the
+  // run writes them, reading only contents.
+  TPackageFile::TWalk walk = package.Walk(unlocked.Key);
   std::vector<TPlannedEntry> chosen;
-  const std::int32_t bodySize = package.ForEachEntry(key, [&](const TBodyEntry& entry,
-                                                               const std::string& name) {
-    names.push_back(name);
-    if (selection.Selects(name)) {
-      chosen.push_back({name, std::max<std::int64_t>(0, entry.Header.UnpackedSize)});
+  for (const TWalkedEntry& entry : walk.Entries) {
+    if (selection.Selects(entry.Name)) {
+      chosen.push_back({entry.Name, std::max<std::int64_t>(0, entry.Header.UnpackedSize)});
     }
-  });
+  }
   // Every name must name an entry before anything is written, as with unzip.
   const std::vector<std::string> unmatched = selection.Unmatched();
   if (!unmatched.empty()) throw EFailure(FailureKind::Usage, "no entry named " + unmatched.front());
@@ -140,7 +135,7 @@ int ExtractCommand(const TCommandArgs& args, std::ostream& out) {
   }
   TStagedOutputFiles files(dest);
 
-  TExtractProgress progress(IsTerminal(stderr) ? stderr : nullptr, bodySize);
+  TExtractProgress progress(IsTerminal(stderr) ? stderr : nullptr, walk.Body.BodySize());
   ExtractionOptions options;
   options.UseTempFiles = false;
   options.Overwrite = args.Has("--overwrite");
@@ -157,8 +152,8 @@ int ExtractCommand(const TCommandArgs& args, std::ostream& out) {
   try {
     std::optional<TOrderedJobs> workers;
     if (threads > 1) workers.emplace(threads, kWorkerBytes, kWorkerFiles);
-    result = ExtractAllWithWorkers(*package.Stream, unlocked, dest, progress, options,
-                                   workers ? &*workers : nullptr, &names);
+    result = ExtractAllWithWorkers(*package.Stream, walk.Body, walk.Entries, unlocked.Key, dest,
+                                   progress, options, workers ? &*workers : nullptr);
   } catch (const EFailure& e) {
     progress.Abandon();
     throw ForUser(e, progress.Files());

@@ -50,12 +50,15 @@ TUnlockedPackage TPackageFile::UnlockWith(const std::string& passwordFile) {
   return *unlocked;
 }
 
-std::int32_t TPackageFile::ForEachEntry(
-    const AesKey256& key, const std::function<void(const TBodyEntry&, const std::string&)>& visit) {
+TPackageFile::TWalk TPackageFile::Walk(const AesKey256& key) {
   TBodyReader body(*Stream, BodySizePosition);
-  TBodyEntry entry;
-  while (body.NextEntry(entry)) visit(entry, DecodeEntryName(entry.NameBlock, key));
-  return body.BodySize();
+  std::vector<TWalkedEntry> entries = WalkBody(body, key);
+  return {body, std::move(entries)};
+}
+
+void TPackageFile::DecodeContents(const TWalkedEntry& entry, const AesKey256& key, TStream& out) {
+  Stream->SetPosition(entry.ContentsPosition);
+  DecodeEntryContents(*Stream, entry.Header, key, out);
 }
 
 }  // namespace sdf::tools

@@ -4,16 +4,17 @@
 // a hostile package may claim gigabytes for them.
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "crypto/aes.h"
 #include "package/body.h"
 #include "package/trailer.h"
 #include "streams/read_ahead_stream.h"
 #include "streams/stream.h"
+#include "tools/sdfx/parallel/parallel_extraction.h"
 
 namespace sdf::tools {
 
@@ -28,10 +29,17 @@ struct TPackageFile {
   // stands.
   TUnlockedPackage UnlockWith(const std::string& passwordFile);
 
-  // Visits the entries in file order with their decrypted stored names; the visitor may read
-  // an entry's contents from Stream, or leave them (the walk reads past them). The body's size.
-  std::int32_t ForEachEntry(const AesKey256& key,
-                    const std::function<void(const TBodyEntry&, const std::string&)>& visit);
+  // The one walk of the headers each command makes (WalkBody): the body's reader, left at its
+  // end, and every entry in file order with its decrypted stored name.
+  struct TWalk {
+    TBodyReader Body;
+    std::vector<TWalkedEntry> Entries;
+  };
+  TWalk Walk(const AesKey256& key);
+
+  // An entry's contents, read from Stream where the walk found them, decrypted and inflated into
+  // out; raises as DecodeEntryContents does.
+  void DecodeContents(const TWalkedEntry& entry, const AesKey256& key, TStream& out);
 
   std::unique_ptr<TFileStream> File;
   // File, read ahead: the walks through the body take many small steps.

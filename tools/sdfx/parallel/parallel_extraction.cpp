@@ -28,12 +28,12 @@ ExtractionOptions Streamed(ExtractionOptions options) {
 
 class TParallelRun : public TExtractionRun {
  public:
-  TParallelRun(TStream& package, const TUnlockedPackage& unlocked, const std::string& dest,
-               ExtractionObserver& observer, const ExtractionOptions& options,
-               TOrderedJobs* workers, const std::vector<std::string>* names)
-      : TExtractionRun(package, unlocked, dest, observer, Streamed(options)),
-        workers_(workers),
-        names_(names) {}
+  TParallelRun(TStream& package, TBodyReader& body, const std::vector<TWalkedEntry>& entries,
+               const AesKey256& key, const std::string& dest, ExtractionObserver& observer,
+               const ExtractionOptions& options, TOrderedJobs* workers)
+      : TExtractionRun(package, body, key, dest, observer, Streamed(options)),
+        entries_(entries),
+        workers_(workers) {}
   // However the run ends, no job outlives it: each one holds the run and a file of it.
   ~TParallelRun() override {
     try {
@@ -44,20 +44,25 @@ class TParallelRun : public TExtractionRun {
   }
 
  protected:
-  // The decisions here and in order; the contents read here, then decrypted, inflated and
-  // written by a worker.
-  bool HandOver(const TBodyEntry& entry, std::string& name) override {
-    const SdfEntryHeader header = entry.Header;
-    ++entriesRead_;
+  // The first pass's entries in turn, the package set at each one's contents. A small one is
+  // decided on here and in order, its contents read here, then decrypted, inflated and written
+  // by a worker.
+  bool TakeEntry(TBodyEntry& entry, std::string& name) override {
+    if (entriesRead_ == entries_.size()) {
+      throw PackageDamage("the package changed while it was read");
+    }
+    const TWalkedEntry& walked = entries_[entriesRead_++];
+    package_.SetPosition(walked.ContentsPosition);
+    entry.Header = walked.Header;
+    entry.ContentsPosition = walked.ContentsPosition;
+    name = walked.Name;
+    const SdfEntryHeader& header = entry.Header;
     if (workers_ == nullptr || header.StoredSize > ParallelEntryLimit) {
       // Streamed by the run once the entries before it are reported, as on one thread.
       ReportHandedOver(true);
-      if (names_ == nullptr) return TExtractionRun::HandOver(entry, name);
-      name = NameOfTheFirstPass();
       return false;
     }
-    name = names_ != nullptr ? NameOfTheFirstPass() : DecodeEntryName(entry.NameBlock, key_);
-    if (!Selected(name)) return true;  // left out: the walker reads past its contents
+    if (!Selected(name)) return true;  // left out: its contents are left unread
     if (Skipped(name)) return true;
     const std::string outPath = OutputPath(dest_, name);
     std::shared_ptr<OutputFile> out = CreateOutput(outPath);
@@ -147,26 +152,30 @@ class TParallelRun : public TExtractionRun {
     handedOver_.clear();
   }
 
-  // The name the first pass decrypted for the entry just read; a package whose body changed
-  // since holds other entries.
-  const std::string& NameOfTheFirstPass() const {
-    if (entriesRead_ > names_->size()) throw PackageDamage("the package changed while it was read");
-    return (*names_)[entriesRead_ - 1];
-  }
-
+  const std::vector<TWalkedEntry>& entries_;
   TOrderedJobs* const workers_;
-  const std::vector<std::string>* const names_;
   std::size_t entriesRead_ = 0;
   std::deque<THandedOver> handedOver_;  // handed to the workers, not yet reported
 };
 
 }  // namespace
 
-ExtractionResult ExtractAllWithWorkers(TStream& package, const TUnlockedPackage& unlocked,
-                                       const std::string& dest, ExtractionObserver& observer,
-                                       const ExtractionOptions& options, TOrderedJobs* workers,
-                                       const std::vector<std::string>* names) {
-  TParallelRun run(package, unlocked, dest, observer, options, workers, names);
+std::vector<TWalkedEntry> WalkBody(TBodyReader& body, const AesKey256& key) {
+  std::vector<TWalkedEntry> entries;
+  TBodyEntry entry;
+  while (body.NextEntry(entry)) {
+    entries.push_back(
+        {entry.Header, entry.ContentsPosition, DecodeEntryName(entry.NameBlock, key)});
+  }
+  return entries;
+}
+
+ExtractionResult ExtractAllWithWorkers(TStream& package, TBodyReader& body,
+                                       const std::vector<TWalkedEntry>& entries,
+                                       const AesKey256& key, const std::string& dest,
+                                       ExtractionObserver& observer,
+                                       const ExtractionOptions& options, TOrderedJobs* workers) {
+  TParallelRun run(package, body, entries, key, dest, observer, options, workers);
   return run.Walk();
 }
 
