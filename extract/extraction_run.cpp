@@ -93,7 +93,7 @@ void TExtractionRun::ExtractThroughTempFiles(const SdfEntryHeader& header,
     }
     ReportOverall();
     done_ += header.StoredSize;
-    raw.Rewind();
+    raw.Rewind(header.StoredSize);
   }
   const std::string outPath = OutputPath(dest_, name);
   auto out = CreateOutput(outPath);
@@ -111,7 +111,7 @@ void TExtractionRun::ExtractThroughTempFiles(const SdfEntryHeader& header,
       out->Discard();
       throw;
     }
-    dec.Rewind();
+    dec.Rewind(header.StoredSize);
   }
   Finish(header, outPath, *out);
 }

@@ -44,12 +44,16 @@ std::unique_ptr<OutputFile> TDirectOutputFiles::Create(const std::string& outPat
     os::CreateFolders(folder);
     lastFolder_ = folder;
   }
-  // Without overwrite the file is made only where nothing stands, a link included; only a
-  // failed open pays for the look that tells an existing file from another failure. With it,
-  // a link is replaced as a name: opening it would write wherever it leads.
-  if (overwrite && os::IsLink(outPath)) os::RemoveFile(outPath);
-  auto out =
-      std::make_unique<TDirectOutput>(outPath, overwrite ? os::ModeCreate : os::ModeCreateNew);
+  // The file is made where nothing stands, a link included; only a failed open pays for the
+  // looks after it. With overwrite, whatever stood there is then replaced: a link as a name,
+  // since opening it would write wherever it leads. Making a new file rather than emptying
+  // whatever stands also spares each small file a flush to the disk at its close: Linux
+  // flushes a file emptied by its opener, which is how Wine opens to overwrite.
+  auto out = std::make_unique<TDirectOutput>(outPath, os::ModeCreateNew);
+  if (!out->IsOpen() && overwrite) {
+    if (os::IsLink(outPath)) os::RemoveFile(outPath);
+    out = std::make_unique<TDirectOutput>(outPath, os::ModeCreate);
+  }
   if (!out->IsOpen()) {
     const int code = os::LastErrorCode();  // before the looks below set their own
     if (!overwrite && (os::FileExists(outPath) || os::IsLink(outPath))) {

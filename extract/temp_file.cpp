@@ -19,9 +19,9 @@ TTempFile::TTempFile(const std::string& prefix) {
   stream_ = std::make_unique<TFileStream>(file);
 }
 
-void TTempFile::Rewind() {
+void TTempFile::Rewind(std::int32_t used) {
   constexpr std::int32_t kKeptBytes = 1 << 20;
-  if (stream_->Size() > kKeptBytes) {
+  if (used > kKeptBytes) {
     stream_->Resize(0);
   } else {
     stream_->SetPosition(0);

@@ -20,11 +20,12 @@ class TTempFile {
   TTempFile& operator=(const TTempFile&) = delete;
 
   TStream& Stream() { return *stream_; }
-  // Back to position 0 for the next entry's bytes. An earlier entry's may stay behind them,
-  // so the reader takes only as many as were written; a file holding many is cut to nothing,
-  // so that a large entry's copy does not take the disk for the rest of the run. A cut is a
-  // call to the system's file server, which a small file is not worth.
-  void Rewind();
+  // Back to position 0 for the next entry, once this one is done with the used bytes it
+  // wrote. An earlier entry's bytes may stay behind the next one's, so readers take only as
+  // many as were written; more than a small file's are cut away, so that a large entry's copy
+  // does not hold the disk for the rest of the run. A cut costs a call to the system's file
+  // server, which a small file is not worth.
+  void Rewind(std::int32_t used);
 
  private:
   std::unique_ptr<TFileStream> stream_;

@@ -309,7 +309,9 @@ TEST_P(ExtractRunTest, ExistingFilesAreKeptUnlessOverwriting) {
   PackageBuilder builder;
   builder.Add(Entry("C:\\kept.txt", "from the package"));
   fs::create_directories(Dest());
-  WriteContents(Dest() / "kept.txt", "the user's own");
+  // Longer than the entry: an overwritten file holds the entry's bytes and nothing after them.
+  const std::string own = "the user's own, longer than the package's";
+  WriteContents(Dest() / "kept.txt", own);
 
   ExtractionOptions keep = Options();
   keep.Overwrite = false;
@@ -319,7 +321,7 @@ TEST_P(ExtractRunTest, ExistingFilesAreKeptUnlessOverwriting) {
   } catch (const EFailure& e) {
     EXPECT_EQ(e.Kind(), FailureKind::Exists);
   }
-  EXPECT_EQ(ReadContents(Dest() / "kept.txt"), "the user's own");
+  EXPECT_EQ(ReadContents(Dest() / "kept.txt"), own);
 
   RunEngine(builder);
   EXPECT_EQ(ReadContents(Dest() / "kept.txt"), "from the package");
