@@ -103,17 +103,6 @@ std::string OutputPath(const std::string& dest, const std::string& name) {
   return out;
 }
 
-std::string LinkedFolderBelow(const std::string& dest, const std::string& outPath) {
-  // The search starts after dest's own separator: dest may be a link.
-  std::string::size_type at = os::WithBackslash(dest).size();
-  while ((at = outPath.find('\\', at)) != std::string::npos) {
-    const std::string folder = outPath.substr(0, at++);
-    if (os::IsLink(folder)) return folder;
-    if (!os::FolderExists(folder)) break;  // nothing stands below a folder yet to be made
-  }
-  return {};
-}
-
 std::string BuildOutputPath(const std::string& dest, const std::string& name) {
   const std::string out = OutputPath(dest, name);
   os::CreateFolders(FolderPart(out));

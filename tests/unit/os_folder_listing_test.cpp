@@ -86,7 +86,9 @@ TEST_F(FolderListingTest, ReadsATreeDeeperThanThePlainWindowsCallsTake) {
   std::ifstream in(stream, std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), bytes);
   // Wine takes a long path in any form, Windows only in the long one.
-  if (fs::path::preferred_separator == '\\') EXPECT_EQ(stream.wstring().rfind(L"\\\\?\\", 0), 0u);
+  if (fs::path::preferred_separator == '\\') {
+    EXPECT_EQ(stream.wstring().rfind(L"\\\\?\\", 0), 0u);
+  }
 
   // A relative path is as long as the current folder makes it.
   const fs::path here = fs::current_path();
