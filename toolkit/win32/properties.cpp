@@ -34,7 +34,14 @@ DWORD CALLBACK ReadChunk(DWORD_PTR cookie, LPBYTE buffer, LONG wanted, LONG* giv
 void Win32Toolkit::SetText(ControlId id, const std::string& text) {
   Control* control = Find(id);
   if (!control) return;
-  SetWindowTextA(control->hwnd, text.c_str());
+  if (Is(control, ControlKind::Label)) {
+    // Kept as the window's text without the static control's own handling, which paints the
+    // label at once: the repaint below is then its one paint. Under Wine a paint is a dozen
+    // server calls, and a run's status line changes at every update.
+    DefWindowProcA(control->hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+  } else {
+    SetWindowTextA(control->hwnd, text.c_str());
+  }
   if (Is(control, ControlKind::Label) && control->Options.AutoSize) FitToText(*control);
   // A window's text is its caption, which the system draws: its client area stays as it was.
   if (!Is(control, ControlKind::Window)) Repaint(*control);
