@@ -1,6 +1,8 @@
 # shellcheck shell=bash
 # A decryptor in a folder whose name Windows-1252 cannot spell: the destination field starts at
-# that folder as the system spells it and the files land there byte-equal. Sourced by run.sh after lib.sh and cases.sh.
+# that folder as the system spells it, the files land there byte-equal, and the folder view is
+# asked for that folder (Explorer's command line as Wine shows it). Sourced by run.sh after
+# lib.sh and cases.sh.
 
 native_folder_name=$(printf '\xce\xa9') # Greek capital omega
 
@@ -35,6 +37,7 @@ case_native_folder() {
   press Return
   expect_exit_0 120
   same_tree "$in/tree" "$folder/tree"
+  explorer_opened "$shown" 10 || fail "no Explorer window was asked for $shown"
   expect_eq "files beside the package" 2 "$(find "$folder" -mindepth 1 -maxdepth 1 | wc -l)"
 }
 
