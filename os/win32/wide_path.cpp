@@ -4,6 +4,7 @@
 #include <cwchar>
 
 #include "os/internal/native_prefix.h"
+#include "os/native_path.h"
 
 namespace os {
 namespace {
@@ -111,6 +112,15 @@ bool WidePath::Append(const wchar_t* text) {
 
 void WidePath::TrimSeparators() {
   while (text_.size() > 3 && (text_.back() == L'\\' || text_.back() == L'/')) text_.pop_back();
+}
+
+// Here rather than with the tools' way in: the decryptor's destination field shows it.
+std::string ShownPath(const std::string& programPath) {
+  // The characters a call would be given, a prefix's separators the system's.
+  const WidePath wide = WidePath::OfText(programPath);
+  std::string shown;
+  BytesOf(wide.Get(), static_cast<int>(std::wcslen(wide.Get())), CP_UTF8, shown);
+  return shown;
 }
 
 std::string ProgramPathOfWide(const wchar_t* path, int length) {
