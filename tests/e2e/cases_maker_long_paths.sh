@@ -5,16 +5,11 @@
 # Sourced by run.sh; the helpers of cases_sdfmake.sh and cases_windows.sh are there when it runs.
 
 case_sdfmake_long_paths() {
-  local in out deep win_deep i total name=sdfmake_long_paths
+  local in out deep win_deep total name=sdfmake_long_paths
   in=$(inputs $name)
   long_tree "$in"
-  deep=$WINEPREFIX/drive_c/e2e/$name win_deep="C:\\e2e\\$name"
-  rm -rf "$deep"
-  for i in 1 2 3 4 5 6; do
-    deep=$deep/folder-$i-$(printf 'w%.0s' $(seq 40))
-    win_deep=$win_deep\\folder-$i-$(printf 'w%.0s' $(seq 40))
-  done
-  mkdir -p "$deep"
+  rm -rf "$WINEPREFIX/drive_c/e2e/$name"
+  deep_folder $name w
   expect_eq "the output's folder is past MAX_PATH" 1 "$((${#win_deep} + 20 > 260))"
   convert -size 385x185 xc:white -fill green -draw 'circle 192,92 192,10' -type TrueColor "BMP3:$deep/picture.bmp"
 
@@ -25,10 +20,7 @@ case_sdfmake_long_paths() {
   total=$(maker_total)
   [ "${total#3 files, }" != "$total" ] || fail "the total says \"$total\", not 3 files"
 
-  press Tab Tab Tab Tab
-  type_text "$password"
-  press Tab
-  type_text "$password"
+  type_maker_password
   press alt+k alt+i
   type_text "$win_deep\\picture.bmp"
   press alt+v End shift+Home
