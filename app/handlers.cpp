@@ -1,5 +1,6 @@
 // The window's small handlers and the progress reports of a run.
 #include "app/decryptor_form.h"
+#include "os/native_path.h"
 #include "ui/progress_texts.h"
 
 namespace sdf {
@@ -15,7 +16,7 @@ void TDecryptorForm::BrowseClick() {
       toolkit_.BrowseFolder(controls_.MainWindow, kFolderDialogTitle);
   if (!folder) return;
   // A run in progress keeps the folder it began with: it no longer reads these.
-  state_.TargetDir = folder->substr(0, kFolderPathLimit);
+  state_.TargetDir = os::LeadingPath(*folder, kFolderPathLimit);
   toolkit_.SetPathText(controls_.DestinationEdit, state_.TargetDir);
 }
 

@@ -172,7 +172,8 @@ class Toolkit {
   virtual int MessageBox(ControlId owner, const std::string& caption, const std::string& text,
                          unsigned flags) = 0;
   virtual void Beep(unsigned type) = 0;
-  // The chosen file-system folder, or nothing when cancelled.
+  // The chosen file-system folder, spelled as a path field takes it back (SetPathText), or
+  // nothing when cancelled.
   virtual std::optional<std::string> BrowseFolder(ControlId owner, const std::string& title) = 0;
 };
 

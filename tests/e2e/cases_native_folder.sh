@@ -63,4 +63,39 @@ case_native_destination() {
     fail "no Explorer window was asked for the destination"
 }
 
-cases+=(native_folder native_destination)
+# A destination chosen in the folder dialog, named with a character Windows-1252 has not.
+case_native_browse() {
+  local in dest shown x y w h
+  in=$(inputs native_browse)
+  mkdir -p "$in/tree"
+  seq 1 5000 >"$in/tree/numbers.txt"
+  dest=$WINEPREFIX/drive_c/e2e/native_browse/$native_folder_name
+  shown="C:\\e2e\\native_browse\\$native_folder_name"
+  open_package native_browse tree || return
+  mkdir -p "$dest"
+  click_control Button 3
+  wait_window "$folder_dialog" 20 || return
+  # The tree takes the keys once clicked: My Computer, C:, e2e, this case's folder, its one
+  # folder, as a user would walk there.
+  read -r x y w h <<<"$(drv control-rect "$folder_dialog" SysTreeView32 0)"
+  xdotool mousemove $((x + 40)) $((y + 9)) sleep 0.1 click 1
+  sleep 0.3
+  type_text "My"
+  press Right Down Right Down Right
+  type_text "native_b"
+  sleep 1  # the search by typing ends before the tree takes other keys
+  press Right
+  press Down
+  screenshot native_browse_dialog
+  press Return
+  drv wait-gone "$folder_dialog" 10 || { fail "the folder dialog stayed open"; return; }
+  expect_eq "destination field" "$shown" "$(drv control-utf8 "$main_window" Edit "$(destination_edit)" | tr -d '\r')"
+  click_control Edit "$((1 - $(destination_edit)))"  # the password field
+  fill_in
+  press Return
+  expect_exit_0 60
+  same_tree "$in/tree" "$dest/tree"
+  explorer_opened "$shown\\" 10 || fail "no Explorer window was asked for the destination"
+}
+
+cases+=(native_folder native_destination native_browse)

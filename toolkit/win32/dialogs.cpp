@@ -56,19 +56,29 @@ void Win32Toolkit::Beep(unsigned type) { MessageBeep(type); }
 
 std::optional<std::string> Win32Toolkit::BrowseFolder(ControlId owner, const std::string& title) {
   ComScope com;
-  char displayName[MAX_PATH] = {};
-  BROWSEINFOA browse{};
+  wchar_t wideTitle[MAX_PATH] = {};
+  MultiByteToWideChar(CP_ACP, 0, title.c_str(), -1, wideTitle, MAX_PATH);
+  wchar_t displayName[MAX_PATH] = {};
+  BROWSEINFOW browse{};
   browse.hwndOwner = Handle(owner);
   browse.pszDisplayName = displayName;
-  browse.lpszTitle = title.c_str();
+  browse.lpszTitle = wideTitle;
   browse.ulFlags = BIF_RETURNONLYFSDIRS;
   browse.lpfn = CentreWhenShown;
   const ModalLoop modal(*this);
-  const std::unique_ptr<ITEMIDLIST, ItemListFree> chosen(SHBrowseForFolderA(&browse));
+  const std::unique_ptr<ITEMIDLIST, ItemListFree> chosen(SHBrowseForFolderW(&browse));
   if (!chosen) return std::nullopt;
-  char path[MAX_PATH] = {};
-  if (!SHGetPathFromIDListA(chosen.get(), path)) return std::nullopt;
-  return std::string(path);
+  wchar_t path[MAX_PATH] = {};
+  if (!SHGetPathFromIDListW(chosen.get(), path)) return std::nullopt;
+  // In the path fields' spelling, which holds folders the code page cannot name.
+  char bytes[4 * MAX_PATH];
+  const UINT codePage = paths_.Program ? CP_UTF8 : CP_ACP;
+  if (WideCharToMultiByte(codePage, 0, path, -1, bytes, sizeof bytes, nullptr, nullptr) <= 0) {
+    return std::nullopt;
+  }
+  std::string folder = bytes;
+  if (paths_.Program && !paths_.Program(bytes, folder)) return std::nullopt;
+  return folder;
 }
 
 void Win32Toolkit::CenterOnScreen(ControlId window) {
