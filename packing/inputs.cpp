@@ -10,7 +10,7 @@
 #include "os/error.h"
 #include "os/folder_listing.h"
 #include "os/text_1252.h"
-#include "tools/common/shown_text.h"
+#include "common/shown_text.h"
 #include "packing/pack_error.h"
 
 namespace sdf::tools {

@@ -6,9 +6,9 @@
 
 #include "package/pe_image.h"
 #include "package/records.h"
-#include "tools/common/code_signer.h"
-#include "tools/common/interrupt.h"
-#include "tools/common/terminal.h"
+#include "common/code_signer.h"
+#include "common/interrupt.h"
+#include "common/terminal.h"
 #include "packing/signing_certificate.h"
 
 namespace sdf::tools {

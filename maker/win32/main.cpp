@@ -12,7 +12,7 @@
 #include "maker/form.h"
 #include "os/system.h"
 #include "toolkit/win32/win32_toolkit.h"
-#include "tools/common/wide_arguments.h"
+#include "common/wide_arguments.h"
 #include "packing/decryptor.h"
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include "tests/support/builder_entry.h"
 #include "tests/support/extraction_fixture.h"
-#include "tools/common/ordered_jobs.h"
+#include "common/ordered_jobs.h"
 
 namespace sdf::test {
 namespace {

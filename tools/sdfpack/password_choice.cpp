@@ -6,9 +6,9 @@
 #include <string>
 
 #include "crypto/secret.h"
-#include "tools/common/password_input.h"
-#include "tools/common/secrets.h"
-#include "tools/common/terminal.h"
+#include "common/password_input.h"
+#include "common/secrets.h"
+#include "common/terminal.h"
 #include "packing/password_strength.h"
 #include "packing/writer.h"
 

@@ -9,7 +9,7 @@
 
 #include "package/failure.h"
 #include "streams/stream.h"
-#include "tools/common/exit_codes.h"
+#include "common/exit_codes.h"
 
 namespace sdf::tools {
 

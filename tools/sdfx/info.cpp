@@ -1,7 +1,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "tools/common/shown_text.h"
+#include "common/shown_text.h"
 #include "tools/sdfx/commands.h"
 #include "tools/sdfx/package_file.h"
 #include "package/body.h"

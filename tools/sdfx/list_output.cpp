@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "os/text_1252.h"
-#include "tools/common/shown_text.h"
+#include "common/shown_text.h"
 #include "tools/sdfx/entry_names.h"
 
 namespace sdf::tools {

@@ -6,7 +6,7 @@
 #include "extract/paths.h"
 #include "os/system.h"
 #include "package/failure.h"
-#include "tools/common/shown_text.h"
+#include "common/shown_text.h"
 
 namespace sdf::tools {
 namespace {

@@ -5,7 +5,7 @@
 #include "extract/paths.h"
 #include "os/error.h"
 #include "package/failure.h"
-#include "tools/common/interrupt.h"
+#include "common/interrupt.h"
 
 namespace sdf::tools {
 namespace {

@@ -4,7 +4,7 @@
 // ends the run. The temporary file is created by the first write, so that with workers the
 // run's own thread only walks the folders and names the files, in the package's order. The folders are reached from the destination one step at a time, never
 // through a link (os/folder.h), and made on the way. Once a signal came
-// (tools/common/interrupt.h) the next file made or block written raises EFailure Interrupted
+// (common/interrupt.h) the next file made or block written raises EFailure Interrupted
 // naming the file; the temporary file goes with its OutputFile.
 #pragma once
 

@@ -11,7 +11,7 @@
 
 #include "package/failure.h"
 #include "os/file.h"
-#include "tools/common/password_input.h"
+#include "common/password_input.h"
 #include "packing/decryptor.h"
 #include "packing/inputs.h"
 #include "packing/pack_error.h"

@@ -17,7 +17,7 @@
 #include "extract/extraction.h"
 #include "package/body.h"
 #include "package/records.h"
-#include "tools/common/ordered_jobs.h"
+#include "common/ordered_jobs.h"
 #include "streams/stream.h"
 
 namespace sdf {

@@ -1,4 +1,4 @@
-#include "tools/common/password_input.h"
+#include "common/password_input.h"
 
 #include <filesystem>
 #include <fstream>
@@ -7,8 +7,8 @@
 #include "crypto/password.h"
 #include "package/failure.h"
 #include "crypto/secret.h"
-#include "tools/common/terminal.h"
-#include "tools/common/user_path.h"
+#include "common/terminal.h"
+#include "common/user_path.h"
 #include "os/text_1252.h"
 
 namespace sdf::tools {

@@ -1,4 +1,4 @@
-#include "tools/common/secrets.h"
+#include "common/secrets.h"
 
 #include <windows.h>
 #include <bcrypt.h>
