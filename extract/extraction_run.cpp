@@ -19,7 +19,8 @@ TExtractionRun::TExtractionRun(TStream& package, TBodyReader& body, const AesKey
       options_(options),
       decryptProgress_([this](std::int32_t done) {
         observer_.DecryptProgress(done, progressTotal_);
-      }) {}
+      }),
+      direct_(dest) {}
 
 ExtractionResult TExtractionRun::Walk() {
   try {
@@ -144,7 +145,7 @@ bool TExtractionRun::Skipped(const std::string& name) {
   if (!IsSafeStoredName(name)) {
     reason = "unsafe stored name";
   } else {
-    const std::string link = Outputs().LinkedFolder(dest_, OutputPath(dest_, name));
+    const std::string link = Outputs().LinkedFolder(OutputPath(dest_, name));
     if (!link.empty()) reason = "a link stands in the destination: " + link;
   }
   if (reason.empty()) return false;

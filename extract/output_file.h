@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "extract/output_folders.h"
+#include "os/system.h"
 #include "streams/stream.h"
 
 namespace sdf {
@@ -31,22 +33,33 @@ class OutputFiles {
   virtual ~OutputFiles() = default;
   // The file for outPath, a program path below the run's destination whose folders may not
   // stand yet. Raises EFailure: Exists when something stands at outPath and overwrite is
-  // off, Io when it cannot be made.
+  // off, Unsafe when a link stands on the way, Io when it cannot be made.
   virtual std::unique_ptr<OutputFile> Create(const std::string& outPath, bool overwrite) = 0;
-  // The first folder between dest and outPath's name that is a link, or empty
-  // (LinkedFolderBelow in extract/paths.h); the run skips such an entry. Makes nothing.
-  virtual std::string LinkedFolder(const std::string& dest, const std::string& outPath);
+  // The first folder between the destination and outPath's name that is a link (a symbolic
+  // link, a junction, a mount point), or empty: writing below it would write wherever it
+  // leads. The run skips such an entry. Makes nothing.
+  virtual std::string LinkedFolder(const std::string& outPath) = 0;
 };
 
-// The program's way: the file is made under its name, its folders first; a link standing at
-// the name is replaced with overwrite. Left as far as it got when destroyed uncommitted;
-// Discard removes it.
+// The program's way: the file is made under its name at once, its folders first, each reached
+// from the destination one step at a time and never through a link (os/folder.h), so that a
+// folder swapped for a link meanwhile leads no write elsewhere. With overwrite a file or link
+// at the name is replaced as a name, never followed. Left as far as it got when destroyed
+// uncommitted; Discard removes it.
 class TDirectOutputFiles : public OutputFiles {
  public:
+  // dest: the run's destination, made when the first file needs it.
+  explicit TDirectOutputFiles(const std::string& dest) : destPath_(os::WithBackslash(dest)) {}
+
   std::unique_ptr<OutputFile> Create(const std::string& outPath, bool overwrite) override;
+  std::string LinkedFolder(const std::string& outPath) override;
 
  private:
-  std::string lastFolder_;  // the folder of the last file made, known to stand
+  // The destination's folders, opened when the first file needs them.
+  TOutputFolders& Folders();
+
+  const std::string destPath_;
+  std::unique_ptr<TOutputFolders> folders_;
 };
 
 }  // namespace sdf

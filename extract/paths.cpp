@@ -60,11 +60,6 @@ std::string BackslashSeparators(std::string path) {
   return path;
 }
 
-std::string FolderPart(const std::string& path) {
-  const auto mark = LastFolderMark(path);
-  return mark == std::string::npos ? std::string() : path.substr(0, mark + 1);
-}
-
 std::string NamePart(const std::string& path) {
   const auto mark = LastFolderMark(path);
   return mark == std::string::npos ? path : path.substr(mark + 1);
@@ -101,17 +96,6 @@ std::string OutputPath(const std::string& dest, const std::string& name) {
     out += stored;
   }
   return out;
-}
-
-std::string LinkedFolderBelow(const std::string& dest, const std::string& outPath) {
-  // The search starts after dest's own separator: dest may be a link.
-  std::string::size_type at = os::WithBackslash(dest).size();
-  while ((at = outPath.find('\\', at)) != std::string::npos) {
-    const std::string folder = outPath.substr(0, at++);
-    if (os::IsLink(folder)) return folder;
-    if (!os::FolderExists(folder)) break;  // nothing stands below a folder yet to be made
-  }
-  return {};
 }
 
 std::string BuildOutputPath(const std::string& dest, const std::string& name) {

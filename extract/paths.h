@@ -4,14 +4,16 @@
 #include <cstddef>
 #include <string>
 
+#include "os/native_path.h"
+
 namespace sdf {
 
 // '/' read as '\', as Windows reads it: the one separator rule, for stored names and for the
 // paths a user gives a tool.
 std::string BackslashSeparators(std::string path);
 
-// Up to and including the last backslash or colon; empty when there is none.
-std::string FolderPart(const std::string& path);
+// Up to and including the last backslash or colon (os/native_path.h); empty when there is none.
+using os::FolderPart;
 // What follows the last backslash or colon.
 std::string NamePart(const std::string& path);
 
@@ -29,10 +31,6 @@ bool IsSafeStoredName(const std::string& name);
 // no disk. For a
 // safe name (IsSafeStoredName) the result lies below dest and names no device.
 std::string OutputPath(const std::string& dest, const std::string& name);
-// The first folder between dest and outPath's name that is a link (a symbolic link, a
-// junction, a mount point), or empty. Writing below such a folder would write wherever it
-// leads; dest itself may be one. outPath must lie below dest (OutputPath).
-std::string LinkedFolderBelow(const std::string& dest, const std::string& outPath);
 
 // OutputPath, with the folders it needs created (failures are not reported here: the output
 // file then cannot be created, which the run reports).

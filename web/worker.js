@@ -160,11 +160,14 @@ function sdfDecryptRead(key, buffer, batches) {
     return { ranges: batch.members.map(function (m) { return [m.cipher.byteOffset, m.cipher.length, m.piece.first]; }),
              iv: batch.iv };
   });
-  var helper = sdfHelper('decryption');
+  // Reads take turns between two decryption workers: the calls' copies cost their thread.
+  var id = ++sdfDecryptionId;
+  var helper = sdfHelper('decryption' + id % 2);
   if (helper) {
-    var id = ++sdfDecryptionId;
     plain = requests.map(function (request, i) {
-      return new Promise(function (resolve, reject) { sdfDecryptions.set(id + ':' + i, { resolve: resolve, reject: reject }); });
+      return new Promise(function (resolve, reject) {
+        sdfDecryptions.set(id + ':' + i, { resolve: resolve, reject: reject, helper: helper });
+      });
     });
     helper.postMessage({ type: 'decrypt', id: id, key: key, buffer: buffer, batches: requests }, [buffer]);
   } else {
@@ -335,25 +338,41 @@ var sdfHelpers = {};  // role -> worker, or null where none can be started
 var sdfInflationId = 0;
 var sdfInflationAhead = 16 << 20;  // plain bytes handed over and not yet taken
 
+// The helpers' script stays at its address while this worker lives: a browser may look the
+// address up only once the new worker runs.
+var sdfHelperUrl = null;
+
 function sdfHelper(role) {
   if (sdfHelpers[role] === undefined) {
     sdfHelpers[role] = null;
     try {
-      var source = [sdfDecryptRanges, sdfHelperMain].join('\n') + '\nsdfHelperMain();';
-      var url = URL.createObjectURL(new Blob([source], { type: 'text/javascript' }));
-      sdfHelpers[role] = new Worker(url);
-      URL.revokeObjectURL(url);
+      if (!sdfHelperUrl) {
+        var source = [sdfDecryptRanges, sdfHelperMain].join('\n') + '\nsdfHelperMain();';
+        sdfHelperUrl = URL.createObjectURL(new Blob([source], { type: 'text/javascript' }));
+      }
+      sdfHelpers[role] = new Worker(sdfHelperUrl);
     } catch (e) {
       // No nested workers here: the work stays on this thread.
     }
-    if (role === 'decryption' && sdfHelpers[role]) {
-      sdfHelpers[role].onmessage = function (event) {
+    var helper = sdfHelpers[role];
+    if (helper && role.startsWith('decryption')) {
+      helper.onmessage = function (event) {
         var m = event.data;
         var waiting = sdfDecryptions.get(m.id);
         sdfDecryptions.delete(m.id);
         if (!waiting) return;
         if (m.error) waiting.reject(new Error(m.error));
         else waiting.resolve(m.plain);
+      };
+      // A helper that cannot run fails what it was given (the save starts again without it).
+      helper.onerror = function (event) {
+        event.preventDefault();
+        sdfHelpers[role] = null;
+        sdfDecryptions.forEach(function (waiting, id) {
+          if (waiting.helper !== helper) return;
+          sdfDecryptions.delete(id);
+          waiting.reject(new Error('the decryption worker failed'));
+        });
       };
     }
   }
@@ -380,6 +399,11 @@ function sdfInflationElsewhere(inflated) {
     } else {
       settle(m);
     }
+  };
+  thread.onerror = function (event) {
+    event.preventDefault();
+    sdfHelpers.inflation = null;
+    settle({ ok: false, detail: 'the inflation worker failed' });
   };
   thread.postMessage({ type: 'begin', id: id });
   return {

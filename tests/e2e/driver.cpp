@@ -19,6 +19,10 @@
 //   focused-class CAPTION           class of the focused control of the window's thread, and
 //                                   its index among the window's controls of that class
 //   control-text CAPTION CLASS N    text of the window's N-th control (from 0) of that class
+//   control-utf8 CAPTION CLASS N    the same as the system holds it (in wide form), in UTF-8
+//   paste-utf8 CAPTION CLASS N TEXT sets that control's whole text to TEXT, UTF-8 bytes as \xHH
+//                                   escapes, as pasting it over the field would (xdotool's
+//                                   typing reaches Wine only for characters of its keyboard map)
 //   control-rect CAPTION CLASS N    its rectangle on the screen: left top width height
 //   password-char CAPTION CLASS N   an edit's password character as a number (0: none)
 //   visible CAPTION CLASS N         "1" when the control is visible, else "0"
@@ -63,6 +67,17 @@ std::string TextOf(HWND window) {
   const LRESULT length =
       SendMessageA(window, WM_GETTEXT, sizeof buffer, reinterpret_cast<LPARAM>(buffer));
   return std::string(buffer, length > 0 ? static_cast<std::size_t>(length) : 0);
+}
+
+std::string Utf8TextOf(HWND window) {
+  wchar_t buffer[4096];
+  const LRESULT length = SendMessageW(window, WM_GETTEXT, sizeof buffer / sizeof buffer[0],
+                                      reinterpret_cast<LPARAM>(buffer));
+  if (length <= 0) return {};
+  char out[4 * 4096];
+  const int size = WideCharToMultiByte(CP_UTF8, 0, buffer, static_cast<int>(length), out,
+                                       sizeof out, nullptr, nullptr);
+  return std::string(out, size > 0 ? static_cast<std::size_t>(size) : 0);
 }
 
 std::string ClassOf(HWND window) {
@@ -276,11 +291,21 @@ int Run(const std::vector<std::string>& a) {
     Print(className + " " + std::to_string(index));
     return 0;
   }
+  if (command == "paste-utf8" && a.size() == 5) {
+    const HWND control = Control(window, a[2], a[3].c_str());
+    if (!control) return 1;
+    wchar_t text[4096];
+    const int length = MultiByteToWideChar(CP_UTF8, 0, a[4].c_str(), -1, text, 4096);
+    if (length <= 0) return Usage();
+    return SendMessageW(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)) ? 0 : 1;
+  }
   if (a.size() != 4) return Usage();
   const HWND control = Control(window, a[2], a[3].c_str());
   if (!control) return 1;
   if (command == "control-text") {
     Print(TextOf(control));
+  } else if (command == "control-utf8") {
+    Print(Utf8TextOf(control));
   } else if (command == "control-rect") {
     PrintRect(control);
   } else if (command == "password-char") {

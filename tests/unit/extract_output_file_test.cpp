@@ -7,6 +7,7 @@
 #include "extract/output_file.h"
 #include "os/error.h"
 #include "package/failure.h"
+#include "tests/support/folder_link.h"
 #include "tests/support/extraction_fixture.h"
 
 namespace sdf::test {
@@ -15,7 +16,7 @@ namespace {
 TEST(OutputFileTest, AFileThatCannotBeMadeKeepsTheSystemsCodeAndReason) {
   TempFolder root;
   WriteContents(root.Path() / "plain", "a file where a folder must go");
-  TDirectOutputFiles files;
+  TDirectOutputFiles files(ProgramPathOf(root.Path()));
   for (bool overwrite : {false, true}) {
     SCOPED_TRACE(overwrite ? "overwrite" : "no overwrite");
     try {
@@ -28,6 +29,31 @@ TEST(OutputFileTest, AFileThatCannotBeMadeKeepsTheSystemsCodeAndReason) {
           << e.what();
     }
   }
+}
+
+// The program's files are made through held folders: a folder swapped for a link after the
+// run made a file in it receives the next one, and the link's target nothing.
+TEST(OutputFileTest, AFolderSwappedForALinkDuringTheRunLeadsNoFileOutside) {
+  TempFolder root;
+  const fs::path dest = root.Path() / "dest", outside = root.Path() / "outside";
+  fs::create_directories(outside);
+  TDirectOutputFiles files(ProgramPathOf(dest));  // made by the first file
+  const auto write = [&](const char* name, const std::string& bytes) {
+    const std::unique_ptr<OutputFile> out = files.Create(ProgramPathOf(dest / "sub" / name), true);
+    EXPECT_EQ(out->Stream().WriteData(bytes.data(), static_cast<std::int32_t>(bytes.size())),
+              static_cast<std::int32_t>(bytes.size()));
+    out->Commit();
+  };
+  write("a.txt", "first");
+  fs::rename(dest / "sub", dest / "moved");
+  if (!PlantFolderLink(outside, dest / "sub")) GTEST_SKIP() << "no links here";
+  write("b.txt", "second");
+  EXPECT_EQ(ReadContents(dest / "moved" / "b.txt"), "second");
+  EXPECT_TRUE(fs::is_empty(outside));
+  // A new walk from the destination finds the link and goes no further.
+  EXPECT_EQ(files.LinkedFolder(ProgramPathOf(dest / "sub" / "deeper" / "c.txt")), ProgramPathOf(dest / "sub"));
+  EXPECT_EQ(files.LinkedFolder(ProgramPathOf(dest / "other" / "c.txt")), "");
+  RemoveFolderLink(dest / "sub");
 }
 
 }  // namespace

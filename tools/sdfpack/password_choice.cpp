@@ -6,9 +6,16 @@
 #include <string>
 
 #include "crypto/secret.h"
+<<<<<<< HEAD
 #include "common/password_input.h"
 #include "common/secrets.h"
 #include "common/terminal.h"
+=======
+#include "common/password_input.h"
+#include "common/secrets.h"
+#include "common/terminal.h"
+#include "common/user_path.h"
+>>>>>>> main
 #include "packing/password_strength.h"
 #include "packing/writer.h"
 
@@ -122,7 +129,7 @@ TPackPassword::~TPackPassword() {
   WipeText(generated_);
   if (!writtenTo_.empty()) {
     std::error_code ignored;
-    std::filesystem::remove(std::filesystem::u8path(writtenTo_), ignored);
+    std::filesystem::remove(StreamPathOf(writtenTo_), ignored);
   }
 }
 

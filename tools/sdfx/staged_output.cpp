@@ -119,50 +119,21 @@ class TStagedOutput : public OutputFile {
 }  // namespace
 
 TStagedOutputFiles::TStagedOutputFiles(const std::string& dest)
-    : dest_(std::make_shared<os::Folder>(os::Folder::Open(dest))),
-      last_(dest_),
-      random_(std::random_device{}()) {
-  if (!dest_->IsOpen()) throw EFailure(FailureKind::Io, "cannot open " + dest, os::LastErrorCode());
+    : folders_(dest), random_(std::random_device{}()) {
+  if (!folders_.IsOpen()) throw EFailure(FailureKind::Io, "cannot open " + dest, os::LastErrorCode());
 }
 
-std::shared_ptr<const os::Folder> TStagedOutputFiles::Walk(const std::string& folderPath,
-                                                           bool create, TStop& stop) {
-  // Most entries share their folder with the one before (a packer writes a folder's files
-  // together), so that one is not walked again.
-  if (folderPath == last_->Path()) return last_;
-  const std::string& root = dest_->Path();
-  if (folderPath.compare(0, root.size(), root) != 0) {
-    throw EFailure(FailureKind::Io, folderPath + " is not below " + root);
-  }
-  std::shared_ptr<const os::Folder> folder = dest_;
-  for (std::string::size_type start = root.size(), end; start < folderPath.size();
-       start = end + 1) {
-    end = folderPath.find('\\', start);
-    const std::string name = folderPath.substr(start, end - start);
-    auto child = std::make_shared<os::Folder>(folder->Child(name, create));
-    if (!child->IsOpen()) {
-      stop.Code = os::LastErrorCode();
-      stop.Kind = folder->Look(name);
-      stop.Path = folder->Path() + name;
-      return nullptr;
-    }
-    folder = std::move(child);
-  }
-  last_ = folder;
-  return folder;
-}
-
-std::string TStagedOutputFiles::LinkedFolder(const std::string&, const std::string& outPath) {
-  TStop stop;
-  if (Walk(FolderPart(outPath), false, stop) || stop.Kind != os::NameKind::Link) return {};
+std::string TStagedOutputFiles::LinkedFolder(const std::string& outPath) {
+  TOutputFolders::TStop stop;
+  if (folders_.Walk(FolderPart(outPath), false, stop) || stop.Kind != os::NameKind::Link) return {};
   return stop.Path;
 }
 
 std::unique_ptr<OutputFile> TStagedOutputFiles::Create(const std::string& outPath,
                                                        bool overwrite) {
   StopIfInterrupted(outPath);
-  TStop stop;
-  const std::shared_ptr<const os::Folder> folder = Walk(FolderPart(outPath), true, stop);
+  TOutputFolders::TStop stop;
+  const std::shared_ptr<const os::Folder> folder = folders_.Walk(FolderPart(outPath), true, stop);
   if (!folder) {
     if (stop.Kind == os::NameKind::Link) {
       throw EFailure(FailureKind::Unsafe, "a link stands in the destination: " + stop.Path);

@@ -2,8 +2,9 @@
 // name in its own folder, created where nothing stands, and takes its name only once it is
 // complete and checked, so that nothing partial ever stands under a final name, whatever
 // ends the run. The temporary file is created by the first write, so that with workers the
-// run's own thread only walks the folders and names the files, in the package's order. The folders are reached from the destination one step at a time, never
-// through a link (os/folder.h), and made on the way. Once a signal came
+// run's own thread only walks the folders and names the files, in the package's order. The
+// folders are reached from the destination one step at a time, never through a link, and made
+// on the way (extract/output_folders.h). Once a signal came
 // (common/interrupt.h) the next file made or block written raises EFailure Interrupted
 // naming the file; the temporary file goes with its OutputFile.
 #pragma once
@@ -13,7 +14,7 @@
 #include <string>
 
 #include "extract/output_file.h"
-#include "os/folder.h"
+#include "extract/output_folders.h"
 
 namespace sdf::tools {
 
@@ -26,23 +27,11 @@ class TStagedOutputFiles : public OutputFiles {
   // folder cannot be made (a file in its place) or the file cannot be created.
   std::unique_ptr<OutputFile> Create(const std::string& outPath, bool overwrite) override;
   // The same walk, making nothing; the folder found is the next Create's.
-  std::string LinkedFolder(const std::string& dest, const std::string& outPath) override;
+  std::string LinkedFolder(const std::string& outPath) override;
 
  private:
-  // Where a walk stopped: what stands at the step (None for a failure) and its path.
-  struct TStop {
-    os::NameKind Kind = os::NameKind::None;
-    std::string Path;
-    int Code = 0;
-  };
-
-  // The folder at folderPath (ending in a backslash), reached from the destination's one
-  // step at a time, its missing folders made with create; null where a step failed (stop).
-  std::shared_ptr<const os::Folder> Walk(const std::string& folderPath, bool create, TStop& stop);
-
-  std::shared_ptr<const os::Folder> dest_;
-  std::shared_ptr<const os::Folder> last_;  // the folder of the last file made
-  std::minstd_rand random_;                 // for the temporary names
+  TOutputFolders folders_;
+  std::minstd_rand random_;  // for the temporary names
 };
 
 }  // namespace sdf::tools
