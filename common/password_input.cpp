@@ -4,12 +4,12 @@
 #include <fstream>
 #include <iostream>
 
-#include "crypto/password.h"
-#include "package/failure.h"
-#include "crypto/secret.h"
 #include "common/terminal.h"
 #include "common/user_path.h"
+#include "crypto/password.h"
+#include "crypto/secret.h"
 #include "os/text_1252.h"
+#include "package/failure.h"
 
 namespace sdf::tools {
 

@@ -5,17 +5,11 @@
 #include <stdexcept>
 #include <string>
 
-#include "crypto/secret.h"
-<<<<<<< HEAD
-#include "common/password_input.h"
-#include "common/secrets.h"
-#include "common/terminal.h"
-=======
 #include "common/password_input.h"
 #include "common/secrets.h"
 #include "common/terminal.h"
 #include "common/user_path.h"
->>>>>>> main
+#include "crypto/secret.h"
 #include "packing/password_strength.h"
 #include "packing/writer.h"
 

@@ -1,9 +1,9 @@
 #include "tools/sdfx/commands.h"
 
-#include "package/failure.h"
-#include "streams/stream.h"
 #include "common/password_input.h"
 #include "common/shown_text.h"
+#include "package/failure.h"
+#include "streams/stream.h"
 
 namespace sdf::tools {
 

@@ -2,10 +2,10 @@
 #include <cstdlib>
 
 #include "common/shown_text.h"
-#include "tools/sdfx/commands.h"
-#include "tools/sdfx/package_file.h"
 #include "package/body.h"
 #include "package/rich_text_bounds.h"
+#include "tools/sdfx/commands.h"
+#include "tools/sdfx/package_file.h"
 
 namespace sdf::tools {
 

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "os/text_1252.h"
 #include "common/shown_text.h"
+#include "os/text_1252.h"
 #include "tools/sdfx/entry_names.h"
 
 namespace sdf::tools {
