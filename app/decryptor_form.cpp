@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "extract/paths.h"
+#include "os/native_path.h"
 #include "package/pe_image.h"
 #include "ui/link_settings.h"
 #include "ui/package_view.h"
@@ -53,8 +54,8 @@ void TDecryptorForm::LoadPackage() {
   state_.Busy = false;
   state_.PasswordHidden = true;
   state_.FailedAttempts = 0;
-  state_.ProgramDir = FolderPart(packagePath_.substr(0, kModulePathLimit));
-  toolkit_.SetText(controls_.DestinationEdit, state_.ProgramDir);
+  state_.ProgramDir = FolderPart(os::LeadingPath(packagePath_, kModulePathLimit));
+  toolkit_.SetPathText(controls_.DestinationEdit, state_.ProgramDir);
   // Nothing here may escape: whatever fails, the file is refused with a box and the window
   // closes. Only a notice answered No closes it without a word.
   TPackageTrailer trailer;

@@ -16,7 +16,7 @@ void TDecryptorForm::BrowseClick() {
   if (!folder) return;
   // A run in progress keeps the folder it began with: it no longer reads these.
   state_.TargetDir = folder->substr(0, kFolderPathLimit);
-  toolkit_.SetText(controls_.DestinationEdit, state_.TargetDir);
+  toolkit_.SetPathText(controls_.DestinationEdit, state_.TargetDir);
 }
 
 void TDecryptorForm::LinkClick() { RichTextLinkClick(state_.LinkUrl); }

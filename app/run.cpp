@@ -100,7 +100,7 @@ void TDecryptorForm::SettleDestination() {
     // run has nowhere to write and fails before the first entry.
     state_.ProgramDir = state_.TargetDir;
   } else {
-    state_.TargetDir = toolkit_.Text(controls_.DestinationEdit);
+    state_.TargetDir = toolkit_.PathText(controls_.DestinationEdit);
     if (state_.TargetDir == "." || state_.TargetDir == "..") state_.TargetDir = os::CurrentFolder();
   }
   state_.TargetDirOk = false;

@@ -60,11 +60,6 @@ std::string BackslashSeparators(std::string path) {
   return path;
 }
 
-std::string FolderPart(const std::string& path) {
-  const auto mark = LastFolderMark(path);
-  return mark == std::string::npos ? std::string() : path.substr(0, mark + 1);
-}
-
 std::string NamePart(const std::string& path) {
   const auto mark = LastFolderMark(path);
   return mark == std::string::npos ? path : path.substr(mark + 1);

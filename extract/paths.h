@@ -4,14 +4,16 @@
 #include <cstddef>
 #include <string>
 
+#include "os/native_path.h"
+
 namespace sdf {
 
 // '/' read as '\', as Windows reads it: the one separator rule, for stored names and for the
 // paths a user gives a tool.
 std::string BackslashSeparators(std::string path);
 
-// Up to and including the last backslash or colon; empty when there is none.
-std::string FolderPart(const std::string& path);
+// Up to and including the last backslash or colon (os/native_path.h); empty when there is none.
+using os::FolderPart;
 // What follows the last backslash or colon.
 std::string NamePart(const std::string& path);
 

@@ -136,6 +136,10 @@ class Toolkit {
 
   virtual void SetText(ControlId id, const std::string& text) = 0;
   virtual std::string Text(ControlId id) const = 0;
+  // The text of a field that holds one of the program's paths, which may carry characters the
+  // texts above cannot: the backend shows it and takes it back as its PathSpelling says.
+  virtual void SetPathText(ControlId id, const std::string& path) = 0;
+  virtual std::string PathText(ControlId id) const = 0;
   virtual void SetColor(ControlId id, Color background) = 0;
   virtual void SetTextColor(ControlId id, Color text) = 0;
   virtual void SetShadowColor(ControlId id, Color shadow) = 0;       // LinkStrip

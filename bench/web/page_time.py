@@ -2,7 +2,9 @@
 """page_time.py ENGINE PAGE PACKAGE PASSWORD WHAT EXPECTED MODE: opens PACKAGE in the browser
 reader in headless ENGINE (chromium or firefox), types PASSWORD and saves WHAT: "zip" (every
 entry as one zip, checked against the folder EXPECTED) or "entry" (the first entry, checked
-against the file EXPECTED). Prints the seconds from the click on Save to the saved file
+against the file EXPECTED); or "floor": the page saves as many bytes as the file EXPECTED
+holds, already in its memory before the clock starts, the same way, decoding nothing: what
+the browser's own saving costs. Prints the seconds from the click on Save to the saved file
 complete on disk: reading, decryption, inflation, checks and the write. MODE: "file" (a
 file:// page saving through a Blob download) or "picker" (a page from a static localhost
 server saving through the save-file picker's writable stream, the origin's private file
@@ -31,6 +33,49 @@ WATCH = ("window.saveWatch = {}; new MutationObserver(() => {"
          ".observe(document.body, {attributes: true});")
 
 
+# The floor's bytes, in the pieces the worker hands over, and their saving as the page does it.
+FLOOR_BYTES = ("window.floorParts = []; for (let left = arguments[0]; left > 0; left -= 4 << 20)"
+               " { const a = new Uint8Array(Math.min(left, 4 << 20)); a.fill(0x5a); floorParts.push(a); }")
+FLOOR_SAVE = """
+const [name, picker, done] = arguments, started = performance.now();
+(async () => {
+  const parts = floorParts.map((a) => new Blob([a]));
+  if (picker) {
+    const handle = await window.showSaveFilePicker({ suggestedName: name });
+    const writable = await handle.createWritable();
+    for (const part of parts) await writable.write(part);
+    await writable.close();
+  } else {
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(new Blob(parts, { type: 'application/octet-stream' }));
+    link.download = name;
+    document.body.append(link);
+    link.click();
+    link.remove();
+  }
+  return (performance.now() - started) / 1000;
+})().then(done, (e) => done(String(e)));"""
+
+
+def floor(browser, downloads, expected, mode):
+    """Seconds of the floor's save: to the file complete on disk, or to the picker's close."""
+    name = os.path.basename(expected)
+    browser.run(FLOOR_BYTES, os.path.getsize(expected))
+    start = time.perf_counter()
+    took = browser.run_async(FLOOR_SAVE, name, mode == "picker")
+    if isinstance(took, str):
+        raise SystemExit("the floor's save failed: " + took)
+    if mode == "picker":
+        return took
+    saved = os.path.join(downloads, name)
+    while not os.path.exists(saved) or any(f.endswith((".crdownload", ".part")) for f in os.listdir(downloads)):
+        time.sleep(0.005)
+    took = time.perf_counter() - start
+    if os.path.getsize(saved) != os.path.getsize(expected):
+        raise SystemExit("the floor's file has the wrong size")
+    return took
+
+
 def main():
     engine, page, package, password, what, expected, mode = sys.argv[1:8]
     work = tempfile.mkdtemp(prefix="sdf-web-bench-")
@@ -46,6 +91,9 @@ def main():
             browser.get("file://" + os.path.abspath(page))
         browser.wait_for(STATE, 30, ["choose"])
         browser.run(PICKER if mode == "picker" else "window.showSaveFilePicker = undefined")
+        if what == "floor":
+            print(f"{floor(browser, downloads, expected, mode):.6f}")
+            return
         browser.type("#file", os.path.abspath(package))
         if browser.wait_for(STATE, 300, ["locked", "notice", "failed"]) != "locked":
             raise SystemExit("the package did not open for a password")

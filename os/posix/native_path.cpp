@@ -46,6 +46,8 @@ bool ProgramPathOfNative(const std::string& nativePath, std::string& programPath
   return true;
 }
 
+std::string ShownPath(const std::string& programPath) { return NativePath(programPath); }
+
 std::string ProgramPath(const std::string& nativePath) {
   std::string path;
   return ProgramPathOfNative(nativePath, path) ? path : PlainProgramPath(nativePath);

@@ -14,10 +14,10 @@ class WindowsShell : public Shell {
  public:
   void Execute(const std::string& verb, const std::string& file, const std::string& parameters,
                const std::string& folder, int show) override {
-    // A file or folder may be a path from the system (os/native_path.h); the parameters are
-    // taken as a path too, so a native prefix counts only at their start.
-    const WidePath wideParameters(parameters), wideFolder(folder);
-    ShellExecuteW(nullptr, WidePath(verb).Get(), WidePath(file).Get(),
+    // A file or folder may be a path from the system (os/native_path.h), and so may the
+    // paths in the parameters (Explorer's "/n,/e,FOLDER").
+    const WidePath wideParameters = WidePath::OfText(parameters), wideFolder(folder);
+    ShellExecuteW(nullptr, WidePath::OfText(verb).Get(), WidePath(file).Get(),
                   parameters.empty() ? nullptr : wideParameters.Get(),
                   folder.empty() ? nullptr : wideFolder.Get(), show);
   }

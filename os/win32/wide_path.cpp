@@ -39,6 +39,26 @@ WidePath::WidePath(const std::string& programPath) {
   LongForm();
 }
 
+WidePath WidePath::OfText(const std::string& programText) {
+  WidePath wide;
+  std::string::size_type at = 0;
+  while (at < programText.size()) {
+    const std::string::size_type open = programText.find(kNativeMark, at);
+    const std::string::size_type close =
+        open == std::string::npos ? open : programText.find(kNativeMark, open + 1);
+    const std::string::size_type plainEnd = close == std::string::npos ? programText.size() : open;
+    if (!wide.AppendBytes(programText.data() + at, plainEnd - at, CP_ACP, 0)) break;
+    if (close == std::string::npos) break;
+    const std::size_t start = wide.text_.size();
+    if (!wide.AppendBytes(programText.data() + open + 1, close - open - 1, CP_UTF8, 0)) break;
+    // A prefix's '/' was the system's '\' (ProgramPathOfWide); a command's switches are not.
+    std::replace(wide.text_.begin() + static_cast<std::ptrdiff_t>(start), wide.text_.end(), L'/', L'\\');
+    at = close + 1;
+  }
+  wide.LimitToPath();
+  return wide;
+}
+
 void WidePath::LimitToPath() {
   if (text_.size() >= kPathCapacity) text_.clear();
 }

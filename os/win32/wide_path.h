@@ -24,6 +24,9 @@ class WidePath {
   // A native path's characters, as they are or (longForm) in the long form where needed; empty
   // when nativePath is no UTF-8 or too long.
   static WidePath OfUtf8(const std::string& nativePath, bool longForm = false);
+  // A text in which native prefixes may stand anywhere (a command's parameters, which name
+  // folders after switches): each prefix's path with the system's separators, no long form.
+  static WidePath OfText(const std::string& programText);
   // Appends text (a name found in a folder, a stream's suffix); false, leaving the path empty,
   // when the result would not fit.
   bool Append(const wchar_t* text);

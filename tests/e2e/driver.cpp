@@ -19,6 +19,7 @@
 //   focused-class CAPTION           class of the focused control of the window's thread, and
 //                                   its index among the window's controls of that class
 //   control-text CAPTION CLASS N    text of the window's N-th control (from 0) of that class
+//   control-utf8 CAPTION CLASS N    the same as the system holds it (in wide form), in UTF-8
 //   control-rect CAPTION CLASS N    its rectangle on the screen: left top width height
 //   password-char CAPTION CLASS N   an edit's password character as a number (0: none)
 //   visible CAPTION CLASS N         "1" when the control is visible, else "0"
@@ -63,6 +64,17 @@ std::string TextOf(HWND window) {
   const LRESULT length =
       SendMessageA(window, WM_GETTEXT, sizeof buffer, reinterpret_cast<LPARAM>(buffer));
   return std::string(buffer, length > 0 ? static_cast<std::size_t>(length) : 0);
+}
+
+std::string Utf8TextOf(HWND window) {
+  wchar_t buffer[4096];
+  const LRESULT length = SendMessageW(window, WM_GETTEXT, sizeof buffer / sizeof buffer[0],
+                                      reinterpret_cast<LPARAM>(buffer));
+  if (length <= 0) return {};
+  char out[4 * 4096];
+  const int size = WideCharToMultiByte(CP_UTF8, 0, buffer, static_cast<int>(length), out,
+                                       sizeof out, nullptr, nullptr);
+  return std::string(out, size > 0 ? static_cast<std::size_t>(size) : 0);
 }
 
 std::string ClassOf(HWND window) {
@@ -281,6 +293,8 @@ int Run(const std::vector<std::string>& a) {
   if (!control) return 1;
   if (command == "control-text") {
     Print(TextOf(control));
+  } else if (command == "control-utf8") {
+    Print(Utf8TextOf(control));
   } else if (command == "control-rect") {
     PrintRect(control);
   } else if (command == "password-char") {

@@ -193,6 +193,24 @@ const DestinationCase kDestinationCases[] = {
 INSTANTIATE_TEST_SUITE_P(Flow, Destinations, ::testing::ValuesIn(kDestinationCases),
                          [](const auto& info) { return std::string(info.param.Name); });
 
+// A program in a folder whose name the code page has not: the field starts at that folder,
+// the files land there, and the folder view is asked for it.
+TEST_F(FlowTest, AProgramInAFolderTheCodePageCannotSpellExtractsBesideItself) {
+  ProgramFolder = Root.Path() / fs::u8path("\xCE\xA9");
+  PackageFile = ProgramFolder / "package.exe";
+  fs::create_directories(ProgramFolder);
+  Package.Add(Entry("C:\\sub\\a.txt", "alpha"));
+  Start();
+  const std::string folder = ProgramPathOf(ProgramFolder) + "\\";
+  EXPECT_EQ(Control(W().DestinationEdit).Text, folder);
+  Tk.Queue(Type(W().PasswordEdit, "secret"));
+  Tk.Queue(Click(W().OkButton));
+  Run();
+  EXPECT_TRUE(HoldsBytes(ProgramFolder / "sub" / "a.txt", "alpha"));
+  EXPECT_EQ(Shell.Calls, std::vector<ShellCall>{FolderView(folder)});
+  EXPECT_TRUE(Boxes().empty());
+}
+
 TEST_F(FlowTest, BarShowsTheOverallShareBetweenStreams) {
   Package.Add(Entry("C:\\one.bin", Bytes(65536, 2)));
   Package.Add(Entry("C:\\two.bin", Bytes(65536, 3)));

@@ -200,6 +200,9 @@ class HeadlessToolkit : public Toolkit, public Forms {
   ControlId Create(const ControlOptions& options, Handlers handlers) override;
   void SetText(ControlId id, const std::string& text) override;
   std::string Text(ControlId id) const override;
+  // A path is kept as the program spells it.
+  void SetPathText(ControlId id, const std::string& path) override { SetText(id, path); }
+  std::string PathText(ControlId id) const override { return Text(id); }
   void SetColor(ControlId id, Color background) override;
   void SetTextColor(ControlId id, Color text) override;
   void SetShadowColor(ControlId id, Color shadow) override;

@@ -19,6 +19,7 @@
 #include "toolkit/win32/control.h"
 #include "toolkit/win32/dpi.h"
 #include "toolkit/win32/gdi.h"
+#include "toolkit/win32/win32_toolkit.h"
 
 namespace tk::win32 {
 
@@ -57,13 +58,15 @@ class Win32Toolkit final : public Toolkit {
   friend class Win32Forms;  // forms.cpp: the form's controls over these windows
 
  public:
-  explicit Win32Toolkit(HINSTANCE instance);
+  Win32Toolkit(HINSTANCE instance, PathSpelling paths);
   ~Win32Toolkit() override;
 
   ControlId Create(const ControlOptions& options, Handlers handlers) override;
 
   void SetText(ControlId id, const std::string& text) override;
   std::string Text(ControlId id) const override;
+  void SetPathText(ControlId id, const std::string& path) override;
+  std::string PathText(ControlId id) const override;
   void SetColor(ControlId id, Color background) override;
   void SetTextColor(ControlId id, Color text) override;
   void SetShadowColor(ControlId id, Color shadow) override;
@@ -162,6 +165,7 @@ class Win32Toolkit final : public Toolkit {
   void Call(const Handler& handler, Args&&... args);
 
   HINSTANCE instance_;
+  PathSpelling paths_;
   // The system's GUI font, made at the system's dpi; the window's fonts are it at dpi_.
   LOGFONTA guiFont_{};
   int systemDpi_ = kLayoutDpi;

@@ -110,10 +110,16 @@ HWND Win32Toolkit::CreateHandle(Control& control) {
   // The system draws a check box's text: its access key in the text's own notation.
   const std::string text = options.Kind == ControlKind::CheckBox && options.AccessKey
                                ? PrefixMarked(options.Text, options.AccessKey) : options.Text;
-  HWND hwnd = CreateWindowExA(0, kind.className, text.c_str(), style, r.left, r.top,
-                              r.right - r.left, r.bottom - r.top, parent, menu, instance_,
-                              own ? &control : nullptr);
+  // An edit keeps its text in the spelling of the call that made it: made wide, it holds the
+  // characters of a path field (SetPathText) that the code page has not.
+  const bool edit = options.Kind == ControlKind::Edit;
+  HWND hwnd = edit ? CreateWindowExW(0, L"EDIT", nullptr, style, r.left, r.top, r.right - r.left,
+                                     r.bottom - r.top, parent, menu, instance_, nullptr)
+                   : CreateWindowExA(0, kind.className, text.c_str(), style, r.left, r.top,
+                                     r.right - r.left, r.bottom - r.top, parent, menu, instance_,
+                                     own ? &control : nullptr);
   if (!hwnd) return nullptr;
+  if (edit) SetWindowTextA(hwnd, text.c_str());
   if (!own) {
     control.hwnd = hwnd;
     // In the window's procedure slot rather than comctl32's subclass chain, which under Wine

@@ -4,8 +4,8 @@
 
 namespace tk {
 
-std::unique_ptr<Toolkit> CreateWin32Toolkit(HINSTANCE instance) {
-  return std::make_unique<win32::Win32Toolkit>(instance);
+std::unique_ptr<Toolkit> CreateWin32Toolkit(HINSTANCE instance, PathSpelling paths) {
+  return std::make_unique<win32::Win32Toolkit>(instance, paths);
 }
 
 namespace win32 {
@@ -43,8 +43,8 @@ void RegisterClasses(HINSTANCE instance) {
 
 }  // namespace
 
-Win32Toolkit::Win32Toolkit(HINSTANCE instance)
-    : instance_(instance ? instance : GetModuleHandleA(nullptr)) {
+Win32Toolkit::Win32Toolkit(HINSTANCE instance, PathSpelling paths)
+    : instance_(instance ? instance : GetModuleHandleA(nullptr)), paths_(paths) {
   INITCOMMONCONTROLSEX common{sizeof common, ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&common);
 

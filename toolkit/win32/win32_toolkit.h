@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "toolkit/forms.h"
 #include "toolkit/toolkit.h"
@@ -13,8 +14,16 @@ typedef HINSTANCE__* HINSTANCE;
 
 namespace tk {
 
+// How path fields (Toolkit::SetPathText) spell the program's paths: Shown gives the text the
+// user reads (UTF-8), Program takes what the user wrote back, false when it names no path.
+// Without them a path field is a plain text.
+struct PathSpelling {
+  std::string (*Shown)(const std::string& path) = nullptr;
+  bool (*Program)(const std::string& shown, std::string& path) = nullptr;
+};
+
 // instance: the module whose window classes are registered; nullptr means the program itself.
-std::unique_ptr<Toolkit> CreateWin32Toolkit(HINSTANCE instance = nullptr);
+std::unique_ptr<Toolkit> CreateWin32Toolkit(HINSTANCE instance = nullptr, PathSpelling paths = {});
 
 // The form's controls and dialogs over the windows of toolkit, which CreateWin32Toolkit made
 // and which must outlive them. Call before creating a list.
