@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
-#include <system_error>
 
+#include "os/folder_listing.h"
 #include "os/text_1252.h"
 
 namespace sdf::maker {
@@ -21,6 +21,25 @@ std::string Normal(const std::string& path) {
   return p.u8string();
 }
 
+// Adds the files below folder to file's count and bytes, as packing walks it: a link to a
+// file counts, a link to a folder is not walked. Through the os layer, which reads a tree of
+// any depth the system holds.
+void CountBelow(const fs::path& folder, TListedFile& file) {
+  std::vector<os::FolderItem> items;
+  if (!os::ListFolder(folder.u8string(), items)) return;
+  for (const os::FolderItem& item : items) {
+    const fs::path path = folder / fs::u8path(item.Name);
+    if (item.Kind == os::NameKind::Folder) {
+      CountBelow(path, file);
+      continue;
+    }
+    os::PathFacts facts;
+    if (!os::LookAt(path.u8string(), facts) || facts.Kind != os::NameKind::File) continue;
+    file.Bytes += facts.Size;
+    ++file.Files;
+  }
+}
+
 }  // namespace
 
 std::vector<std::string> TFileList::Add(const std::vector<std::string>& paths) {
@@ -30,21 +49,15 @@ std::vector<std::string> TFileList::Add(const std::vector<std::string>& paths) {
     const bool listed = std::any_of(files_.begin(), files_.end(),
                                     [&](const TListedFile& f) { return f.Path == path; });
     if (listed) continue;
-    std::error_code error;
-    const fs::path p = fs::u8path(path);
-    const fs::file_status status = fs::status(p, error);
+    os::PathFacts facts;
+    const bool stands = os::LookAt(path, facts);
     TListedFile file{path};
-    if (fs::is_regular_file(status)) {
-      file.Bytes = static_cast<std::int64_t>(fs::file_size(p, error));
-    } else if (fs::is_directory(status)) {
+    if (stands && facts.Kind == os::NameKind::File) {
+      file.Bytes = facts.Size;
+    } else if (stands && facts.Kind == os::NameKind::Folder) {
       file.Folder = true;
       file.Files = 0;
-      for (fs::recursive_directory_iterator it(p, error), end; !error && it != end; it.increment(error)) {
-        std::error_code ignored;
-        if (!it->is_regular_file(ignored)) continue;
-        file.Bytes += static_cast<std::int64_t>(it->file_size(ignored));
-        ++file.Files;
-      }
+      CountBelow(fs::u8path(path), file);
     } else {
       missing.push_back(given);
       continue;

@@ -8,6 +8,7 @@
 #include "crypto/secret.h"
 #include "maker/packing_run.h"
 #include "maker/preview.h"
+#include "os/folder_listing.h"
 #include "os/text_1252.h"
 #include "toolkit/colors.h"
 #include "packing/password_generator.h"
@@ -384,8 +385,8 @@ bool TMakerForm::Check(std::string& decoded, std::string& output) {
     output = PathIn(output_);
     if (output.empty()) return false;
   }
-  std::error_code error;
-  if (fs::exists(fs::u8path(output), error) &&
+  os::PathFacts facts;
+  if (os::LookAt(output, facts) &&
       Box(FileName(output) + " already exists. Replace it?",
           tk::mb::YesNo | tk::mb::IconQuestion) != tk::mb::IdYes)
     return false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "os/folder_listing.h"
 #include "os/text_1252.h"
 #include "package/writer.h"
 #include "packing/inputs.h"
@@ -71,7 +72,7 @@ TPackingRun::TPackingRun(tools::TPackJob job) : job_(std::move(job)) {
       // Cancelled after the last chunk: the user still asked for no file.
       if (cancelled_) {
         std::error_code ignored;
-        fs::remove(job_.Output, ignored);
+        fs::remove(os::StreamPath(job_.Output.u8string()), ignored);
       }
     } catch (const TCancelled&) {
     } catch (...) {

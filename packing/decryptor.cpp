@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "os/folder_listing.h"
 #include "package/no_package.h"
 #include "package/pe_image.h"
 #include "streams/stream.h"
@@ -17,9 +18,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadProgram(const fs::path& path) {
+// shown: the path as the user knows it, which the opened one (in the long form) may not be.
+std::string ReadProgram(const fs::path& path, const std::string& shown) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw EPackError("cannot read the decryptor " + path.u8string());
+  if (!in) throw EPackError("cannot read the decryptor " + shown);
   std::ostringstream bytes;
   bytes << in.rdbuf();
   return bytes.str();
@@ -61,7 +63,7 @@ std::vector<fs::path> DecryptorPlaces(const fs::path& programFile) {
 
 std::string LoadDecryptor(const std::string& given) {
   if (!given.empty()) {
-    const std::string image = ReadProgram(fs::u8path(given));
+    const std::string image = ReadProgram(os::StreamPath(given), given);
     CheckDecryptor(image, given);
     return image;
   }
@@ -71,7 +73,7 @@ std::string LoadDecryptor(const std::string& given) {
   for (const fs::path& place : places) {
     std::error_code error;
     if (fs::is_regular_file(place, error)) {
-      const std::string image = ReadProgram(place);
+      const std::string image = ReadProgram(place, place.u8string());
       CheckDecryptor(image, place.u8string());
       return image;
     }

@@ -4,6 +4,7 @@
 #include <system_error>
 #include <vector>
 
+#include "os/folder_listing.h"
 #include "package/pe_image.h"
 #include "package/records.h"
 #include "tools/common/code_signer.h"
@@ -123,7 +124,7 @@ TPackSummary WriteSignedPackage(TPackJob job, const TOutputPlace& place,
                 input);
   StopIfInterrupted("the package");
   std::error_code error;
-  summary.FileSize = static_cast<std::int64_t>(fs::file_size(fs::u8path(signedFile.NativePath()), error));
+  summary.FileSize = static_cast<std::int64_t>(fs::file_size(os::StreamPath(signedFile.NativePath()), error));
   signedFile.BecomeOutput();
   return summary;
 }

@@ -2,10 +2,10 @@
 
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "os/folder_listing.h"
 #include "os/text_1252.h"
 #include "packing/pack_error.h"
 
@@ -40,7 +40,7 @@ bool ParseNumber(const std::string& text, std::uint32_t& value) {
 }  // namespace
 
 std::string ReadTextFile(const std::string& path) {
-  std::ifstream in(std::filesystem::u8path(path), std::ios::binary);
+  std::ifstream in(os::StreamPath(path), std::ios::binary);
   if (!in) throw EPackError("cannot read " + path);
   std::ostringstream bytes;
   bytes << in.rdbuf();

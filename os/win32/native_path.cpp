@@ -44,10 +44,4 @@ bool ProgramPathOfNative(const std::string& nativePath, std::string& programPath
   return true;
 }
 
-std::string ShownPath(const std::string& programPath) {
-  std::string shown = NativeText(programPath);
-  std::replace(shown.begin(), shown.end(), '/', '\\');
-  return shown;
-}
-
 }  // namespace os

@@ -4,6 +4,7 @@
 #include <cwchar>
 
 #include "os/internal/native_prefix.h"
+#include "os/native_path.h"
 
 namespace os {
 namespace {
@@ -52,7 +53,8 @@ WidePath WidePath::OfText(const std::string& programText) {
     const std::size_t start = wide.text_.size();
     if (!wide.AppendBytes(programText.data() + open + 1, close - open - 1, CP_UTF8, 0)) break;
     // A prefix's '/' was the system's '\' (ProgramPathOfWide); a command's switches are not.
-    std::replace(wide.text_.begin() + static_cast<std::ptrdiff_t>(start), wide.text_.end(), L'/', L'\\');
+    std::replace(wide.text_.begin() + static_cast<std::ptrdiff_t>(start), wide.text_.end(), L'/',
+                 L'\\');
     at = close + 1;
   }
   wide.LimitToPath();
@@ -111,6 +113,15 @@ bool WidePath::Append(const wchar_t* text) {
 
 void WidePath::TrimSeparators() {
   while (text_.size() > 3 && (text_.back() == L'\\' || text_.back() == L'/')) text_.pop_back();
+}
+
+// Here rather than with the tools' way in: the decryptor's destination field shows it.
+std::string ShownPath(const std::string& programPath) {
+  // The characters a call would be given, a prefix's separators the system's.
+  const WidePath wide = WidePath::OfText(programPath);
+  std::string shown;
+  BytesOf(wide.Get(), static_cast<int>(std::wcslen(wide.Get())), CP_UTF8, shown);
+  return shown;
 }
 
 std::string ProgramPathOfWide(const wchar_t* path, int length) {

@@ -41,4 +41,26 @@ case_native_folder() {
   expect_eq "files beside the package" 2 "$(find "$folder" -mindepth 1 -maxdepth 1 | wc -l)"
 }
 
-cases+=(native_folder)
+# A destination written with a character Windows-1252 has not: the files land in that folder.
+case_native_destination() {
+  local in dest
+  in=$(inputs native_destination)
+  mkdir -p "$in/tree"
+  seq 1 5000 >"$in/tree/numbers.txt"
+  open_package native_destination tree || return
+  type_text "$password"
+  press Return
+  drv paste-utf8 "$main_window" Edit "$(destination_edit)" 'C:\e2e\native_destination\\xce\xa9' ||
+    { fail "cannot paste the destination"; return; }
+  press Tab
+  expect_eq "destination field" "C:\\e2e\\native_destination\\$native_folder_name" \
+    "$(drv control-utf8 "$main_window" Edit "$(destination_edit)" | tr -d '\r')"
+  press Return
+  expect_exit_0 60
+  dest=$WINEPREFIX/drive_c/e2e/native_destination/$native_folder_name
+  same_tree "$in/tree" "$dest/tree"
+  explorer_opened "C:\\e2e\\native_destination\\$native_folder_name\\" 10 ||
+    fail "no Explorer window was asked for the destination"
+}
+
+cases+=(native_folder native_destination)

@@ -33,6 +33,15 @@ wait_maker_status() {
   return 1
 }
 
+# From the list, which has the focus after a drop, four Tabs reach the password; Tab the
+# repeated one.
+type_maker_password() {
+  press Tab Tab Tab Tab
+  type_text "$password"
+  press Tab
+  type_text "$password"
+}
+
 case_sdfmake_keyboard() {
   local in out name=sdfmake_keyboard
   in=$(inputs $name)
@@ -54,13 +63,10 @@ case_sdfmake_keyboard() {
   total=$(maker_total)
   [ "${total#3 files, }" != "$total" ] || fail "the total says \"$total\", not 3 files"
 
-  # The list has the focus; four Tabs reach the password, Tab the next field, access keys the
-  # rest: Alt+K ticks the weak password's box (this build may have no estimator for a typed
-  # password), Alt+N the notice, Alt+I the picture, Alt+V Save as; Enter makes the file.
-  press Tab Tab Tab Tab
-  type_text "$password"
-  press Tab
-  type_text "$password"
+  # The password by Tabs, access keys the rest: Alt+K ticks the weak password's box (this build
+  # may have no estimator for a typed password), Alt+N the notice, Alt+I the picture, Alt+V
+  # Save as; Enter makes the file.
+  type_maker_password
   press alt+k alt+n
   type_text 'Bitte vertraulich behandeln. Weiter?'
   press alt+i

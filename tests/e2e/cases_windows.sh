@@ -158,26 +158,64 @@ long_tree() {
   echo "near the top" >"$1/tree/top.txt"
 }
 
+# deep_folder CASE LETTER: makes a folder past MAX_PATH below C:\e2e\CASE, six names of the
+# letter; sets deep (its Unix path) and win_deep (its Windows path).
+deep_folder() {
+  local i name
+  deep=$WINEPREFIX/drive_c/e2e/$1 win_deep="C:\\e2e\\$1"
+  for i in 1 2 3 4 5 6; do
+    name=folder-$i-$(printf '%*s' 40 '' | tr ' ' "$2")
+    deep=$deep/$name win_deep=$win_deep\\$name
+  done
+  mkdir -p "$deep"
+}
+
 # A stored tree of about 330 characters read where it lies (Wine's drive of the Unix root, some
-# 40 more) by sdfpack.exe, and a destination of about 70: sdfx.exe and the window extract it
-# byte-equal.
+# 40 more) by sdfpack.exe, which takes its decryptor, picture and description from a folder
+# past MAX_PATH and writes its output there; a destination of about 70: sdfx.exe and the window
+# extract it byte-equal.
 case_long_paths() {
-  local in dir dest
+  local in dir deep win_deep dest package linux
   in=$(inputs long_paths)
   long_tree "$in"
   dir=$WINEPREFIX/drive_c/e2e/long_paths
   rm -rf "$dir" && mkdir -p "$dir"
   printf '%s\n' "$password" >"$dir/password"
-  (cd "$in" && timeout 120 wine "$sdfpack_exe" -o 'C:\e2e\long_paths\long_paths.exe' \
+  deep_folder long_paths z
+  expect_eq "the packing files' folder is past MAX_PATH" 1 "$((${#win_deep} + 20 > 260))"
+  # Not the decryptor sdfpack.exe carries: the package shows which one it took.
+  python3 -c 'import sys; d = open(sys.argv[1], "rb").read(); open(sys.argv[2], "wb").write(d.replace(b"DOS mode", b"DOS MODE", 1))' \
+    "$decryptor" "$deep/sdfdecrypt.exe"
+  convert -size 300x200 xc:white -fill blue -draw 'circle 150,100 150,10' "BMP3:$deep/picture.bmp"
+  printf 'Weit unten abgelegt: {Klammern} und \xc3\xa4\n' >"$deep/description.txt"
+  (cd "$in" && timeout 120 wine "$sdfpack_exe" -o "$win_deep\\long_paths.exe" \
+      --decryptor "$win_deep\\sdfdecrypt.exe" --picture "$win_deep\\picture.bmp" \
+      --description "$win_deep\\description.txt" \
       --password-file 'C:\e2e\long_paths\password' --weak-password tree) >"$e2e_work/sdfpack.log" 2>&1 ||
     { fail "sdfpack.exe: $(tr -d '\r' <"$e2e_work/sdfpack.log" | tail -1)"; return; }
+  package=$deep/long_paths.exe
+  cmp -s -n "$(stat -c %s "$deep/sdfdecrypt.exe")" "$deep/sdfdecrypt.exe" "$package" ||
+    fail "the package does not begin with the decryptor given by --decryptor"
+  # The picture and the description as sdfpack stores them from a short path.
+  linux=$e2e_work/linux/long_paths.exe
+  mkdir -p "${linux%/*}"
+  (cd "$in" && "$sdfpack" --decryptor "$decryptor" -o "$linux" --overwrite --picture "$deep/picture.bmp" \
+      --description "$deep/description.txt" --password-file "$dir/password" --weak-password tree) \
+    >"$e2e_work/sdfpack_linux.log" 2>&1 || { fail "sdfpack: $(tail -1 "$e2e_work/sdfpack_linux.log")"; return; }
+  expect_eq "picture and description" "$("$sdfx" info "$linux" | grep -E '^(picture|description):')" \
+    "$("$sdfx" info "$package" | grep -E '^(picture|description):')"
+  stored_picture "$package" "$e2e_work/long_paths_picture.bmp"
+  stored_picture "$linux" "$e2e_work/long_paths_picture_linux.bmp"
+  cmp -s "$e2e_work/long_paths_picture.bmp" "$e2e_work/long_paths_picture_linux.bmp" ||
+    fail "the stored picture differs from the one sdfpack stores"
 
   dest='C:\e2e\long_paths\a-destination-folder-with-a-long-name-of-its-own'
-  (cd "$dir" && timeout 120 wine "$sdfx_exe" extract --password-file password long_paths.exe \
+  (cd "$dir" && timeout 120 wine "$sdfx_exe" extract --password-file password "$win_deep\\long_paths.exe" \
       -o "$dest\\sdfx") >"$e2e_work/sdfx.log" 2>&1 ||
     fail "sdfx.exe: $(tr -d '\r' <"$e2e_work/sdfx.log" | tail -1)"
   same_tree "$in/tree" "$dir/a-destination-folder-with-a-long-name-of-its-own/sdfx/tree"
 
+  cp "$package" "$dir/long_paths.exe"
   launch long_paths
   wait_window "$main_caption" || return
   fill_in "$dest\\window"
@@ -189,7 +227,7 @@ case_long_paths() {
 # sdfx.exe given a package, a password file and a CA file that lie deeper than MAX_PATH: it
 # verifies the package's signature to that CA, lists it and extracts it byte-equal.
 case_long_paths_sdfx() {
-  local in ca deep win_deep i log=$e2e_work/sdfx.log
+  local in ca deep win_deep log=$e2e_work/sdfx.log
   in=$(inputs long_paths_sdfx)
   mkdir -p "$in/tree"
   seq 1 5000 >"$in/tree/numbers.txt"
@@ -197,13 +235,7 @@ case_long_paths_sdfx() {
   rm -rf "$ca"
   "$e2e_root/tests/support/make_test_ca.sh" "$ca" rsa || { fail "cannot make the test CA"; return; }
   pack long_paths_sdfx --sign --sign-pkcs12 "$ca/signer.p12" --sign-password-file "$ca/p12.pass" tree || return
-  deep=$WINEPREFIX/drive_c/e2e/long_paths_sdfx
-  win_deep='C:\e2e\long_paths_sdfx'
-  for i in 1 2 3 4 5 6; do
-    deep=$deep/folder-$i-$(printf 'y%.0s' $(seq 40))
-    win_deep=$win_deep\\folder-$i-$(printf 'y%.0s' $(seq 40))
-  done
-  mkdir -p "$deep"
+  deep_folder long_paths_sdfx y
   mv "$WINEPREFIX/drive_c/e2e/long_paths_sdfx/long_paths_sdfx.exe" "$deep/package.exe"
   cp "$ca/ca.pem" "$deep/ca.pem"
   printf '%s\n' "$password" >"$deep/password"

@@ -20,6 +20,9 @@
 //                                   its index among the window's controls of that class
 //   control-text CAPTION CLASS N    text of the window's N-th control (from 0) of that class
 //   control-utf8 CAPTION CLASS N    the same as the system holds it (in wide form), in UTF-8
+//   paste-utf8 CAPTION CLASS N TEXT sets that control's whole text to TEXT, UTF-8 bytes as \xHH
+//                                   escapes, as pasting it over the field would (xdotool's
+//                                   typing reaches Wine only for characters of its keyboard map)
 //   control-rect CAPTION CLASS N    its rectangle on the screen: left top width height
 //   password-char CAPTION CLASS N   an edit's password character as a number (0: none)
 //   visible CAPTION CLASS N         "1" when the control is visible, else "0"
@@ -287,6 +290,14 @@ int Run(const std::vector<std::string>& a) {
     while (index < same.size() && same[index] != info.hwndFocus) ++index;
     Print(className + " " + std::to_string(index));
     return 0;
+  }
+  if (command == "paste-utf8" && a.size() == 5) {
+    const HWND control = Control(window, a[2], a[3].c_str());
+    if (!control) return 1;
+    wchar_t text[4096];
+    const int length = MultiByteToWideChar(CP_UTF8, 0, a[4].c_str(), -1, text, 4096);
+    if (length <= 0) return Usage();
+    return SendMessageW(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)) ? 0 : 1;
   }
   if (a.size() != 4) return Usage();
   const HWND control = Control(window, a[2], a[3].c_str());

@@ -9,6 +9,7 @@
 #include "tools/common/password_input.h"
 #include "tools/common/secrets.h"
 #include "tools/common/terminal.h"
+#include "tools/common/user_path.h"
 #include "packing/password_strength.h"
 #include "packing/writer.h"
 
@@ -122,7 +123,7 @@ TPackPassword::~TPackPassword() {
   WipeText(generated_);
   if (!writtenTo_.empty()) {
     std::error_code ignored;
-    std::filesystem::remove(std::filesystem::u8path(writtenTo_), ignored);
+    std::filesystem::remove(StreamPathOf(writtenTo_), ignored);
   }
 }
 

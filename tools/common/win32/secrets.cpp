@@ -6,20 +6,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "tools/common/user_path.h"
+
 namespace sdf::tools {
-namespace {
-
-std::wstring WideOf(const std::string& utf8) {
-  const int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(),
-                                         static_cast<int>(utf8.size()), nullptr, 0);
-  if (length <= 0) return {};
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()),
-                      &wide[0], length);
-  return wide;
-}
-
-}  // namespace
 
 void SystemRandomBytes(void* buffer, std::size_t count) {
   auto* bytes = static_cast<unsigned char*>(buffer);
@@ -34,8 +23,7 @@ void SystemRandomBytes(void* buffer, std::size_t count) {
 }
 
 bool WritePrivateFile(const std::string& utf8Path, const std::string& text) {
-  const std::wstring path = WideOf(utf8Path);
-  if (path.empty()) return false;
+  const std::wstring path = StreamPathOf(utf8Path).wstring();
   // The folder's inherited access applies, as for any file the user makes there (a profile
   // folder is the user's alone); CREATE_NEW never reuses a file that stands.
   const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
