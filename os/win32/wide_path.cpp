@@ -53,7 +53,8 @@ WidePath WidePath::OfText(const std::string& programText) {
     const std::size_t start = wide.text_.size();
     if (!wide.AppendBytes(programText.data() + open + 1, close - open - 1, CP_UTF8, 0)) break;
     // A prefix's '/' was the system's '\' (ProgramPathOfWide); a command's switches are not.
-    std::replace(wide.text_.begin() + static_cast<std::ptrdiff_t>(start), wide.text_.end(), L'/', L'\\');
+    std::replace(wide.text_.begin() + static_cast<std::ptrdiff_t>(start), wide.text_.end(), L'/',
+                 L'\\');
     at = close + 1;
   }
   wide.LimitToPath();

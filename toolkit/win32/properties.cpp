@@ -61,7 +61,8 @@ void Win32Toolkit::SetPathText(ControlId id, const std::string& path) {
   if (!control || !paths_.Shown) return SetText(id, path);
   const std::string shown = paths_.Shown(path);
   std::wstring wide(shown.size() + 1, L'\0');  // a UTF-8 byte at most one character
-  if (MultiByteToWideChar(CP_UTF8, 0, shown.c_str(), -1, wide.data(), static_cast<int>(wide.size())) <= 0) {
+  const int size = static_cast<int>(wide.size());
+  if (MultiByteToWideChar(CP_UTF8, 0, shown.c_str(), -1, wide.data(), size) <= 0) {
     wide[0] = L'\0';
   }
   SetWindowTextW(control->hwnd, wide.c_str());
@@ -73,9 +74,13 @@ std::string Win32Toolkit::PathText(ControlId id) const {
   if (!control || !paths_.Program) return Text(id);
   std::wstring wide(static_cast<std::size_t>(GetWindowTextLengthW(control->hwnd)) + 1, L'\0');
   const int length = GetWindowTextW(control->hwnd, wide.data(), static_cast<int>(wide.size()));
-  const int size = length <= 0 ? 0 : WideCharToMultiByte(CP_UTF8, 0, wide.data(), length, nullptr, 0, nullptr, nullptr);
+  const int size = length <= 0 ? 0
+                                : WideCharToMultiByte(CP_UTF8, 0, wide.data(), length, nullptr, 0,
+                                                      nullptr, nullptr);
   std::string shown(static_cast<std::size_t>(size), '\0');
-  if (size > 0) WideCharToMultiByte(CP_UTF8, 0, wide.data(), length, shown.data(), size, nullptr, nullptr);
+  if (size > 0) {
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), length, shown.data(), size, nullptr, nullptr);
+  }
   std::string path;
   return paths_.Program(shown, path) ? path : std::string();
 }
