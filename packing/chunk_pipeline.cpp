@@ -3,7 +3,7 @@
 #include <deque>
 #include <mutex>
 
-#include "tools/common/ordered_jobs.h"
+#include "common/ordered_jobs.h"
 #include "packing/chunk_deflate.h"
 #include "packing/source_file.h"
 

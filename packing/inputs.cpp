@@ -5,12 +5,12 @@
 #include <set>
 #include <utility>
 
+#include "common/shown_text.h"
 #include "extract/name_clashes.h"
 #include "extract/paths.h"
 #include "os/error.h"
 #include "os/folder_listing.h"
 #include "os/text_1252.h"
-#include "tools/common/shown_text.h"
 #include "packing/pack_error.h"
 
 namespace sdf::tools {

@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "tools/common/secrets.h"
+#include "common/secrets.h"
 #include "packing/password_strength.h"
 
 namespace sdf::tools {

@@ -4,12 +4,12 @@
 #include <system_error>
 #include <vector>
 
+#include "common/code_signer.h"
+#include "common/interrupt.h"
+#include "common/terminal.h"
 #include "os/folder_listing.h"
 #include "package/pe_image.h"
 #include "package/records.h"
-#include "tools/common/code_signer.h"
-#include "tools/common/interrupt.h"
-#include "tools/common/terminal.h"
 #include "packing/signing_certificate.h"
 
 namespace sdf::tools {

@@ -1,5 +1,5 @@
 // Signed SDF files: sdfpack's --sign options, a decryptor freed of a signature of its own, and
-// the finished file handed to the Authenticode signer (tools/common/code_signer.h), so that the
+// the finished file handed to the Authenticode signer (common/code_signer.h), so that the
 // signature covers the decryptor and the package together.
 #pragma once
 

@@ -7,10 +7,10 @@
 #include <optional>
 #include <vector>
 
+#include "common/interrupt.h"
 #include "crypto/password.h"
 #include "os/error.h"
 #include "package/failure.h"
-#include "tools/common/interrupt.h"
 #include "packing/chunk_deflate.h"
 #include "packing/chunk_pipeline.h"
 #include "packing/cipher.h"

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "common/wide_arguments.h"
 #include "maker/form.h"
 #include "os/system.h"
-#include "toolkit/win32/win32_toolkit.h"
-#include "tools/common/wide_arguments.h"
 #include "packing/decryptor.h"
+#include "toolkit/win32/win32_toolkit.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "common/ordered_jobs.h"
 #include "tests/support/builder_entry.h"
 #include "tests/support/extraction_fixture.h"
-#include "tools/common/ordered_jobs.h"
 
 namespace sdf::test {
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "tools/common/ordered_jobs.h"
+#include "common/ordered_jobs.h"
 
 namespace sdf {
 namespace {

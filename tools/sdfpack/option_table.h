@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "tools/common/option_row.h"
+#include "common/option_row.h"
 
 namespace sdf::tools {
 

@@ -5,26 +5,26 @@
 #include <iostream>
 #include <thread>
 
+#include "common/exit_codes.h"
+#include "common/interrupt.h"
+#include "common/password_input.h"
+#include "common/progress_line.h"
+#include "common/shown_text.h"
+#include "common/terminal.h"
 #include "crypto/secret.h"
 #include "os/text_1252.h"
 #include "package/rich_text_bounds.h"
-#include "tools/common/exit_codes.h"
-#include "tools/common/interrupt.h"
-#include "tools/common/password_input.h"
-#include "tools/common/progress_line.h"
-#include "tools/common/shown_text.h"
-#include "tools/common/terminal.h"
 #include "packing/calm_design.h"
 #include "packing/decryptor.h"
 #include "packing/inputs.h"
-#include "tools/sdfpack/option_table.h"
 #include "packing/output_file.h"
-#include "tools/sdfpack/password_choice.h"
 #include "packing/picture.h"
 #include "packing/signing.h"
 #include "packing/texts.h"
 #include "packing/trailer_options.h"
 #include "packing/writer.h"
+#include "tools/sdfpack/option_table.h"
+#include "tools/sdfpack/password_choice.h"
 
 namespace sdf::tools {
 

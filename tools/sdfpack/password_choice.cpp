@@ -5,11 +5,11 @@
 #include <stdexcept>
 #include <string>
 
+#include "common/password_input.h"
+#include "common/secrets.h"
+#include "common/terminal.h"
+#include "common/user_path.h"
 #include "crypto/secret.h"
-#include "tools/common/password_input.h"
-#include "tools/common/secrets.h"
-#include "tools/common/terminal.h"
-#include "tools/common/user_path.h"
 #include "packing/password_strength.h"
 #include "packing/writer.h"
 

@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "tools/common/terminal.h"
+#include "common/terminal.h"
 #include "tools/sdfx/commands.h"
 #include "tools/sdfx/entry_names.h"
 #include "tools/sdfx/package_file.h"

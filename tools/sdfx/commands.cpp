@@ -1,9 +1,9 @@
 #include "tools/sdfx/commands.h"
 
+#include "common/password_input.h"
+#include "common/shown_text.h"
 #include "package/failure.h"
 #include "streams/stream.h"
-#include "tools/common/password_input.h"
-#include "tools/common/shown_text.h"
 
 namespace sdf::tools {
 

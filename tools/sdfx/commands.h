@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "common/exit_codes.h"
 #include "package/failure.h"
 #include "streams/stream.h"
-#include "tools/common/exit_codes.h"
 
 namespace sdf::tools {
 

@@ -1,10 +1,10 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "common/shown_text.h"
 #include "extract/paths.h"
 #include "os/native_path.h"
 #include "package/body.h"
-#include "tools/common/shown_text.h"
 #include "tools/sdfx/commands.h"
 #include "tools/sdfx/list_output.h"
 #include "tools/sdfx/output_plan.h"

@@ -1,11 +1,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "tools/common/shown_text.h"
-#include "tools/sdfx/commands.h"
-#include "tools/sdfx/package_file.h"
+#include "common/shown_text.h"
 #include "package/body.h"
 #include "package/rich_text_bounds.h"
+#include "tools/sdfx/commands.h"
+#include "tools/sdfx/package_file.h"
 
 namespace sdf::tools {
 

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
+#include "common/shown_text.h"
 #include "os/text_1252.h"
-#include "tools/common/shown_text.h"
 #include "tools/sdfx/entry_names.h"
 
 namespace sdf::tools {

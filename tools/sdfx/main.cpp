@@ -1,7 +1,7 @@
 // sdfx: reads the package inside a self-decrypting file without running it.
 #include <iostream>
 
-#include "tools/common/memory.h"
+#include "common/memory.h"
 #include "tools/sdfx/commands.h"
 
 int main(int argc, char** argv) {

@@ -2,11 +2,11 @@
 
 #include <map>
 
+#include "common/shown_text.h"
 #include "extract/name_clashes.h"
 #include "extract/paths.h"
 #include "os/system.h"
 #include "package/failure.h"
-#include "tools/common/shown_text.h"
 
 namespace sdf::tools {
 namespace {

@@ -2,12 +2,12 @@
 
 #include <limits>
 
+#include "common/password_input.h"
+#include "common/user_path.h"
 #include "crypto/password.h"
 #include "crypto/secret.h"
 #include "package/failure.h"
 #include "package/no_package.h"
-#include "tools/common/password_input.h"
-#include "tools/common/user_path.h"
 #include "tools/sdfx/commands.h"
 
 namespace sdf::tools {

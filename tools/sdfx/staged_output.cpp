@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
+#include "common/interrupt.h"
 #include "extract/paths.h"
 #include "os/error.h"
 #include "package/failure.h"
-#include "tools/common/interrupt.h"
 
 namespace sdf::tools {
 namespace {

@@ -5,7 +5,7 @@
 // run's own thread only walks the folders and names the files, in the package's order. The
 // folders are reached from the destination one step at a time, never through a link, and made
 // on the way (extract/output_folders.h). Once a signal came
-// (tools/common/interrupt.h) the next file made or block written raises EFailure Interrupted
+// (common/interrupt.h) the next file made or block written raises EFailure Interrupted
 // naming the file; the temporary file goes with its OutputFile.
 #pragma once
 

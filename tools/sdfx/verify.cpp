@@ -1,7 +1,7 @@
 // sdfx verify and the signature line of sdfx info.
+#include "common/shown_text.h"
+#include "common/user_path.h"
 #include "streams/stream.h"
-#include "tools/common/shown_text.h"
-#include "tools/common/user_path.h"
 #include "tools/sdfx/commands.h"
 #include "tools/sdfx/signature.h"
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "package/failure.h"
+#include "common/password_input.h"
 #include "os/file.h"
-#include "tools/common/password_input.h"
+#include "package/failure.h"
 #include "packing/decryptor.h"
 #include "packing/inputs.h"
 #include "packing/pack_error.h"

@@ -2,7 +2,7 @@
 // code; messages go out in UTF-8, which the console is switched to.
 #include <cstdio>
 
-#include "tools/common/wide_arguments.h"
+#include "common/wide_arguments.h"
 #include "tools/sdfpack/pack_main.h"
 
 int wmain(int argc, wchar_t** argv) {

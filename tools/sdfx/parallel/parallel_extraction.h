@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "common/ordered_jobs.h"
 #include "crypto/aes.h"
 #include "extract/extraction.h"
 #include "package/body.h"
 #include "package/records.h"
-#include "tools/common/ordered_jobs.h"
 #include "streams/stream.h"
 
 namespace sdf {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/common/exit_codes.h"
-#include "tools/common/wide_arguments.h"
+#include "common/exit_codes.h"
+#include "common/wide_arguments.h"
 #include "tools/sdfx/commands.h"
 
 int wmain(int argc, wchar_t** argv) {

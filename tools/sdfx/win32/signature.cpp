@@ -18,7 +18,7 @@
 #include <memory>
 #include <vector>
 
-#include "tools/common/user_path.h"
+#include "common/user_path.h"
 #include "tools/sdfx/commands.h"
 
 namespace sdf::tools {

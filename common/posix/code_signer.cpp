@@ -1,4 +1,4 @@
-#include "tools/common/code_signer.h"
+#include "common/code_signer.h"
 
 #include <fcntl.h>
 #include <spawn.h>

@@ -1,4 +1,4 @@
-#include "tools/common/progress_line.h"
+#include "common/progress_line.h"
 
 #include <algorithm>
 

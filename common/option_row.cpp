@@ -1,4 +1,4 @@
-#include "tools/common/option_row.h"
+#include "common/option_row.h"
 
 #include <algorithm>
 

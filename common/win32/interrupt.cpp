@@ -1,4 +1,4 @@
-#include "tools/common/interrupt.h"
+#include "common/interrupt.h"
 
 #include <windows.h>
 

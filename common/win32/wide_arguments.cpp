@@ -1,4 +1,4 @@
-#include "tools/common/wide_arguments.h"
+#include "common/wide_arguments.h"
 
 #include <windows.h>
 

@@ -1,5 +1,5 @@
 // No signals in the browser: the page ends a run by ending its worker.
-#include "tools/common/interrupt.h"
+#include "common/interrupt.h"
 
 namespace sdf::tools {
 

@@ -1,4 +1,4 @@
-#include "tools/common/terminal.h"
+#include "common/terminal.h"
 
 #include <fcntl.h>
 #include <io.h>

@@ -1,4 +1,4 @@
-#include "tools/common/secrets.h"
+#include "common/secrets.h"
 
 #include <fcntl.h>
 #include <sys/random.h>

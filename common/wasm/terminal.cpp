@@ -1,5 +1,5 @@
 // No terminal in the browser: the page asks for everything itself.
-#include "tools/common/terminal.h"
+#include "common/terminal.h"
 
 namespace sdf::tools {
 

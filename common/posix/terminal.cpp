@@ -1,4 +1,4 @@
-#include "tools/common/terminal.h"
+#include "common/terminal.h"
 
 #include <termios.h>
 #include <unistd.h>

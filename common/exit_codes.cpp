@@ -1,4 +1,4 @@
-#include "tools/common/exit_codes.h"
+#include "common/exit_codes.h"
 
 namespace sdf::tools {
 

@@ -1,4 +1,4 @@
-#include "tools/common/secrets.h"
+#include "common/secrets.h"
 
 #include <windows.h>
 #include <bcrypt.h>
@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "tools/common/user_path.h"
+#include "common/user_path.h"
 
 namespace sdf::tools {
 

@@ -1,4 +1,4 @@
-#include "tools/common/shown_text.h"
+#include "common/shown_text.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "tools/common/user_path.h"
+#include "common/user_path.h"
 
 #include "os/error.h"
 #include "os/folder_listing.h"

@@ -1,4 +1,4 @@
-#include "tools/common/memory.h"
+#include "common/memory.h"
 
 namespace sdf::tools {
 

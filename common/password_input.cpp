@@ -1,15 +1,15 @@
-#include "tools/common/password_input.h"
+#include "common/password_input.h"
 
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 
+#include "common/terminal.h"
+#include "common/user_path.h"
 #include "crypto/password.h"
-#include "package/failure.h"
 #include "crypto/secret.h"
-#include "tools/common/terminal.h"
-#include "tools/common/user_path.h"
 #include "os/text_1252.h"
+#include "package/failure.h"
 
 namespace sdf::tools {
 

@@ -1,4 +1,4 @@
-#include "tools/common/ordered_jobs.h"
+#include "common/ordered_jobs.h"
 
 #include <utility>
 

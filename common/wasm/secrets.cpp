@@ -1,6 +1,6 @@
 // The browser's random source: emscripten's getentropy, which asks crypto.getRandomValues.
 // There is no file to hand a secret over in; the page shows a generated password itself.
-#include "tools/common/secrets.h"
+#include "common/secrets.h"
 
 #include <unistd.h>
 
