@@ -41,6 +41,9 @@ var sdfHandlers = {
   options: function (message) {
     if (message.aes) sdfAes = message.aes;
     if (message.inflation) sdfInflation = message.inflation;
+    // And helpers that never answer, given little patience: the save must still end.
+    if (message.patience) sdfHelperPatience = message.patience;
+    if (message.silentHelpers) sdfSilentHelpers = true;
   },
   close: function () {
     sdfKey = null;
@@ -170,6 +173,11 @@ function sdfDecryptRead(key, buffer, batches) {
       });
     });
     helper.postMessage({ type: 'decrypt', id: id, key: key, buffer: buffer, batches: requests }, [buffer]);
+    setTimeout(function () {
+      if (requests.some(function (request, i) { return sdfDecryptions.has(id + ':' + i); })) {
+        sdfHelperSilent();
+      }
+    }, sdfHelperPatience);
   } else {
     plain = requests.map(function (request) { return sdfDecryptRanges(key, buffer, request.ranges, request.iv); });
   }
@@ -343,7 +351,7 @@ var sdfInflationAhead = 16 << 20;  // plain bytes handed over and not yet taken
 var sdfHelperUrl = null;
 
 function sdfHelper(role) {
-  if (sdfHelpers[role] === undefined) {
+  if (sdfHelpers[role] === undefined && !sdfHelpersGone) {
     sdfHelpers[role] = null;
     try {
       if (!sdfHelperUrl) {
@@ -351,6 +359,7 @@ function sdfHelper(role) {
         sdfHelperUrl = URL.createObjectURL(new Blob([source], { type: 'text/javascript' }));
       }
       sdfHelpers[role] = new Worker(sdfHelperUrl);
+      if (sdfSilentHelpers) sdfHelpers[role].postMessage = function () {};
     } catch (e) {
       // No nested workers here: the work stays on this thread.
     }
@@ -367,16 +376,32 @@ function sdfHelper(role) {
       // A helper that cannot run fails what it was given (the save starts again without it).
       helper.onerror = function (event) {
         event.preventDefault();
-        sdfHelpers[role] = null;
-        sdfDecryptions.forEach(function (waiting, id) {
-          if (waiting.helper !== helper) return;
-          sdfDecryptions.delete(id);
-          waiting.reject(new Error('the decryption worker failed'));
-        });
+        sdfHelperSilent();
       };
     }
   }
   return sdfHelpers[role];
+}
+
+// A helper that does not answer within this time is taken as one that cannot run: a browser
+// may drop a nested worker without an error, and a save must not wait for it for ever.
+var sdfHelperPatience = 20000;
+var sdfSilentHelpers = false;  // a test's: helpers that never hear a message
+var sdfHelpersGone = false;
+
+// A decryption helper failed or fell silent: what the helpers were given fails (the save
+// starts again), and from then on this worker does their work itself, since a browser that
+// drops one nested worker may drop the others.
+function sdfHelperSilent() {
+  Object.keys(sdfHelpers).forEach(function (role) {
+    if (sdfHelpers[role]) sdfHelpers[role].terminate();
+    sdfHelpers[role] = null;
+  });
+  sdfHelpersGone = true;
+  sdfDecryptions.forEach(function (waiting) {
+    waiting.reject(new Error('the decryption worker failed'));
+  });
+  sdfDecryptions.clear();
 }
 
 function sdfInflationElsewhere(inflated) {
@@ -384,13 +409,24 @@ function sdfInflationElsewhere(inflated) {
   var id = ++sdfInflationId;
   var ahead = 0, room = null;
   var settle;
+  var finishing = false, heard = Date.now();
+  var watch = setInterval(function () {
+    if ((ahead > 0 || finishing) && Date.now() - heard > sdfHelperPatience) {
+      sdfHelperSilent();
+      settle({ ok: false, detail: 'the inflation worker gave no answer' });
+    }
+  }, 1000);
   var ended = new Promise(function (resolve, reject) {
-    settle = function (m) { m.ok ? resolve() : reject(new Error(m.detail)); };
+    settle = function (m) {
+      clearInterval(watch);
+      m.ok ? resolve() : reject(new Error(m.detail));
+    };
   });
   ended.catch(function () {});
   thread.onmessage = function (event) {
     var m = event.data;
     if (m.id !== id) return;
+    heard = Date.now();
     if (m.type === 'out') {
       m.chunks.forEach(inflated);
     } else if (m.type === 'taken') {
@@ -409,16 +445,20 @@ function sdfInflationElsewhere(inflated) {
   return {
     write: function (bytes, own) {
       var data = own ? bytes : bytes.slice();
+      if (ahead === 0) heard = Date.now();
       ahead += data.length;
       thread.postMessage({ type: 'write', id: id, bytes: data }, [data.buffer]);
       if (ahead < sdfInflationAhead) return Promise.resolve();
       return Promise.race([new Promise(function (resolve) { room = resolve; }), ended]);
     },
     finish: function () {
+      finishing = true;
+      heard = Date.now();
       thread.postMessage({ type: 'finish', id: id });
       return ended;
     },
     abort: function () {
+      clearInterval(watch);
       thread.postMessage({ type: 'abort', id: id });
     },
   };
