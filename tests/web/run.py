@@ -568,7 +568,7 @@ def case_zip_tools(s, env):
         os.makedirs(os.path.dirname(os.path.join(root, name)), exist_ok=True)
         write(os.path.join(root, name), data)
     package = os.path.join(env.work, "Namen.sdf")
-    run([env.sdfpack, "--decryptor", env.decryptor, "-o", package, "--password-file", "../pw",
+    run([env.sdfpack, "--overwrite", "--decryptor", env.decryptor, "-o", package, "--password-file", "../pw",
          "Projekt", "Œuvres", "liesmich.txt"], cwd=root)
     s.load()
     s.choose(package, expect="locked")
@@ -600,9 +600,9 @@ def case_signed(s, env):
     twin = os.path.join(env.work, "Zwilling.exe")
     common = ["--decryptor", env.decryptor, "--password-file", "../pw", "--language", "de",
               "--description", "../about.rtf", "--notice", "Nur für den Empfänger.", "Dokumente", "Bilder"]
-    run([env.sdfpack, "-o", signed, "--sign", "--sign-pkcs12", os.path.join(ca, "signer.p12"),
+    run([env.sdfpack, "--overwrite", "-o", signed, "--sign", "--sign-pkcs12", os.path.join(ca, "signer.p12"),
          "--sign-password-file", os.path.join(ca, "p12.pass")] + common, cwd=root)
-    run([env.sdfpack, "-o", twin] + common, cwd=root)
+    run([env.sdfpack, "--overwrite", "-o", twin] + common, cwd=root)
     check(open(signed, "rb").read() != open(twin, "rb").read(), "the signature is in the file")
     seen = []
     for package, zip_name in ((signed, "Signiert.zip"), (twin, "Zwilling.zip")):
