@@ -62,6 +62,9 @@ const TEXTS = {
   },
 };
 const MAX_PASSWORD_TRIES = 3;
+// Workers that decode small entries beside the one that reads the package: one core is left
+// to the page, one to that worker.
+const POOL_SIZE = Math.min(4, Math.max(1, (navigator.hardwareConcurrency || 4) - 2));
 
 const $ = (id) => document.getElementById(id);
 let texts = navigator.language.startsWith('de') ? TEXTS.de : TEXTS.en;
@@ -91,6 +94,15 @@ function startWorker() {
   const source = $('worker-source').textContent;
   const url = URL.createObjectURL(new Blob([source], { type: 'text/javascript' }));
   const started = new Worker(url);
+  // Further instances decode small entries for it (see its pool), each over a channel of
+  // its own; they are started here, as a browser may be slow to start a worker from a worker.
+  const ports = [];
+  for (let i = 0; i < POOL_SIZE; ++i) {
+    const channel = new MessageChannel();
+    new Worker(url).postMessage({ type: 'pool', port: channel.port2 }, [channel.port2]);
+    ports.push(channel.port1);
+  }
+  started.postMessage({ type: 'pool', ports }, ports);
   URL.revokeObjectURL(url);
   started.onmessage = (event) => HANDLERS[event.data.type](event.data);
   started.onerror = (event) => setState('failed', 'failed', event.message);

@@ -20,7 +20,9 @@ var sdfHandlers = {
     postMessage({ type: 'opened', info: info, picture: picture }, picture ? [picture] : []);
   },
   unlock: function (message) {
-    postMessage({ type: 'unlocked', answer: sdfCall('sdf_unlock', ['string'], [message.password]) });
+    var answer = sdfCall('sdf_unlock', ['string'], [message.password]);
+    if (answer.ok) sdfPoolStart();
+    postMessage({ type: 'unlocked', answer: answer });
   },
   // The page asks for the list piece by piece, each when it has shown the one before, so
   // that its own tasks come in between.
@@ -44,6 +46,8 @@ var sdfHandlers = {
     // And helpers that never answer, given little patience: the save must still end.
     if (message.patience) sdfHelperPatience = message.patience;
     if (message.silentHelpers) sdfSilentHelpers = true;
+    // And how many instances decode small entries (0: none, all on this worker).
+    if (message.pool !== undefined) sdfPoolSize = message.pool;
   },
   close: function () {
     sdfKey = null;
@@ -61,6 +65,12 @@ onmessage = function (event) {
   // Buffers the page has done with come back at once, also while a save runs.
   if (event.data.type === 'buffers') {
     Module.sdfHost.reuse(event.data.buffers);
+    return;
+  }
+  // The ends of the page's channels to the pool's instances; or, in an instance, its own end.
+  if (event.data.type === 'pool') {
+    if (event.data.ports) sdfPoolPorts = event.data.ports;
+    else sdfPoolServe(event.data.port);
     return;
   }
   sdfQueue = sdfQueue.then(function () {
@@ -389,14 +399,18 @@ var sdfHelperPatience = 20000;
 var sdfSilentHelpers = false;  // a test's: helpers that never hear a message
 var sdfHelpersGone = false;
 
-// A decryption helper failed or fell silent: what the helpers were given fails (the save
-// starts again), and from then on this worker does their work itself, since a browser that
-// drops one nested worker may drop the others.
+// A helper or a pool instance failed or fell silent: what the helpers were given fails (the
+// save starts again), what the pool was given is done here, and from then on this worker does
+// all their work itself, since a browser that drops one nested worker may drop the others.
 function sdfHelperSilent() {
   Object.keys(sdfHelpers).forEach(function (role) {
     if (sdfHelpers[role]) sdfHelpers[role].terminate();
     sdfHelpers[role] = null;
   });
+  if (sdfPool) sdfPool.forEach(function (p) { p.port.close(); });
+  sdfPool = null;
+  sdfPoolWaiting.forEach(function (resolve) { resolve(null); });
+  sdfPoolWaiting.clear();
   sdfHelpersGone = true;
   sdfDecryptions.forEach(function (waiting) {
     waiting.reject(new Error('the decryption worker failed'));
@@ -468,102 +482,34 @@ var sdfBrowserInflation = typeof DecompressionStream === 'function';
 
 // exact: every packed entry inflated by the module. The browser's inflation is stricter than
 // the readers in one point (bytes after a stream's end); when it refuses anything, the save
-// starts again on the module's, whose verdict is the readers'.
+// starts again on the module's, whose verdict is the readers'. Runs of small entries go to the
+// pool where it runs (the module's inflation, in other instances), the rest streams here.
 async function sdfSave(index, exact) {
   var begun = sdfCall('sdf_save_begin', ['number'], [index]);
   if (!begun.ok) return begun;
   var key = await sdfBrowserKey();
-  var blob = Module.sdfHost.files.get('package');
-  var buffer = Module._malloc(sdfPiece);
-  var inflater = null;
+  var save = { blob: Module.sdfHost.files.get('package'), key: key, exact: exact,
+               buffer: Module._malloc(sdfPiece), inflater: null, failed: false };
   var refused = false;
   try {
-    var pending = [], pendingBytes = 0;
-    var failed = false;
-    // Bytes alone in their buffer are lent (handed to the page once saved) with their last
-    // push: after that their buffer is the page's. Others are not: pieces share it.
-    var push = function (bytes, kind, own) {
-      while (bytes.length > 0 && !failed) {
-        var some = bytes.subarray(0, sdfPiece);
-        var lend = own && some.length === bytes.length;
-        HEAPU8.set(some, buffer);
-        Module.sdfHost.lent = lend ? some : null;
-        failed = !Module.ccall('sdf_save_push', 'number', ['number', 'number', 'number', 'number'],
-                               [buffer, some.length, kind, lend ? 1 : 0]);
-        Module.sdfHost.lent = null;
-        if (lend) return;
-        bytes = bytes.subarray(some.length);
-      }
+    var parts = begun.parts;
+    var pooled = function (part) {
+      return !!(sdfPool && key && sdfAes !== 'module' && sdfInflation !== 'browser') && sdfPoolTakes(part);
     };
-    var consume = async function (decrypted) {
-      var piece = decrypted.piece;
-      var browser = sdfInflation === 'auto' ? piece.part >= sdfSmallInflation : sdfInflation === 'browser';
-      if (!decrypted.plain || piece.packed < 0 || exact || !sdfBrowserInflation || !browser) {
-        push(decrypted.bytes, decrypted.plain ? 1 : 0, decrypted.own);
-        return;
-      }
-      if (piece.first) inflater = sdfInflater(piece.packed, function (bytes) { push(bytes, 2, true); });
-      await inflater.write(decrypted.bytes, decrypted.own);
-      if (!piece.last) return;
-      await inflater.finish();
-      inflater = null;
-      if (!failed) failed = !Module.ccall('sdf_save_skip', 'number', ['number'], [piece.part]);
-    };
-    var reads = sdfReadAhead(blob, begun.parts);
-    var iv = null;
-    // Pieces for the browser's AES are gathered into batches of up to sdfPiece bytes.
-    var batches = [], batch = null;
-    try {
-      for (var next = reads.next(); !failed; next = reads.next()) {
-        var window = await next;
-        if (!window) break;
-        var cut = false;
-        for (var r = 0; r < window.length && !cut; ++r) {
-          var read = window[r];
-          var piece = read.piece;
-          if (piece.first) iv = new Uint8Array(16);
-          // A file cut short: the module, missing the rest, says so at the end.
-          var whole = read.bytes.length - read.bytes.length % 16;
-          var cipher = read.bytes.subarray(0, whole);
-          cut = whole < piece.wanted;
-          if (whole === 0) continue;
-          // The module keeps its own chain, so one part is decrypted by one of them.
-          if (key && sdfAes !== 'module') {
-            if (!batch || batch.bytes + whole > sdfPiece) {
-              batch = { members: [], iv: iv, bytes: 0 };
-              batches.push(batch);
-            }
-            batch.members.push({ cipher: cipher, piece: piece });
-            batch.bytes += whole;
-          } else {
-            pending.push(Promise.resolve([{ bytes: cipher, plain: false, piece: piece }]));
-          }
-          pendingBytes += whole;
-          iv = cipher.slice(whole - 16);
-        }
-        if (batches.length) pending.push.apply(pending, sdfDecryptRead(key, batches[0].members[0].cipher.buffer, batches));
-        batches = [];
-        batch = null;
-        while (pendingBytes >= sdfInFlightBytes && !failed) {
-          var done = await pending.shift();
-          for (var d = 0; d < done.length; ++d) {
-            pendingBytes -= done[d].bytes.length;
-            if (!failed) await consume(done[d]);
-          }
-        }
-        if (cut) break;
-      }
-      while (pending.length && !failed) {
-        var rest = await pending.shift();
-        for (var e = 0; e < rest.length && !failed; ++e) await consume(rest[e]);
-      }
-    } catch (error) {
-      if (exact) throw error;
-      refused = true;  // the browser's inflation refused the data
+    for (var at = 0; at < parts.length && !save.failed;) {
+      var small = pooled(parts[at]);
+      var end = at + 1;
+      while (end < parts.length && pooled(parts[end]) === small) ++end;
+      if (small) await sdfPoolSave(save, parts.slice(at, end));
+      else await sdfStreamSave(save, parts.slice(at, end));
+      at = end;
     }
+  } catch (error) {
+    if (exact) throw error;
+    refused = true;  // the browser's inflation refused the data
   } finally {
-    if (inflater) inflater.abort();
-    Module._free(buffer);
+    if (save.inflater) save.inflater.abort();
+    Module._free(save.buffer);
   }
   if (refused) {
     // What the page has of this save is dropped; the next begin drops the module's.
@@ -572,4 +518,283 @@ async function sdfSave(index, exact) {
     return sdfSave(index, true);
   }
   return sdfCall('sdf_save_end', [], []);
+}
+
+// Bytes alone in their buffer are lent (handed to the page once saved) with their last push:
+// after that their buffer is the page's. Others are not: pieces share it.
+function sdfPush(save, bytes, kind, own) {
+  while (bytes.length > 0 && !save.failed) {
+    var some = bytes.subarray(0, sdfPiece);
+    var lend = own && some.length === bytes.length;
+    HEAPU8.set(some, save.buffer);
+    Module.sdfHost.lent = lend ? some : null;
+    save.failed = !Module.ccall('sdf_save_push', 'number', ['number', 'number', 'number', 'number'],
+                                [save.buffer, some.length, kind, lend ? 1 : 0]);
+    Module.sdfHost.lent = null;
+    if (lend) return;
+    bytes = bytes.subarray(some.length);
+  }
+}
+
+// The parts read ahead here, decrypted by the browser's AES (or pushed as cipher text), and
+// inflated by the browser or the module.
+async function sdfStreamSave(save, parts) {
+  var key = save.key;
+  var consume = async function (decrypted) {
+    var piece = decrypted.piece;
+    var browser = sdfInflation === 'auto' ? piece.part >= sdfSmallInflation : sdfInflation === 'browser';
+    if (!decrypted.plain || piece.packed < 0 || save.exact || !sdfBrowserInflation || !browser) {
+      sdfPush(save, decrypted.bytes, decrypted.plain ? 1 : 0, decrypted.own);
+      return;
+    }
+    if (piece.first) {
+      save.inflater = sdfInflater(piece.packed, function (bytes) { sdfPush(save, bytes, 2, true); });
+    }
+    await save.inflater.write(decrypted.bytes, decrypted.own);
+    if (!piece.last) return;
+    await save.inflater.finish();
+    save.inflater = null;
+    if (!save.failed) save.failed = !Module.ccall('sdf_save_skip', 'number', ['number'], [piece.part]);
+  };
+  var pending = [], pendingBytes = 0;
+  var reads = sdfReadAhead(save.blob, parts);
+  var iv = null;
+  // Pieces for the browser's AES are gathered into batches of up to sdfPiece bytes.
+  var batches = [], batch = null;
+  for (var next = reads.next(); !save.failed; next = reads.next()) {
+    var window = await next;
+    if (!window) break;
+    var cut = false;
+    for (var r = 0; r < window.length && !cut; ++r) {
+      var read = window[r];
+      var piece = read.piece;
+      if (piece.first) iv = new Uint8Array(16);
+      // A file cut short: the module, missing the rest, says so at the end.
+      var whole = read.bytes.length - read.bytes.length % 16;
+      var cipher = read.bytes.subarray(0, whole);
+      cut = whole < piece.wanted;
+      if (whole === 0) continue;
+      // The module keeps its own chain, so one part is decrypted by one of them.
+      if (key && sdfAes !== 'module') {
+        if (!batch || batch.bytes + whole > sdfPiece) {
+          batch = { members: [], iv: iv, bytes: 0 };
+          batches.push(batch);
+        }
+        batch.members.push({ cipher: cipher, piece: piece });
+        batch.bytes += whole;
+      } else {
+        pending.push(Promise.resolve([{ bytes: cipher, plain: false, piece: piece }]));
+      }
+      pendingBytes += whole;
+      iv = cipher.slice(whole - 16);
+    }
+    if (batches.length) pending.push.apply(pending, sdfDecryptRead(key, batches[0].members[0].cipher.buffer, batches));
+    batches = [];
+    batch = null;
+    while (pendingBytes >= sdfInFlightBytes && !save.failed) {
+      var done = await pending.shift();
+      for (var d = 0; d < done.length; ++d) {
+        pendingBytes -= done[d].bytes.length;
+        if (!save.failed) await consume(done[d]);
+      }
+    }
+    if (cut) break;
+  }
+  while (pending.length && !save.failed) {
+    var rest = await pending.shift();
+    for (var e = 0; e < rest.length && !save.failed; ++e) await consume(rest[e]);
+  }
+  // A cut file ends the save's reading: the module says what is missing.
+  if (cut) save.failed = true;
+}
+
+// --- the pool --------------------------------------------------------------------------------
+// Small entries are decoded by a pool of further instances of this worker, each with a module
+// of its own, several jobs at once: a job is a run of entries that lie close together in the
+// file, read here and handed over, which the instance decrypts with the browser's AES, inflates
+// and checks as the module here would (DecodeWhole) and sums for the zip. This worker hands
+// the decoded entries to its module in their order, which writes the zip's records around
+// them. An entry the pool finds damaged, and every one after it in its job, is decoded here,
+// so that the damage is named as it always is. A pool that fails or falls silent is given up
+// as the helpers are, and what it was given is done here.
+
+var sdfPoolSize = Infinity;  // instances used at most (the page starts them)
+var sdfPoolEntry = sdfSmallInflation;  // the pool takes entries of fewer stored bytes
+var sdfPoolJob = 1 << 20;  // stored bytes of one job at most, and twice as many decoded
+var sdfPoolGap = 64 << 10;  // bytes between two entries of one job, read and not used
+var sdfPoolAhead = 2;  // jobs given to each instance and not yet answered
+var sdfPoolRead = 4 << 20;  // one read of several jobs
+var sdfPoolReads = 6;  // reads ahead of the next job to give
+var sdfPool = null;  // the instances while they run
+var sdfPoolWaiting = new Map();  // job id -> its resolve
+var sdfPoolId = 0;
+var sdfPoolPorts = [];  // channels to the instances, from the page
+
+function sdfPoolTakes(part) {
+  return part[1] < sdfPoolEntry && part[3] <= sdfPiece;
+}
+
+// The page starts the instances beside this worker (a browser may be slow to start a worker
+// from a worker, or never answer while it does) and hands over a channel to each; they are
+// taken into use once a package is unlocked.
+function sdfPoolStart() {
+  if (sdfPool || sdfHelpersGone) return;
+  var pool = sdfPoolPorts.slice(0, sdfPoolSize).map(function (port) { return { port: port, given: 0 }; });
+  if (!pool.length) return;
+  pool.forEach(function (p) {
+    if (sdfSilentHelpers) p.port.postMessage = function () {};
+    p.port.onmessage = function (event) {
+      var resolve = sdfPoolWaiting.get(event.data.id);
+      sdfPoolWaiting.delete(event.data.id);
+      --p.given;
+      if (resolve) resolve(event.data.entries);
+    };
+  });
+  sdfPool = pool;
+}
+
+// The jobs of a run of parts the pool takes: {parts, start, end} in the file. The first ones
+// are small, so that every instance starts soon.
+function sdfPoolJobs(parts) {
+  var jobs = [], job = null;
+  parts.forEach(function (part) {
+    var end = part[0] + part[1];
+    var most = Math.min(sdfPoolJob, (jobs.length + 1) * (256 << 10));
+    if (!job || part[0] - job.end > sdfPoolGap || job.stored + part[1] > most ||
+        job.unpacked + part[3] > 2 * most) {
+      job = { parts: [], start: part[0], end: end, stored: 0, unpacked: 0 };
+      jobs.push(job);
+    }
+    job.parts.push(part);
+    job.end = end;
+    job.stored += part[1];
+    job.unpacked += part[3];
+  });
+  return jobs;
+}
+
+// Gives the job (its bytes read) to the instance with the fewest in hand; settles the job
+// with its decoded entries [{bytes, crc}], fewer than its parts where the pool stopped at
+// damage, or with null once the pool is given up. An answer calls answered.
+function sdfPoolAsk(save, job, answered) {
+  var id = ++sdfPoolId;
+  var p = sdfPool.reduce(function (a, b) { return b.given < a.given ? b : a; });
+  ++p.given;
+  sdfPoolWaiting.set(id, function (entries) { job.settle(entries); answered(); });
+  p.port.postMessage({ type: 'decode', id: id, key: save.key, start: job.start, bytes: job.bytes,
+                         parts: job.parts }, [job.bytes]);
+  job.bytes = null;
+  setTimeout(function () {
+    if (sdfPoolWaiting.has(id)) sdfHelperSilent();
+  }, sdfHelperPatience);
+}
+
+async function sdfPoolSave(save, parts) {
+  var jobs = sdfPoolJobs(parts);
+  // The jobs' bytes are read here, several jobs in one read (a few large reads cost the
+  // browser less than many small ones; the first ones are small, so that the pool starts
+  // soon), a few reads ahead, and each job's copied out.
+  var reads = [], read = null;
+  jobs.forEach(function (job) {
+    job.answer = new Promise(function (resolve) { job.settle = resolve; });
+    if (!read || job.end - read.start > Math.min(sdfPoolRead, (512 << 10) << reads.length)) {
+      read = { start: job.start, end: job.end, jobs: [] };
+      reads.push(read);
+    }
+    read.end = job.end;
+    read.jobs.push(job);
+    job.read = reads.length - 1;
+  });
+  var given = 0, j = 0, started = 0, over = false;
+  var startRead = function (r) {
+    save.blob.slice(r.start, r.end + 16).arrayBuffer().catch(function () {
+      return new ArrayBuffer(0);  // the module says what cannot be read
+    }).then(function (buffer) {
+      r.jobs.forEach(function (job) {
+        job.bytes = buffer.slice(Math.min(job.start - r.start, buffer.byteLength),
+                                 Math.min(job.end - r.start + 16, buffer.byteLength));
+      });
+      give();
+    });
+  };
+  // Jobs are given in their order as instances come free, with no more given and not yet
+  // written than the pool holds in hand: with the reads ahead, that bounds the memory.
+  var give = function () {
+    if (over) return;
+    if (!sdfPool) {
+      for (; given < jobs.length; ++given) jobs[given].settle(null);
+      return;
+    }
+    while (given < jobs.length && jobs[given].bytes && given < j + sdfPool.length * sdfPoolAhead &&
+           sdfPool.some(function (p) { return p.given < sdfPoolAhead; })) {
+      sdfPoolAsk(save, jobs[given++], give);
+    }
+    var ahead = given < jobs.length ? jobs[given].read + sdfPoolReads : reads.length;
+    while (started < reads.length && started < ahead) startRead(reads[started++]);
+  };
+  try {
+    for (; j < jobs.length && !save.failed; ++j) {
+      give();
+      var entries = await jobs[j].answer;
+      if (!entries) {
+        // The pool is given up: what is left is done here.
+        over = true;
+        var left = [];
+        jobs.slice(j).forEach(function (job) { left.push.apply(left, job.parts); });
+        await sdfStreamSave(save, left);
+        return;
+      }
+      for (var k = 0; k < entries.length && !save.failed; ++k) {
+        var entry = entries[k];
+        HEAPU8.set(entry.bytes, save.buffer);
+        save.failed = !Module.ccall('sdf_save_checked', 'number', ['number', 'number', 'number'],
+                                    [save.buffer, entry.bytes.length, entry.crc]);
+      }
+      if (entries.length < jobs[j].parts.length && !save.failed) {
+        await sdfStreamSave(save, jobs[j].parts.slice(entries.length));
+      }
+    }
+  } finally {
+    over = true;  // what is still in hand is not wanted
+  }
+}
+
+// In a pool instance: one job after another through the module, each decrypted as soon as it
+// comes; the answers go back on the job's channel.
+var sdfPoolWork = null;
+
+function sdfPoolServe(port) {
+  port.onmessage = function (event) { sdfDecodeJob(event.data, port); };
+}
+
+function sdfDecodeJob(m, port) {
+  var plain = Promise.resolve().then(function () {
+    var end = m.parts[m.parts.length - 1][0] + m.parts[m.parts.length - 1][1];
+    if (m.bytes.byteLength < end - m.start) return null;  // cut short: decoded there, and named
+    var ranges = m.parts.map(function (part) { return [part[0] - m.start, part[1], true]; });
+    return sdfDecryptRanges(m.key, m.bytes, ranges, new Uint8Array(16));
+  }).catch(function () { return null; });
+  sdfPoolWork = Promise.all([plain, sdfPoolWork || sdfReady]).then(function (got) {
+    var entries = got[0] ? sdfDecodeEntries(m.parts, got[0]) : [];
+    port.postMessage({ type: 'decoded', id: m.id, entries: entries },
+                entries.map(function (entry) { return entry.bytes.buffer; }));
+  });
+}
+
+// The entries of a job's plain bytes, up to the first that fails its checks.
+function sdfDecodeEntries(parts, plain) {
+  var entries = [];
+  var at = Module._malloc(plain.length);
+  if (!at) return entries;
+  HEAPU8.set(plain, at);
+  for (var i = 0, offset = 0; i < parts.length; offset += parts[i++][1]) {
+    var part = parts[i];
+    var told = Module.ccall('sdf_decode_entry', 'number', ['number', 'number', 'number', 'number'],
+                            [at + offset, part[1], part[2] < 0 ? part[3] : part[2], part[3]]) >> 2;
+    if (!HEAPU32[told]) break;
+    var bytes = HEAPU8.slice(HEAPU32[told + 3], HEAPU32[told + 3] + HEAPU32[told + 2]);
+    entries.push({ bytes: bytes, crc: HEAPU32[told + 1] });
+  }
+  Module._free(at);
+  return entries;
 }

@@ -257,15 +257,19 @@ def case_sdfpack_package(s, env):
 
 def case_silent_helpers(s, env):
     """Helper workers that never answer (a browser may drop a nested worker without an error):
-    the save gives up on them and ends with the right bytes, on this worker alone."""
-    s.load()
-    s.choose(env.fixture.package)
-    s.browser.click("#notice-yes")
-    s.state("locked")
-    s.browser.run("worker.postMessage({type: 'options', aes: 'browser', inflation: 'browser',"
-                  " patience: 500, silentHelpers: true})")
-    check(s.unlock(PASSWORD) == "open", s.status())
-    s.clear_downloads()
+    the save gives up on them and ends with the right bytes, on this worker alone; so does one
+    whose small entries went to the pool of decoding workers."""
+    def unlock_deaf(options):
+        s.load()
+        s.choose(env.fixture.package)
+        s.browser.click("#notice-yes")
+        s.state("locked")
+        s.browser.run("worker.postMessage(Object.assign({type: 'options', patience: 500,"
+                      " silentHelpers: true}, arguments[0]))", options)
+        check(s.unlock(PASSWORD) == "open", s.status())
+        s.clear_downloads()
+
+    unlock_deaf({"aes": "browser", "inflation": "browser"})
     rows = s.rows()
     for name in ("Bilder/text.txt", "Bilder/rauschen.bin"):
         row = next(i for i, r in enumerate(rows) if name.split("/")[1] in r)
@@ -273,6 +277,17 @@ def case_silent_helpers(s, env):
                       ".querySelector('button.save').click()", row)
         check(s.state("saved", "failed", timeout=30) == "saved", f"{name}: {s.status()}")
         check(s.downloaded(name.split("/")[1]) == env.fixture.files[name], f"{name}: its bytes")
+    # A small entry first, so that the pool is the first to be given up; then all of them.
+    unlock_deaf({})
+    name = "Dokumente/Brief an Jürgen.txt"
+    row = next(i for i, r in enumerate(s.rows()) if name.split("/")[1] in r)
+    s.browser.run("document.querySelectorAll('#entries tbody tr')[arguments[0]]"
+                  ".querySelector('button.save').click()", row)
+    check(s.state("saved", "failed", timeout=30) == "saved", f"{name}: {s.status()}")
+    check(s.downloaded(name.split("/")[1]) == env.fixture.files[name], f"{name}: its bytes")
+    s.browser.click("#save-all")
+    check(s.state("saved", "failed", timeout=30) == "saved", f"the zip: {s.status()}")
+    check(zip_members(s.downloaded("Paket.zip")) == env.fixture.files, "the zip's members")
 
 
 def case_wrong_password(s, env):

@@ -44,8 +44,8 @@ void TEntryDecoder::Push(const std::uint8_t* plain, std::size_t count) {
   else Write(plain, take);
 }
 
-void TEntryDecoder::PushInflated(const std::uint8_t* bytes, std::size_t count) {
-  inflatedOutside_ = true;
+void TEntryDecoder::PushDecoded(const std::uint8_t* bytes, std::size_t count) {
+  decodedOutside_ = true;
   if (written_ + static_cast<std::int64_t>(count) > header_.UnpackedSize) {
     throw PackageDamage("compressed contents do not end at their stated size");
   }
@@ -76,9 +76,40 @@ void TEntryDecoder::Inflate(const std::uint8_t* data, std::size_t count) {
 
 void TEntryDecoder::Finish() {
   if (written_ < header_.UnpackedSize) throw PackageDamage("contents shorter than their size");
-  if (inflater_ && !inflater_->Ended && !inflatedOutside_) {
+  if (inflater_ && !inflater_->Ended && !decodedOutside_) {
     throw PackageDamage("compressed contents do not end at their stated size");
   }
+}
+
+namespace {
+
+// Appends to a vector whose capacity stays from one entry to the next.
+class TVectorStream : public TStream {
+ public:
+  explicit TVectorStream(std::vector<std::uint8_t>& bytes) : bytes_(bytes) {}
+  std::int32_t ReadData(void*, std::int32_t) override { return 0; }
+  std::int32_t WriteData(const void* buffer, std::int32_t count) override {
+    const auto* from = static_cast<const std::uint8_t*>(buffer);
+    bytes_.insert(bytes_.end(), from, from + count);
+    return count;
+  }
+  std::int32_t SeekTo(std::int32_t, std::uint16_t) override { return -1; }
+
+ private:
+  std::vector<std::uint8_t>& bytes_;
+};
+
+}  // namespace
+
+std::uint32_t DecodeWhole(const SdfEntryHeader& header, const std::uint8_t* plain, std::size_t count,
+                          std::vector<std::uint8_t>& bytes) {
+  bytes.clear();
+  bytes.reserve(static_cast<std::size_t>(std::max(header.UnpackedSize, 0)));
+  TVectorStream out(bytes);
+  TEntryDecoder decoder(header, out);
+  decoder.Push(plain, count);
+  decoder.Finish();
+  return static_cast<std::uint32_t>(crc32(0, bytes.data(), static_cast<uInt>(bytes.size())));
 }
 
 }  // namespace sdf::web

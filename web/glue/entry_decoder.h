@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "package/records.h"
 #include "streams/stream.h"
@@ -20,9 +21,10 @@ class TEntryDecoder {
   ~TEntryDecoder();
 
   void Push(const std::uint8_t* plain, std::size_t count);
-  // A packed entry's bytes as the browser inflated them, which has checked the stream's end
-  // and checksum itself; they still must come to exactly UnpackedSize.
-  void PushInflated(const std::uint8_t* bytes, std::size_t count);
+  // The entry's bytes as decoded elsewhere (the browser's inflation, or another instance of
+  // this module), where the stream's end and checksum were checked; they still must come to
+  // exactly UnpackedSize.
+  void PushDecoded(const std::uint8_t* bytes, std::size_t count);
   // After the last piece: the entry came out whole.
   void Finish();
 
@@ -36,7 +38,13 @@ class TEntryDecoder {
   std::unique_ptr<TInflater> inflater_;  // for a packed entry
   std::int64_t taken_ = 0;               // plain bytes that belong to the data
   std::int64_t written_ = 0;
-  bool inflatedOutside_ = false;
+  bool decodedOutside_ = false;
 };
+
+// One entry decoded whole from all of its plain stored bytes, with the checks above: its
+// file's bytes into bytes (their room kept for the next entry) and their CRC-32 as a zip
+// member's. Damage raises as Push and Finish do.
+std::uint32_t DecodeWhole(const SdfEntryHeader& header, const std::uint8_t* plain, std::size_t count,
+                          std::vector<std::uint8_t>& bytes);
 
 }  // namespace sdf::web

@@ -2,9 +2,13 @@
 // call. The open package is the module's one object, as the window object is the program's.
 #include <emscripten.h>
 
+#include <algorithm>
+#include <exception>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "web/glue/entry_decoder.h"
 #include "web/glue/host_sink.h"
 #include "web/glue/reader.h"
 
@@ -14,10 +18,20 @@ namespace {
 EM_JS(void, HostProgress, (double done, double total), { Module.sdfHost.progress(done, total); });
 // clang-format on
 
+// What a pool instance answers for one entry, read by the worker from the module's memory.
+struct TDecoded {
+  std::uint32_t Ok = 0;
+  std::uint32_t Crc = 0;
+  std::uint32_t Size = 0;
+  const std::uint8_t* Bytes = nullptr;
+};
+
 struct TModuleState {
   std::unique_ptr<sdf::web::TPackageReader> Reader;
   std::unique_ptr<sdf::web::THostSink> Sink;  // of the save in progress
   std::string Answer;
+  std::vector<std::uint8_t> Decoded;  // a pool instance's last entry
+  TDecoded Told;
 };
 
 TModuleState& State() {
@@ -82,6 +96,35 @@ EMSCRIPTEN_KEEPALIVE int sdf_save_push(const std::uint8_t* bytes, int count, int
 
 EMSCRIPTEN_KEEPALIVE int sdf_save_skip(int count) {
   return State().Reader && count >= 0 && State().Reader->SkipSave(static_cast<std::size_t>(count));
+}
+
+// The next entry whole, decoded by a pool instance: its file's bytes and their CRC-32.
+EMSCRIPTEN_KEEPALIVE int sdf_save_checked(const std::uint8_t* bytes, int count, unsigned crc) {
+  if (!State().Reader || !State().Sink || count < 0) return 0;
+  return State().Reader->PushChecked(bytes, static_cast<std::size_t>(count), crc);
+}
+
+// A pool instance's work: one entry's plain stored bytes (count of them) decoded with the
+// readers' checks. The answer stays valid until the next call; on damage Ok is 0 (the saving
+// worker then decodes the entry itself, and words the damage).
+EMSCRIPTEN_KEEPALIVE const TDecoded* sdf_decode_entry(const std::uint8_t* plain, int count, int packed,
+                                                      int unpacked) {
+  TModuleState& state = State();
+  state.Told = TDecoded{};
+  sdf::SdfEntryHeader header;
+  header.PackedSize = packed;
+  header.UnpackedSize = unpacked;
+  header.StoredSize = count;
+  try {
+    state.Told.Crc = sdf::web::DecodeWhole(header, plain, static_cast<std::size_t>(std::max(count, 0)),
+                                           state.Decoded);
+    state.Told.Ok = 1;
+    state.Told.Size = static_cast<std::uint32_t>(state.Decoded.size());
+    state.Told.Bytes = state.Decoded.data();
+  } catch (const std::exception&) {
+    state.Decoded.clear();
+  }
+  return &state.Told;
 }
 
 EMSCRIPTEN_KEEPALIVE const char* sdf_save_end() {

@@ -268,7 +268,8 @@ std::string TPackageReader::BeginSave(int index, TStream& out, const TSaveProgre
       if (parts.size() > 1) parts += ',';
       const SdfEntryHeader& h = e->Body.Header;
       parts += "[" + std::to_string(e->Body.ContentsPosition) + "," + std::to_string(h.StoredSize) +
-               "," + std::to_string(IsPacked(h) ? h.PackedSize : -1) + "]";
+               "," + std::to_string(IsPacked(h) ? h.PackedSize : -1) + "," +
+               std::to_string(h.UnpackedSize) + "]";
     }
     AesExpandDecryptionKey(*key_, job->Schedule);
     save_ = std::move(job);
@@ -303,7 +304,7 @@ bool TPackageReader::Feed(Step step) {
 bool TPackageReader::PushSave(const std::uint8_t* bytes, std::size_t count, TPiece kind) {
   return Feed([&](TSaveJob& job) {
     if (kind == TPiece::Inflated) {
-      WithEntryName(*job.Order[job.Current], [&] { job.Decoder->PushInflated(bytes, count); });
+      WithEntryName(*job.Order[job.Current], [&] { job.Decoder->PushDecoded(bytes, count); });
       return;
     }
     while (count > 0) {
@@ -335,6 +336,18 @@ bool TPackageReader::SkipSave(std::size_t count) {
       throw PackageDamage("more contents than the entry holds");
     }
     WithEntryName(entry, [&] { Consume(count); });
+  });
+}
+
+bool TPackageReader::PushChecked(const std::uint8_t* bytes, std::size_t count, std::uint32_t crc) {
+  return Feed([&](TSaveJob& job) {
+    const TEntry& entry = *job.Order[job.Current];
+    if (job.Consumed != 0) throw EReaderFailure("failed", "an entry was fed in two ways");
+    if (job.Zip) job.Zip->KnownChecksum(crc);
+    WithEntryName(entry, [&] {
+      job.Decoder->PushDecoded(bytes, count);
+      Consume(static_cast<std::size_t>(entry.Body.Header.StoredSize));
+    });
   });
 }
 

@@ -46,7 +46,7 @@ class TPackageReader {
   // worker likes (the browser's own AES, off its thread). BeginSave answers the stored ranges
   // ("parts": [position, size] in the file) whose bytes go into PushSave in their order, each
   // part's from its start with the IV zero, as cipher text (decrypted here) or plain text
-  // (a part is [position, size, packed size or -1 for a stored entry]);
+  // (a part is [position, size, packed size or -1 for a stored entry, unpacked size]);
   // EndSave checks that every part came whole and gives the answer. index: one entry (it must
   // be safe), or -1 for every safe entry that no later one replaces, into one zip; refused
   // names and files that stand where another entry needs a folder are left out and named in
@@ -58,6 +58,9 @@ class TPackageReader {
   // False once the save has failed: what follows is not looked at.
   bool PushSave(const std::uint8_t* bytes, std::size_t count, TPiece kind);
   bool SkipSave(std::size_t count);
+  // The whole of the next entry, decoded and checked by another instance of this module
+  // (DecodeWhole), crc its CRC-32: its file's bytes, in place of its stored ones.
+  bool PushChecked(const std::uint8_t* bytes, std::size_t count, std::uint32_t crc);
   std::string EndSave();
   // The unlocked key, for the worker's own decryption; null while locked.
   const AesKey256* Key() const { return key_ ? &*key_ : nullptr; }

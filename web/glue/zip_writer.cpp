@@ -63,8 +63,9 @@ class TZipWriter::TMemberStream : public TStream {
   std::int32_t ReadData(void*, std::int32_t) override { return 0; }
   std::int32_t WriteData(const void* buffer, std::int32_t count) override {
     const std::int32_t put = zip_.out_.WriteBlock(buffer, count);
-    Crc = static_cast<std::uint32_t>(crc32(Crc, static_cast<const Bytef*>(buffer),
-                                           static_cast<uInt>(put)));
+    if (Summed) {
+      Crc = static_cast<std::uint32_t>(crc32(Crc, static_cast<const Bytef*>(buffer), static_cast<uInt>(put)));
+    }
     Size += static_cast<std::uint64_t>(put);
     zip_.written_ += static_cast<std::uint64_t>(put);
     return put;
@@ -73,6 +74,7 @@ class TZipWriter::TMemberStream : public TStream {
     return origin == 1 && offset == 0 ? static_cast<std::int32_t>(Size) : -1;
   }
   std::uint32_t Crc = 0;
+  bool Summed = true;
   std::uint64_t Size = 0;
 
  private:
@@ -120,6 +122,11 @@ void TZipWriter::BeginMember(const std::string& utf8Name) {
 }
 
 TStream& TZipWriter::Member() { return *member_; }
+
+void TZipWriter::KnownChecksum(std::uint32_t crc) {
+  member_->Crc = crc;
+  member_->Summed = false;
+}
 
 void TZipWriter::EndMember() {
   TEntry& entry = entries_.back();

@@ -27,6 +27,8 @@ class TZipWriter {
   // member's folders that have no entry yet get one first.
   void BeginMember(const std::string& utf8Name);
   TStream& Member();
+  // The current member's CRC-32, where it was taken elsewhere: its bytes are not summed again.
+  void KnownChecksum(std::uint32_t crc);
   void EndMember();
   // The central directory and the end records. Every write raises an Io EFailure when out takes fewer bytes than given.
   void Finish();
