@@ -255,24 +255,26 @@ def case_sdfpack_package(s, env):
     b.screenshot(os.path.join(env.artifacts, "reader-saved.png"))
 
 
-def case_silent_helpers(s, env):
-    """Helper workers that never answer (a browser may drop a nested worker without an error):
-    the save gives up on them and ends with the right bytes, on this worker alone."""
-    s.load()
-    s.choose(env.fixture.package)
-    s.browser.click("#notice-yes")
-    s.state("locked")
-    s.browser.run("worker.postMessage({type: 'options', aes: 'browser', inflation: 'browser',"
-                  " patience: 500, silentHelpers: true})")
-    check(s.unlock(PASSWORD) == "open", s.status())
-    s.clear_downloads()
-    rows = s.rows()
-    for name in ("Bilder/text.txt", "Bilder/rauschen.bin"):
-        row = next(i for i, r in enumerate(rows) if name.split("/")[1] in r)
-        s.browser.run("document.querySelectorAll('#entries tbody tr')[arguments[0]]"
-                      ".querySelector('button.save').click()", row)
-        check(s.state("saved", "failed", timeout=30) == "saved", f"{name}: {s.status()}")
-        check(s.downloaded(name.split("/")[1]) == env.fixture.files[name], f"{name}: its bytes")
+def case_helper_faults(s, env):
+    """Helper workers that never answer (a browser may drop a worker without an error) or that
+    fail as they start: the save gives up on them and ends with the right bytes, on the saving
+    worker alone."""
+    for fault in ("silentHelpers", "brokenHelpers"):
+        s.load()
+        s.choose(env.fixture.package)
+        s.browser.click("#notice-yes")
+        s.state("locked")
+        s.browser.run("worker.postMessage(Object.assign({type: 'options', aes: 'browser',"
+                      " inflation: 'browser', patience: 500}, {[arguments[0]]: true}))", fault)
+        check(s.unlock(PASSWORD) == "open", s.status())
+        s.clear_downloads()
+        rows = s.rows()
+        for name in ("Bilder/text.txt", "Bilder/rauschen.bin"):
+            row = next(i for i, r in enumerate(rows) if name.split("/")[1] in r)
+            s.browser.run("document.querySelectorAll('#entries tbody tr')[arguments[0]]"
+                          ".querySelector('button.save').click()", row)
+            check(s.state("saved", "failed", timeout=30) == "saved", f"{fault}, {name}: {s.status()}")
+            check(s.downloaded(name.split("/")[1]) == env.fixture.files[name], f"{fault}, {name}: its bytes")
 
 
 def case_wrong_password(s, env):
@@ -663,7 +665,7 @@ CASES = {
     "not-a-package": case_not_a_package,
     "cut-download": case_cut_download,
     "localhost-picker": case_localhost_picker,
-    "silent-helpers": case_silent_helpers,
+    "helper-faults": case_helper_faults,
     "zip-tools": case_zip_tools,
     "sizes": case_sizes,
     "widths": case_widths,
