@@ -679,33 +679,23 @@ class Env:
 
 def run_case(case, label, session, env, artifacts):
     """Runs one case and prints its line; a failure leaves a screenshot in artifacts. True when
-    it passed. A case that timed out waiting for the page runs once more, and its line says so:
-    Firefox now and then leaves a save that never ends (not yet understood); a wrong result
-    fails at once."""
-    for attempt in (1, 2):
-        started = time.time()
+    it passed."""
+    started = time.time()
+    try:
+        case(session, env)
+        print(f"ok    {label} ({time.time() - started:.1f}s)")
+        return True
+    except Exception as e:
+        print(f"FAIL  {label}: {e}")
+        if not isinstance(e, AssertionError):
+            traceback.print_exc()
         try:
-            case(session, env)
-            again = "" if attempt == 1 else f"; on the second try, the first: {first}"
-            print(f"ok    {label} ({time.time() - started:.1f}s{again})")
-            return True
-        except Exception as e:
-            hung = str(e).startswith("timed out waiting for")
-            retry = attempt == 1 and hung
-            print(f"{'HUNG ' if retry else 'FAIL '} {label}: {e}")
-            if not isinstance(e, AssertionError):
-                traceback.print_exc()
-            try:
-                name = f"{'hung' if retry else 'failed'}-{label.replace(' ', '-')}.png"
-                session.browser.screenshot(os.path.join(artifacts, name))
-            except Exception:
-                pass
-            if not retry:
-                return False
-            first = e
-        finally:
-            sys.stdout.flush()
-    return False
+            session.browser.screenshot(os.path.join(artifacts, f"failed-{label.replace(' ', '-')}.png"))
+        except Exception:
+            pass
+        return False
+    finally:
+        sys.stdout.flush()
 
 
 def main():
