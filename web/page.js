@@ -71,6 +71,8 @@ let texts = navigator.language.startsWith('de') ? TEXTS.de : TEXTS.en;
 let opened = null;  // {file, info, tries, entries}
 let pendingSave = null;
 let worker = null;
+let helpers = [];  // the worker's helper workers
+let helperUrl = null;
 
 function setState(state, message, detail) {
   document.body.dataset.state = state;
@@ -305,6 +307,36 @@ const HANDLERS = {
     }, (error) => setState('failed', 'cannotWrite', String(error)));
   },
   closed() {},
+  // The worker's helpers are started here: each gets a port to the worker, and a helper that
+  // fails is told to the worker, which then does their work itself.
+  helpers(message) {
+    const url = URL.createObjectURL(new Blob([message.source], { type: 'text/javascript' }));
+    const ports = {};
+    for (const role of message.roles) {
+      let helper;
+      try {
+        helper = new Worker(url);
+      } catch (error) {
+        continue;
+      }
+      helper.onerror = (event) => {
+        event.preventDefault();
+        worker.postMessage({ type: 'helperFailed' });
+      };
+      const channel = new MessageChannel();
+      helper.postMessage({ port: channel.port1 }, [channel.port1]);
+      ports[role] = channel.port2;
+      helpers.push(helper);
+    }
+    worker.postMessage({ type: 'helpers', ports }, Object.values(ports));
+    // Kept while they live: a browser may look the address up only once a worker runs.
+    helperUrl = url;
+  },
+  endHelpers() {
+    helpers.forEach((helper) => helper.terminate());
+    helpers = [];
+    URL.revokeObjectURL(helperUrl);
+  },
   failed(message) {
     setState('failed', 'failed', message.detail);
   },

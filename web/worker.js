@@ -43,9 +43,11 @@ var sdfHandlers = {
   options: function (message) {
     if (message.aes) sdfAes = message.aes;
     if (message.inflation) sdfInflation = message.inflation;
-    // And helpers that never answer, given little patience: the save must still end.
+    // And helpers that never answer or fail at once, given little patience: the save must
+    // still end.
     if (message.patience) sdfHelperPatience = message.patience;
     if (message.silentHelpers) sdfSilentHelpers = true;
+    if (message.brokenHelpers) sdfBrokenHelpers = true;
     // And how many instances decode small entries (0: none, all on this worker).
     if (message.pool !== undefined) sdfPoolSize = message.pool;
   },
@@ -65,6 +67,15 @@ onmessage = function (event) {
   // Buffers the page has done with come back at once, also while a save runs.
   if (event.data.type === 'buffers') {
     Module.sdfHost.reuse(event.data.buffers);
+    return;
+  }
+  // So do the page's answers about the helpers, which a save may be waiting for.
+  if (event.data.type === 'helpers') {
+    sdfTakeHelpers(event.data.ports);
+    return;
+  }
+  if (event.data.type === 'helperFailed') {
+    sdfHelperSilent();
     return;
   }
   // The ends of the page's channels to the pool's instances; or, in an instance, its own end.
@@ -288,13 +299,20 @@ function sdfInflationStream(inflated) {
   };
 }
 
-// The helper workers' script. Decryption: each batch of a read is answered on its own, its
-// plain bytes handed over. Inflation: one stream at a time, named by the id of its 'begin';
-// its output goes back in batches of at least a MiB, each write is acknowledged once taken,
-// and the stream's end (or its first fault) is told once.
+// The helper workers' script. Its first message brings the port to the saving worker; all else
+// goes over that port. Decryption: each batch of a read is answered on its own, its plain bytes
+// handed over. Inflation: one stream at a time, named by the id of its 'begin'; its output goes
+// back in batches of at least a MiB, each write is acknowledged once taken, and the stream's end
+// (or its first fault) is told once.
 function sdfHelperMain() {
   var current = null;
+  var port = null;
+  var postMessage = function (message, transfer) { port.postMessage(message, transfer || []); };
   onmessage = function (event) {
+    port = event.data.port;
+    port.onmessage = answer;
+  };
+  var answer = function (event) {
     var m = event.data;
     if (m.type === 'decrypt') {
       m.batches.forEach(function (batch, i) {
@@ -352,30 +370,37 @@ function sdfHelperMain() {
   };
 }
 
-var sdfHelpers = {};  // role -> worker, or null where none can be started
+var sdfHelpers = {};  // role -> the port to its helper, or none where none runs
+var sdfHelperRoles = ['decryption0', 'decryption1', 'inflation'];
 var sdfInflationId = 0;
 var sdfInflationAhead = 16 << 20;  // plain bytes handed over and not yet taken
 
-// The helpers' script stays at its address while this worker lives: a browser may look the
-// address up only once the new worker runs.
-var sdfHelperUrl = null;
+// The page starts the helpers and hands over a port to each: Firefox's `new Worker` inside a
+// worker can block that worker for ever (seen under load), the page's does not wait. Asked for
+// once, before the first save; a page that sends none leaves the work on this thread.
+var sdfHelpersAsked = null;
+var sdfHelpersCame = null;
 
-function sdfHelper(role) {
-  if (sdfHelpers[role] === undefined && !sdfHelpersGone) {
-    sdfHelpers[role] = null;
-    try {
-      if (!sdfHelperUrl) {
-        var source = [sdfDecryptRanges, sdfHelperMain].join('\n') + '\nsdfHelperMain();';
-        sdfHelperUrl = URL.createObjectURL(new Blob([source], { type: 'text/javascript' }));
-      }
-      sdfHelpers[role] = new Worker(sdfHelperUrl);
-      if (sdfSilentHelpers) sdfHelpers[role].postMessage = function () {};
-    } catch (e) {
-      // No nested workers here: the work stays on this thread.
-    }
-    var helper = sdfHelpers[role];
-    if (helper && role.startsWith('decryption')) {
-      helper.onmessage = function (event) {
+function sdfAskForHelpers() {
+  if (!sdfHelpersAsked) {
+    sdfHelpersAsked = new Promise(function (resolve) {
+      sdfHelpersCame = resolve;
+      setTimeout(resolve, sdfHelperPatience);
+    });
+    var source = sdfBrokenHelpers ? 'throw new Error("a broken helper");'
+        : [sdfDecryptRanges, sdfHelperMain].join('\n') + '\nsdfHelperMain();';
+    postMessage({ type: 'helpers', roles: sdfHelperRoles, source: source });
+  }
+  return sdfHelpersAsked;
+}
+
+function sdfTakeHelpers(ports) {
+  if (sdfHelpersGone) return;
+  Object.keys(ports).forEach(function (role) {
+    var port = ports[role];
+    if (sdfSilentHelpers) port.postMessage = function () {};
+    if (role.startsWith('decryption')) {
+      port.onmessage = function (event) {
         var m = event.data;
         var waiting = sdfDecryptions.get(m.id);
         sdfDecryptions.delete(m.id);
@@ -383,39 +408,43 @@ function sdfHelper(role) {
         if (m.error) waiting.reject(new Error(m.error));
         else waiting.resolve(m.plain);
       };
-      // A helper that cannot run fails what it was given (the save starts again without it).
-      helper.onerror = function (event) {
-        event.preventDefault();
-        sdfHelperSilent();
-      };
     }
-  }
-  return sdfHelpers[role];
+    sdfHelpers[role] = port;
+  });
+  sdfHelpersCame();
+}
+
+function sdfHelper(role) {
+  return sdfHelpersGone ? null : sdfHelpers[role] || null;
 }
 
 // A helper that does not answer within this time is taken as one that cannot run: a browser
-// may drop a nested worker without an error, and a save must not wait for it for ever.
+// may drop a worker without an error, and a save must not wait for it for ever.
 var sdfHelperPatience = 20000;
 var sdfSilentHelpers = false;  // a test's: helpers that never hear a message
+var sdfBrokenHelpers = false;  // a test's: helpers whose script fails at once
 var sdfHelpersGone = false;
+var sdfInflationFails = null;  // fails the inflation stream a helper holds
 
 // A helper or a pool instance failed or fell silent: what the helpers were given fails (the
 // save starts again), what the pool was given is done here, and from then on this worker does
-// all their work itself, since a browser that drops one nested worker may drop the others.
+// all their work itself, since a browser that drops one worker may drop the others. The page
+// ends the helpers.
 function sdfHelperSilent() {
-  Object.keys(sdfHelpers).forEach(function (role) {
-    if (sdfHelpers[role]) sdfHelpers[role].terminate();
-    sdfHelpers[role] = null;
-  });
+  if (sdfHelpersGone) return;
   if (sdfPool) sdfPool.forEach(function (p) { p.port.close(); });
   sdfPool = null;
   sdfPoolWaiting.forEach(function (resolve) { resolve(null); });
   sdfPoolWaiting.clear();
   sdfHelpersGone = true;
+  Object.keys(sdfHelpers).forEach(function (role) { sdfHelpers[role].close(); });
+  sdfHelpers = {};
+  postMessage({ type: 'endHelpers' });
   sdfDecryptions.forEach(function (waiting) {
     waiting.reject(new Error('the decryption worker failed'));
   });
   sdfDecryptions.clear();
+  if (sdfInflationFails) sdfInflationFails('the inflation worker failed');
 }
 
 function sdfInflationElsewhere(inflated) {
@@ -426,16 +455,19 @@ function sdfInflationElsewhere(inflated) {
   var finishing = false, heard = Date.now();
   var watch = setInterval(function () {
     if ((ahead > 0 || finishing) && Date.now() - heard > sdfHelperPatience) {
-      sdfHelperSilent();
       settle({ ok: false, detail: 'the inflation worker gave no answer' });
+      sdfHelperSilent();
     }
   }, 1000);
   var ended = new Promise(function (resolve, reject) {
     settle = function (m) {
       clearInterval(watch);
+      if (sdfInflationFails === fails) sdfInflationFails = null;
       m.ok ? resolve() : reject(new Error(m.detail));
     };
   });
+  var fails = function (detail) { settle({ ok: false, detail: detail }); };
+  sdfInflationFails = fails;
   ended.catch(function () {});
   thread.onmessage = function (event) {
     var m = event.data;
@@ -449,11 +481,6 @@ function sdfInflationElsewhere(inflated) {
     } else {
       settle(m);
     }
-  };
-  thread.onerror = function (event) {
-    event.preventDefault();
-    sdfHelpers.inflation = null;
-    settle({ ok: false, detail: 'the inflation worker failed' });
   };
   thread.postMessage({ type: 'begin', id: id });
   return {
@@ -473,6 +500,7 @@ function sdfInflationElsewhere(inflated) {
     },
     abort: function () {
       clearInterval(watch);
+      if (sdfInflationFails === fails) sdfInflationFails = null;
       thread.postMessage({ type: 'abort', id: id });
     },
   };
@@ -488,6 +516,7 @@ async function sdfSave(index, exact) {
   var begun = sdfCall('sdf_save_begin', ['number'], [index]);
   if (!begun.ok) return begun;
   var key = await sdfBrowserKey();
+  await sdfAskForHelpers();
   var save = { blob: Module.sdfHost.files.get('package'), key: key, exact: exact,
                buffer: Module._malloc(sdfPiece), inflater: null, failed: false };
   var refused = false;

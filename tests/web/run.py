@@ -255,36 +255,34 @@ def case_sdfpack_package(s, env):
     b.screenshot(os.path.join(env.artifacts, "reader-saved.png"))
 
 
-def case_silent_helpers(s, env):
-    """Helper workers that never answer (a browser may drop a nested worker without an error):
-    the save gives up on them and ends with the right bytes, on this worker alone; so does one
-    whose small entries went to the pool of decoding workers."""
-    def unlock_deaf(options):
+def case_helper_faults(s, env):
+    """Helper workers that never answer (a browser may drop a worker without an error) or that
+    fail as they start: the save gives up on them and ends with the right bytes, on the saving
+    worker alone; so does one whose small entries went to the pool of decoding workers."""
+    def unlock(options):
         s.load()
         s.choose(env.fixture.package)
         s.browser.click("#notice-yes")
         s.state("locked")
-        s.browser.run("worker.postMessage(Object.assign({type: 'options', patience: 500,"
-                      " silentHelpers: true}, arguments[0]))", options)
+        s.browser.run("worker.postMessage(Object.assign({type: 'options', patience: 500},"
+                      " arguments[0]))", options)
         check(s.unlock(PASSWORD) == "open", s.status())
         s.clear_downloads()
 
-    unlock_deaf({"aes": "browser", "inflation": "browser"})
-    rows = s.rows()
-    for name in ("Bilder/text.txt", "Bilder/rauschen.bin"):
-        row = next(i for i, r in enumerate(rows) if name.split("/")[1] in r)
+    def save_row(label, name):
+        row = next(i for i, r in enumerate(s.rows()) if name.split("/")[1] in r)
         s.browser.run("document.querySelectorAll('#entries tbody tr')[arguments[0]]"
                       ".querySelector('button.save').click()", row)
-        check(s.state("saved", "failed", timeout=30) == "saved", f"{name}: {s.status()}")
-        check(s.downloaded(name.split("/")[1]) == env.fixture.files[name], f"{name}: its bytes")
+        check(s.state("saved", "failed", timeout=30) == "saved", f"{label}, {name}: {s.status()}")
+        check(s.downloaded(name.split("/")[1]) == env.fixture.files[name], f"{label}, {name}: its bytes")
+
+    for fault in ("silentHelpers", "brokenHelpers"):
+        unlock({"aes": "browser", "inflation": "browser", fault: True})
+        for name in ("Bilder/text.txt", "Bilder/rauschen.bin"):
+            save_row(fault, name)
     # A small entry first, so that the pool is the first to be given up; then all of them.
-    unlock_deaf({})
-    name = "Dokumente/Brief an Jürgen.txt"
-    row = next(i for i, r in enumerate(s.rows()) if name.split("/")[1] in r)
-    s.browser.run("document.querySelectorAll('#entries tbody tr')[arguments[0]]"
-                  ".querySelector('button.save').click()", row)
-    check(s.state("saved", "failed", timeout=30) == "saved", f"{name}: {s.status()}")
-    check(s.downloaded(name.split("/")[1]) == env.fixture.files[name], f"{name}: its bytes")
+    unlock({"silentHelpers": True})
+    save_row("silent pool", "Dokumente/Brief an Jürgen.txt")
     s.browser.click("#save-all")
     check(s.state("saved", "failed", timeout=30) == "saved", f"the zip: {s.status()}")
     check(zip_members(s.downloaded("Paket.zip")) == env.fixture.files, "the zip's members")
@@ -678,7 +676,7 @@ CASES = {
     "not-a-package": case_not_a_package,
     "cut-download": case_cut_download,
     "localhost-picker": case_localhost_picker,
-    "silent-helpers": case_silent_helpers,
+    "helper-faults": case_helper_faults,
     "zip-tools": case_zip_tools,
     "sizes": case_sizes,
     "widths": case_widths,
@@ -692,33 +690,23 @@ class Env:
 
 def run_case(case, label, session, env, artifacts):
     """Runs one case and prints its line; a failure leaves a screenshot in artifacts. True when
-    it passed. A case that timed out waiting for the page runs once more, and its line says so:
-    Firefox now and then leaves a save that never ends (not yet understood); a wrong result
-    fails at once."""
-    for attempt in (1, 2):
-        started = time.time()
+    it passed."""
+    started = time.time()
+    try:
+        case(session, env)
+        print(f"ok    {label} ({time.time() - started:.1f}s)")
+        return True
+    except Exception as e:
+        print(f"FAIL  {label}: {e}")
+        if not isinstance(e, AssertionError):
+            traceback.print_exc()
         try:
-            case(session, env)
-            again = "" if attempt == 1 else f"; on the second try, the first: {first}"
-            print(f"ok    {label} ({time.time() - started:.1f}s{again})")
-            return True
-        except Exception as e:
-            hung = str(e).startswith("timed out waiting for")
-            retry = attempt == 1 and hung
-            print(f"{'HUNG ' if retry else 'FAIL '} {label}: {e}")
-            if not isinstance(e, AssertionError):
-                traceback.print_exc()
-            try:
-                name = f"{'hung' if retry else 'failed'}-{label.replace(' ', '-')}.png"
-                session.browser.screenshot(os.path.join(artifacts, name))
-            except Exception:
-                pass
-            if not retry:
-                return False
-            first = e
-        finally:
-            sys.stdout.flush()
-    return False
+            session.browser.screenshot(os.path.join(artifacts, f"failed-{label.replace(' ', '-')}.png"))
+        except Exception:
+            pass
+        return False
+    finally:
+        sys.stdout.flush()
 
 
 def main():
