@@ -21,7 +21,11 @@ var sdfHandlers = {
   },
   unlock: function (message) {
     var answer = sdfCall('sdf_unlock', ['string'], [message.password]);
-    if (answer.ok) sdfPoolStart();
+    // The workers that help with saving start now, so that they are ready when it begins.
+    if (answer.ok) {
+      sdfPoolStart();
+      sdfAskForHelpers();
+    }
     postMessage({ type: 'unlocked', answer: answer });
   },
   // The page asks for the list piece by piece, each when it has shown the one before, so
@@ -377,7 +381,7 @@ var sdfInflationAhead = 16 << 20;  // plain bytes handed over and not yet taken
 
 // The page starts the helpers and hands over a port to each: Firefox's `new Worker` inside a
 // worker can block that worker for ever (seen under load), the page's does not wait. Asked for
-// once, before the first save; a page that sends none leaves the work on this thread.
+// once, when a package is unlocked; a page that sends none leaves the work on this thread.
 var sdfHelpersAsked = null;
 var sdfHelpersCame = null;
 
@@ -739,9 +743,11 @@ async function sdfPoolSave(save, parts) {
     save.blob.slice(r.start, r.end + 16).arrayBuffer().catch(function () {
       return new ArrayBuffer(0);  // the module says what cannot be read
     }).then(function (buffer) {
+      // A read of one job is handed over as it is.
       r.jobs.forEach(function (job) {
-        job.bytes = buffer.slice(Math.min(job.start - r.start, buffer.byteLength),
-                                 Math.min(job.end - r.start + 16, buffer.byteLength));
+        job.bytes = r.jobs.length === 1 ? buffer
+            : buffer.slice(Math.min(job.start - r.start, buffer.byteLength),
+                           Math.min(job.end - r.start + 16, buffer.byteLength));
       });
       give();
     });
