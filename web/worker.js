@@ -812,13 +812,16 @@ function sdfDecodeJob(m, port) {
   sdfPoolWork = Promise.all([plain, sdfPoolWork || sdfReady]).then(function (got) {
     var entries = got[0] ? sdfDecodeEntries(m.parts, got[0]) : [];
     port.postMessage({ type: 'decoded', id: m.id, entries: entries },
-                entries.map(function (entry) { return entry.bytes.buffer; }));
+                entries.length ? [entries[0].bytes.buffer] : []);
   });
 }
 
-// The entries of a job's plain bytes, up to the first that fails its checks.
+// The entries of a job's plain bytes, up to the first that fails its checks, in one buffer.
 function sdfDecodeEntries(parts, plain) {
   var entries = [];
+  // One buffer for all of them: each is no larger than its stated size.
+  var out = new Uint8Array(parts.reduce(function (sum, part) { return sum + part[3]; }, 0));
+  var written = 0;
   var at = Module._malloc(plain.length);
   if (!at) return entries;
   HEAPU8.set(plain, at);
@@ -827,7 +830,9 @@ function sdfDecodeEntries(parts, plain) {
     var told = Module.ccall('sdf_decode_entry', 'number', ['number', 'number', 'number', 'number'],
                             [at + offset, part[1], part[2] < 0 ? part[3] : part[2], part[3]]) >> 2;
     if (!HEAPU32[told]) break;
-    var bytes = HEAPU8.slice(HEAPU32[told + 3], HEAPU32[told + 3] + HEAPU32[told + 2]);
+    var bytes = new Uint8Array(out.buffer, written, HEAPU32[told + 2]);
+    bytes.set(HEAPU8.subarray(HEAPU32[told + 3], HEAPU32[told + 3] + bytes.length));
+    written += bytes.length;
     entries.push({ bytes: bytes, crc: HEAPU32[told + 1] });
   }
   Module._free(at);
