@@ -71,7 +71,7 @@ let texts = navigator.language.startsWith('de') ? TEXTS.de : TEXTS.en;
 let opened = null;  // {file, info, tries, entries}
 let pendingSave = null;
 let worker = null;
-let helpers = [];  // the worker's helper workers
+let helpers = [];  // the worker's helpers and pool instances
 let helperUrl = null;
 
 function setState(state, message, detail) {
@@ -97,12 +97,19 @@ function startWorker() {
   const url = URL.createObjectURL(new Blob([source], { type: 'text/javascript' }));
   const started = new Worker(url);
   // Further instances decode small entries for it (see its pool), each over a channel of
-  // its own; they are started here, as a browser may be slow to start a worker from a worker.
+  // its own; they are started here, as a browser may block a worker that starts one. One
+  // that fails is told to the worker, which then does without them (as with its helpers).
   const ports = [];
   for (let i = 0; i < POOL_SIZE; ++i) {
     const channel = new MessageChannel();
-    new Worker(url).postMessage({ type: 'pool', port: channel.port2 }, [channel.port2]);
+    const instance = new Worker(url);
+    instance.onerror = (event) => {
+      event.preventDefault();
+      started.postMessage({ type: 'helperFailed' });
+    };
+    instance.postMessage({ type: 'pool', port: channel.port2 }, [channel.port2]);
     ports.push(channel.port1);
+    helpers.push(instance);
   }
   started.postMessage({ type: 'pool', ports }, ports);
   URL.revokeObjectURL(url);

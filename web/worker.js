@@ -386,6 +386,7 @@ var sdfHelpersAsked = null;
 var sdfHelpersCame = null;
 
 function sdfAskForHelpers() {
+  if (sdfHelpersGone) return Promise.resolve();
   if (!sdfHelpersAsked) {
     sdfHelpersAsked = new Promise(function (resolve) {
       sdfHelpersCame = resolve;
@@ -399,7 +400,10 @@ function sdfAskForHelpers() {
 }
 
 function sdfTakeHelpers(ports) {
-  if (sdfHelpersGone) return;
+  if (sdfHelpersGone) {
+    Object.keys(ports).forEach(function (role) { ports[role].close(); });
+    return;
+  }
   Object.keys(ports).forEach(function (role) {
     var port = ports[role];
     if (sdfSilentHelpers) port.postMessage = function () {};
@@ -433,7 +437,7 @@ var sdfInflationFails = null;  // fails the inflation stream a helper holds
 // A helper or a pool instance failed or fell silent: what the helpers were given fails (the
 // save starts again), what the pool was given is done here, and from then on this worker does
 // all their work itself, since a browser that drops one worker may drop the others. The page
-// ends the helpers.
+// ends them all.
 function sdfHelperSilent() {
   if (sdfHelpersGone) return;
   if (sdfPool) sdfPool.forEach(function (p) { p.port.close(); });
@@ -441,6 +445,8 @@ function sdfHelperSilent() {
   sdfPoolWaiting.forEach(function (resolve) { resolve(null); });
   sdfPoolWaiting.clear();
   sdfHelpersGone = true;
+  // A save waiting for helpers still to come goes on without them.
+  if (sdfHelpersCame) sdfHelpersCame();
   Object.keys(sdfHelpers).forEach(function (role) { sdfHelpers[role].close(); });
   sdfHelpers = {};
   postMessage({ type: 'endHelpers' });

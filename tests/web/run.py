@@ -280,6 +280,19 @@ def case_helper_faults(s, env):
         unlock({"aes": "browser", "inflation": "browser", fault: True})
         for name in ("Bilder/text.txt", "Bilder/rauschen.bin"):
             save_row(fault, name)
+    # Pool instances that fail before the password is typed, with patience past the case's
+    # limit: only the page's report of their failure can end the save.
+    s.load()
+    s.choose(env.fixture.package)
+    s.browser.click("#notice-yes")
+    s.state("locked")
+    s.browser.run("helpers.forEach((w) => { w.terminate(); w.dispatchEvent(new Event('error')); });"
+                  " worker.postMessage({type: 'options', patience: 60000})")
+    check(s.unlock(PASSWORD) == "open", s.status())
+    s.clear_downloads()
+    s.browser.click("#save-all")
+    check(s.state("saved", "failed", timeout=30) == "saved", f"failed pool, the zip: {s.status()}")
+    check(zip_members(s.downloaded("Paket.zip")) == env.fixture.files, "failed pool, the zip's members")
     # A small entry first, so that the pool is the first to be given up; then all of them.
     unlock({"silentHelpers": True})
     save_row("silent pool", "Dokumente/Brief an Jürgen.txt")
