@@ -96,26 +96,30 @@ function startWorker() {
   const source = $('worker-source').textContent;
   const url = URL.createObjectURL(new Blob([source], { type: 'text/javascript' }));
   const started = new Worker(url);
-  // Further instances decode small entries for it (see its pool), each over a channel of
-  // its own; they are started here, as a browser may block a worker that starts one. One
-  // that fails is told to the worker, which then does without them (as with its helpers).
+  // Further instances decode small entries for it (see its pool).
   const ports = [];
-  for (let i = 0; i < POOL_SIZE; ++i) {
-    const channel = new MessageChannel();
-    const instance = new Worker(url);
-    instance.onerror = (event) => {
-      event.preventDefault();
-      started.postMessage({ type: 'helperFailed' });
-    };
-    instance.postMessage({ type: 'pool', port: channel.port2 }, [channel.port2]);
-    ports.push(channel.port1);
-    helpers.push(instance);
-  }
+  for (let i = 0; i < POOL_SIZE; ++i) ports.push(startHelper(url, started, { type: 'pool' }));
   started.postMessage({ type: 'pool', ports }, ports);
   URL.revokeObjectURL(url);
   started.onmessage = (event) => HANDLERS[event.data.type](event.data);
   started.onerror = (event) => setState('failed', 'failed', event.message);
   return started;
+}
+
+// A worker that helps the page's worker (owner), started here, as a browser may block a worker
+// that starts one: its end of their channel comes in its first message, with first's fields,
+// and the owner's end is returned. One that fails is told to the owner, which then does
+// without them all.
+function startHelper(url, owner, first) {
+  const helper = new Worker(url);
+  helper.onerror = (event) => {
+    event.preventDefault();
+    owner.postMessage({ type: 'helperFailed' });
+  };
+  const channel = new MessageChannel();
+  helper.postMessage(Object.assign({ port: channel.port1 }, first), [channel.port1]);
+  helpers.push(helper);
+  return channel.port2;
 }
 
 // Addresses in a text become links; everything else stays text (no markup from a package).
@@ -314,26 +318,16 @@ const HANDLERS = {
     }, (error) => setState('failed', 'cannotWrite', String(error)));
   },
   closed() {},
-  // The worker's helpers are started here: each gets a port to the worker, and a helper that
-  // fails is told to the worker, which then does their work itself.
+  // The worker's helpers, one for each role it names, from the script it sends.
   helpers(message) {
     const url = URL.createObjectURL(new Blob([message.source], { type: 'text/javascript' }));
     const ports = {};
     for (const role of message.roles) {
-      let helper;
       try {
-        helper = new Worker(url);
+        ports[role] = startHelper(url, worker, {});
       } catch (error) {
-        continue;
+        // None for this role: the worker does its work itself.
       }
-      helper.onerror = (event) => {
-        event.preventDefault();
-        worker.postMessage({ type: 'helperFailed' });
-      };
-      const channel = new MessageChannel();
-      helper.postMessage({ port: channel.port1 }, [channel.port1]);
-      ports[role] = channel.port2;
-      helpers.push(helper);
     }
     worker.postMessage({ type: 'helpers', ports }, Object.values(ports));
     // Kept while they live: a browser may look the address up only once a worker runs.
